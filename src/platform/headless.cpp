@@ -1,0 +1,434 @@
+#include "platform/headless.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "core/strings.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/machine_backend.h"
+
+
+enum class script_kind : uint8_t { key, wait, dump };
+
+struct script_item {
+    script_kind kind;
+    keystroke key;
+    uint64_t wait_microseconds;
+};
+
+constexpr int EXHAUSTED_READ_LIMIT = 1000;
+constexpr uint64_t LONGEST_SCRIPT_WAIT_MS = 86400000;  // a day
+constexpr long LARGEST_SCRIPT_BYTES = 16L << 20;
+constexpr int SCRIPT_ERROR_STATUS = 4;
+constexpr int SCRIPT_EXHAUSTED_STATUS = 3;
+
+struct headless_record {
+    std::vector<script_item> script;
+    size_t next = 0;
+    uint64_t mark_us = 0;  // when the last key was taken; waits count from it
+    uint64_t clock_us = 0;
+    int64_t start_seconds = 0;
+    int exhausted_reads = 0;
+    std::string screen_path;
+    bool screen_colors = false;
+    bool final_dump_done = false;
+    bool wait_fails = false;
+    std::map<std::string, std::pair<bool, std::string>> env;
+};
+static headless_record headless;
+
+static constexpr char color_letters[17] = "dwsorgbuDWvyRGBU";
+static_assert(sizeof color_letters == 17);
+
+// Dump.
+
+static size_t trimmed_length(int row) {
+    size_t n = VIDEO_COLUMNS;
+    while (n > 0) {
+        const uint8_t c = machine_cell_char(row, static_cast<int>(n) - 1);
+        if (c != ' ' && c != 0) break;
+        n--;
+    }
+    return n;
+}
+
+std::string machine_row_text(int row) {
+    std::string out;
+    const size_t n = trimmed_length(row);
+    for (size_t c = 0; c < n; c++) {
+        const uint8_t ch = machine_cell_char(row, static_cast<int>(c));
+        append_utf8(out, ch == 0 ? U' ' : cp437_to_unicode(ch));
+    }
+    return out;
+}
+
+std::string headless_dump_text(bool with_colors) {
+    std::string out;
+    const int rows = machine_screen_rows();
+    for (int r = 0; r < rows; r++) {
+        out += machine_row_text(r);
+        out += '\n';
+    }
+    if (with_colors) {
+        for (int r = 0; r < rows; r++) {
+            const size_t n = trimmed_length(r);
+            for (size_t c = 0; c < n; c++) out += color_letters[machine_cell_attr(r, static_cast<int>(c)) & 15];
+            out += '\n';
+        }
+    }
+    out += "cursor: row " + std::to_string(machine_cursor_row()) + ", column " +
+           std::to_string(machine_cursor_col()) + (machine_cursor_visible() ? ", visible\n" : ", hidden\n");
+    out += std::string(VIDEO_COLUMNS, '-');
+    out += '\n';
+    return out;
+}
+
+struct file_closer {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using file_handle = std::unique_ptr<FILE, file_closer>;
+
+static void write_dump() {
+    if (headless.screen_path.empty()) return;
+    file_handle f(std::fopen(headless.screen_path.c_str(), "a"));
+    if (!f) return;
+    const std::string text = headless_dump_text(headless.screen_colors);
+    std::fwrite(text.data(), 1, text.size(), f.get());
+}
+
+// Script parsing.
+
+static bool control_key(char c, keystroke* out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c == '?') return pc_key_stroke(find_pc_key("Backspace"), KEY_MOD_CTRL, out);
+    const char* name = nullptr;
+    char letter[2] = {c, 0};
+    switch (c) {
+    case '@': name = "2"; break;
+    case '^': name = "6"; break;
+    case '_': name = "Minus"; break;
+    case '[': name = "LBracket"; break;
+    case '\\': name = "Backslash"; break;
+    case ']': name = "RBracket"; break;
+    default:
+        if (c >= 'A' && c <= 'Z') name = letter;
+        break;
+    }
+    return name && pc_key_stroke(find_pc_key(name), KEY_MOD_CTRL, out);
+}
+
+static int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+static keystroke byte_keystroke(uint8_t b) {
+    keystroke k;
+    if (char_keystroke(b, &k)) return k;
+    return code_page_keystroke(b);
+}
+
+// Parses a {...} body; false with a message.
+static bool parse_braces(std::string_view body, std::vector<script_item>& out, std::string* why) {
+    if (body == "dump") {
+        out.push_back({script_kind::dump, {}, 0});
+        return true;
+    }
+    if (body.substr(0, 5) == "wait:") {
+        const std::string_view digits = body.substr(5);
+        if (digits.empty() || digits.size() > 9) {
+            *why = "bad wait {" + std::string(body) + "}";
+            return false;
+        }
+        uint64_t ms = 0;
+        for (char d : digits) {
+            if (d < '0' || d > '9') {
+                *why = "bad wait {" + std::string(body) + "}";
+                return false;
+            }
+            ms = ms * 10 + static_cast<uint64_t>(d - '0');
+        }
+        if (ms > LONGEST_SCRIPT_WAIT_MS) {
+            *why = "wait longer than a day {" + std::string(body) + "}";
+            return false;
+        }
+        out.push_back({script_kind::wait, {}, ms * 1000});
+        return true;
+    }
+    uint8_t mods = 0;
+    std::string_view name = body;
+    while (name.size() > 2 && name[1] == '-') {
+        const char m = name[0];
+        if (m == 'S' || m == 's') {
+            mods |= KEY_MOD_SHIFT;
+        } else if (m == 'C' || m == 'c') {
+            mods |= KEY_MOD_CTRL;
+        } else if (m == 'A' || m == 'a') {
+            mods |= KEY_MOD_ALT;
+        } else {
+            break;
+        }
+        name.remove_prefix(2);
+    }
+    const int key = find_pc_key(name);
+    if (key < 0) {
+        *why = "unknown key {" + std::string(body) + "}";
+        return false;
+    }
+    keystroke k;
+    if (!pc_key_stroke(key, mods, &k)) {
+        *why = "a PC keyboard has no {" + std::string(body) + "}";
+        return false;
+    }
+    out.push_back({script_kind::key, k, 0});
+    return true;
+}
+
+static bool parse_script(const std::string& text, std::vector<script_item>& out, std::string* error) {
+    out.clear();
+    int line = 1;
+    std::string why;
+    const size_t n = text.size();
+    size_t i = 0;
+    auto fail = [&](const std::string& message) {
+        if (error) *error = "line " + std::to_string(line) + ": " + message;
+        out.clear();
+        return false;
+    };
+    auto key = [&](keystroke k) { out.push_back({script_kind::key, k, 0}); };
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\n') {
+            line++;
+            i++;
+        } else if (c == '\r') {
+            i++;  // Line ends of any style are layout, not keys.
+        } else if (c == '\\') {
+            if (i + 1 >= n) return fail("'\\' at the end of the script");
+            const char e = text[i + 1];
+            i += 2;
+            switch (e) {
+            case 'e': key(byte_keystroke(0x1B)); break;
+            case 'r': key(byte_keystroke('\r')); break;
+            case 'n': key(byte_keystroke('\n')); break;
+            case 't': key(byte_keystroke('\t')); break;
+            case '\\': key(byte_keystroke('\\')); break;
+            case '^': key(byte_keystroke('^')); break;
+            case '{': key(byte_keystroke('{')); break;
+            case '}': key(byte_keystroke('}')); break;
+            case 'x': {
+                const int hi = i < n ? hex_value(text[i]) : -1;
+                const int lo = i + 1 < n ? hex_value(text[i + 1]) : -1;
+                if (hi < 0 || lo < 0) return fail("\\x needs two hexadecimal digits");
+                key(byte_keystroke(static_cast<uint8_t>(hi * 16 + lo)));
+                i += 2;
+                break;
+            }
+            default:
+                return fail(std::string("unknown escape \\") + (e == '\n' ? std::string("<newline>") : std::string(1, e)));
+            }
+        } else if (c == '^') {
+            keystroke k;
+            if (i + 1 >= n || !control_key(text[i + 1], &k)) return fail("'^' needs a control key after it (^A..^Z, ^@, ^[, ^\\, ^], ^^, ^_, ^?)");
+            key(k);
+            i += 2;
+        } else if (c == '{') {
+            const size_t close = text.find('}', i + 1);
+            const size_t newline = text.find('\n', i + 1);
+            if (close == std::string::npos || (newline != std::string::npos && newline < close)) {
+                return fail("'{' without '}' on the same line");
+            }
+            if (!parse_braces(std::string_view(text).substr(i + 1, close - i - 1), out, &why)) return fail(why);
+            i = close + 1;
+        } else if (static_cast<uint8_t>(c) >= 0x80) {
+            const int32_t u = decode_utf8(text.data(), n, &i);
+            if (u < 0) return fail("text is not UTF-8");
+            const int code = unicode_to_cp437(static_cast<char32_t>(u));
+            if (code < 0) return fail("a character code page 437 does not have");
+            key(code_page_keystroke(static_cast<uint8_t>(code)));
+        } else {
+            key(byte_keystroke(static_cast<uint8_t>(c)));
+            i++;
+        }
+    }
+    return true;
+}
+
+// The back end.
+
+// Moves through the script to the next key; false when none is due (a wait
+// that has not run out, without waiting) or the script is over. A key behind
+// {wait:N} is due N ms after the key before it was taken.
+static bool take_script_key(bool wait) {
+    while (headless.next < headless.script.size()) {
+        const script_item& item = headless.script[headless.next];
+        if (item.kind == script_kind::dump) {
+            write_dump();
+            headless.next++;
+            continue;
+        }
+        if (item.kind == script_kind::wait) {
+            const uint64_t due = headless.mark_us + item.wait_microseconds;
+            if (headless.clock_us < due) {
+                if (!wait) return false;
+                headless.clock_us = due;
+            }
+            headless.mark_us = due;
+            headless.next++;
+            continue;
+        }
+        bios_buffer_push(item.key);
+        headless.next++;
+        headless.mark_us = headless.clock_us;
+        return true;
+    }
+    return false;
+}
+
+static void headless_final_dump() {
+    if (headless.final_dump_done) return;
+    headless.final_dump_done = true;
+    write_dump();
+}
+
+static void headless_fill_keys(bool wait) {
+    if (take_script_key(wait) || !wait) return;
+    if (++headless.exhausted_reads > EXHAUSTED_READ_LIMIT) {
+        headless_final_dump();
+        report_error("the key script ran out (1000 key reads past its end)");
+        std::exit(SCRIPT_EXHAUSTED_STATUS);
+    }
+    keystroke esc;
+    char_keystroke(0x1B, &esc);
+    bios_buffer_push(esc);
+}
+
+static void headless_present() {}
+
+static bool headless_wait(uint32_t us) {
+    if (headless.wait_fails) return false;
+    headless.clock_us += us;
+    return true;
+}
+
+static uint32_t headless_ticks() {
+    const int64_t day = ((headless.start_seconds % 86400) + 86400) % 86400;
+    return ticks_at_time_of_day(static_cast<uint64_t>(day) * 1000 + headless.clock_us / 1000);
+}
+
+static void headless_slice() { headless.clock_us += 1000; }
+static void headless_bell() {}
+static void headless_restore() {}
+
+static const machine_backend headless_backend = {
+    headless_present, headless_fill_keys, headless_wait, headless_ticks,
+    headless_slice,   headless_bell,      headless_restore, headless_final_dump,
+};
+
+static int64_t headless_clock_seconds() {
+    return headless.start_seconds + static_cast<int64_t>(headless.clock_us / 1000000);
+}
+
+void headless_reset(int64_t start_seconds) {
+    headless = headless_record{};
+    headless.start_seconds = start_seconds;
+    machine_power_on();
+    machine_reset_counters();
+    machine_clock_hook = headless_clock_seconds;
+    // Dates a headless run prints must not depend on where it runs.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    machine_use_backend(&headless_backend);
+}
+
+bool headless_load_keys(const std::string& script, std::string* error) {
+    std::vector<script_item> items;
+    if (!parse_script(script, items, error)) return false;
+    headless.script = std::move(items);
+    headless.next = 0;
+    headless.mark_us = headless.clock_us;
+    headless.exhausted_reads = 0;
+    return true;
+}
+
+void headless_set_screen_file(const std::string& path, bool with_colors) {
+    headless.screen_path = path;
+    headless.screen_colors = with_colors;
+    headless.final_dump_done = false;
+}
+
+size_t headless_script_left() { return headless.script.size() - headless.next; }
+int headless_exhausted_reads() { return headless.exhausted_reads; }
+uint64_t headless_clock_microseconds() { return headless.clock_us; }
+void headless_advance_clock(uint64_t microseconds) { headless.clock_us += microseconds; }
+void headless_set_wait_fails(bool fails) { headless.wait_fails = fails; }
+void headless_set_env(const std::string& name, const std::string& value) { headless.env[name] = {true, value}; }
+void headless_unset_env(const std::string& name) { headless.env[name] = {false, std::string()}; }
+
+const char* headless_env_lookup(const char* name, bool* found) {
+    auto it = headless.env.find(name);
+    if (it == headless.env.end()) {
+        *found = false;
+        return nullptr;
+    }
+    *found = true;
+    return it->second.first ? it->second.second.c_str() : nullptr;
+}
+
+[[noreturn]] static void script_failure(const std::string& message) {
+    report_error(message.c_str());
+    headless.final_dump_done = true;
+    std::exit(SCRIPT_ERROR_STATUS);
+}
+
+static bool read_whole_file(const char* path, std::string* out) {
+    file_handle f(std::fopen(path, "rb"));
+    if (!f) return false;
+    out->clear();
+    char buf[8192];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
+        if (out->size() + got > static_cast<size_t>(LARGEST_SCRIPT_BYTES)) return false;
+        out->append(buf, got);
+    }
+    return !std::ferror(f.get());
+}
+
+void headless_start_from_environment() {
+    int64_t start = static_cast<int64_t>(std::time(nullptr));
+    if (const char* clock = std::getenv("QUELMIRE_CLOCK"); clock && *clock) {
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(clock, &end, 10);
+        if (errno != 0 || end == clock || *end != '\0' || v < 0) {
+            script_failure(std::string("QUELMIRE_CLOCK is not a number of seconds: \"") + clock + "\"");
+        }
+        start = static_cast<int64_t>(v);
+    }
+    headless_reset(start);
+
+    if (const char* keys = std::getenv("QUELMIRE_KEYS"); keys && *keys) {
+        std::string text;
+        if (!read_whole_file(keys, &text)) {
+            script_failure(std::string("cannot read the key script \"") + keys + "\"");
+        }
+        std::string error;
+        if (!headless_load_keys(text, &error)) {
+            script_failure(std::string("key script \"") + keys + "\", " + error);
+        }
+    }
+    if (const char* screen = std::getenv("QUELMIRE_SCREEN"); screen && *screen) {
+        file_handle f(std::fopen(screen, "w"));
+        if (!f) script_failure(std::string("cannot write the screen file \"") + screen + "\"");
+        const char* attrs = std::getenv("QUELMIRE_SCREEN_ATTRS");
+        headless_set_screen_file(screen, attrs && std::string_view(attrs) == "1");
+    }
+}
