@@ -1,0 +1,3 @@
+#include "game/play_loop.h"
+
+uint8_t game_in_progress = 0;

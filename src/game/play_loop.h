@@ -1,0 +1,7 @@
+#pragma once
+// The play loop over levels.
+
+#include <cstdint>
+
+// Set while a game is being played (after the character is loaded or made).
+extern uint8_t game_in_progress;

@@ -1,0 +1,7 @@
+#pragma once
+// Map memory and drawing of the map.
+
+#include <cstdint>
+
+// The map is drawn in its own window (terminal window 1) instead of the main screen.
+extern uint8_t map_in_map_window;
