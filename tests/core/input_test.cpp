@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display_support.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,11 +61,7 @@ int probing_request(term_request code, int value) {
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_color_table();
-        headless_reset();
-        char name[] = "test";
-        char* argv[] = {name, nullptr};
-        ASSERT_EQ(init_dos_display(1, argv), 0);
+        ASSERT_TRUE(open_headless_display());
         terminal_refresh();
 
         set_up_macro_table();

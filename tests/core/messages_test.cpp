@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display_support.h"
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -268,11 +270,7 @@ static int snooping_request(term_request code, int value) {
 class MessageLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_color_table();
-        headless_reset();
-        char name[] = "test";
-        char* argv[] = {name, nullptr};
-        ASSERT_EQ(init_dos_display(1, argv), 0);
+        ASSERT_TRUE(open_headless_display());
         display_request = terminal_windows[0]->on_request;
         terminal_windows[0]->on_request = snooping_request;
         set_up_message_log();

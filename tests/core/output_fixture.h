@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display_support.h"
+
 #include <string>
 
 #include "core/input.h"
@@ -21,11 +23,7 @@
 class OutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_color_table();
-        headless_reset();
-        char name[] = "test";
-        char* argv[] = {name, nullptr};
-        ASSERT_EQ(init_dos_display(1, argv), 0);
+        ASSERT_TRUE(open_headless_display());
         ASSERT_EQ(current_terminal, terminal_windows[0]);
         terminal_clear();
         terminal_refresh();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display_support.h"
+
 #include <iterator>
 #include <string>
 #include <vector>
@@ -40,11 +42,7 @@ static int counting_cursor(int col, int row) {
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_color_table();
-        headless_reset();
-        char name[] = "test";
-        char* argv[] = {name, nullptr};
-        ASSERT_EQ(init_dos_display(1, argv), 0);
+        ASSERT_TRUE(open_headless_display());
         ASSERT_NE(terminal_windows[0], nullptr);
         ASSERT_EQ(current_terminal, terminal_windows[0]);
         terminal_refresh();  // the first refresh clears and sends everything
