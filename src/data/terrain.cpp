@@ -1,0 +1,172 @@
+#include "data/terrain.h"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#include "data/limits.h"
+
+// Each flag's bit must be the place of its name in the table.
+static constexpr bool flag_named(uint32_t flag, std::string_view name) {
+    return std::has_single_bit(flag) && terrain_flag_names[std::countr_zero(flag)] == name;
+}
+static_assert(flag_named(TF_LOS, "TF_LOS") && flag_named(TF_PROJECT, "TF_PROJECT") &&
+              flag_named(TF_PASSABLE, "TF_PASSABLE") && flag_named(TF_INTERESTING, "TF_INTERESTING") &&
+              flag_named(TF_PERMANENT, "TF_PERMANENT") && flag_named(TF_NO_SCENT, "TF_NO_SCENT") &&
+              flag_named(TF_OBJECT, "TF_OBJECT") && flag_named(TF_TRAP, "TF_TRAP") &&
+              flag_named(TF_TORCH_ONLY, "XXX9") && flag_named(TF_FLOOR, "TF_FLOOR") &&
+              flag_named(TF_WALL, "TF_WALL") && flag_named(TF_ROCK, "TF_ROCK") &&
+              flag_named(TF_GRANITE, "TF_GRANITE") && flag_named(TF_DOOR_ANY, "TF_DOOR_ANY") &&
+              flag_named(TF_DOOR_CLOSED, "TF_DOOR_CLOSED") && flag_named(TF_SHOP, "TF_SHOP"));
+
+feature_type* feature_list = nullptr;
+char* feature_names = nullptr;
+char* feature_texts = nullptr;
+
+static data_file_header terrain_header;
+
+static bool feature_defined(const data_file_header& header, int index) {
+    return index >= 0 && index < header.record_count && data_record_as<feature_type>(header, index)->name != 0;
+}
+
+// A defined feature's mimic must itself be a defined feature.
+static bool mimic_sound(const data_file_header& header, int index) {
+    if (!feature_defined(header, index)) return true;
+    return feature_defined(header, data_record_as<feature_type>(header, index)->mimic);
+}
+
+int verify_terrain_mimics(data_file_header* header) {
+    if (!header || !header->records) return edit_err_feature_verify;
+    for (int i = 0; i < header->record_count; i++) {
+        if (!mimic_sound(*header, i)) return edit_err_feature_verify;
+    }
+    if (header->record_count < 2) return edit_ok;
+    // In index order, so a feature that mimics a later one gets that one's
+    // flags as they stand before its own turn.
+    for (int i = 1; i < header->record_count; i++) {
+        feature_type* f = data_record_as<feature_type>(*header, i);
+        if (f->mimic == 0 || f->mimic == i) continue;
+        f->flags |= data_record_as<feature_type>(*header, f->mimic)->flags;
+    }
+    return edit_ok;
+}
+
+// One number filling an 8-bit field.
+static int read_byte_value(const char* body, uint8_t* out) {
+    int64_t value = 0;
+    if (edit_scan_numbers(body, "%d", &value, 1) != 1) return edit_err_parse;
+    if (value < 0 || value > UINT8_MAX) return edit_err_bounds;
+    *out = static_cast<uint8_t>(value);
+    return edit_ok;
+}
+
+int parse_terrain_line(char* line, data_file_header* header) {
+    if (!line || !header || !header->records) return edit_err_parse;
+    const char letter = line[0];
+    if (letter == 'N') {
+        int index = 0;
+        uint32_t name = 0;
+        const int err = edit_start_record(line, header, &index, &name);
+        if (err != edit_ok) return err;
+        feature_type* f = data_record_as<feature_type>(*header, index);
+        f->name = static_cast<uint16_t>(name);
+        f->mimic = static_cast<uint8_t>(index);
+        return edit_ok;
+    }
+    if (edit_file_record < 0) return edit_err_missing_record;
+    feature_type* f = data_record_as<feature_type>(*header, edit_file_record);
+    const char* body = line + 2;
+    switch (letter) {
+        case 'G':
+            return edit_parse_glyph(line, &f->default_char, &f->default_attr);
+        case 'M':
+            return read_byte_value(body, &f->mimic);
+        case 'C':
+            return read_byte_value(body, &f->priority);
+        case 'F': {
+            const edit_flag_set set{terrain_flag_names.data(), 32, &f->flags, nullptr};
+            return edit_parse_flags(body, &set, 1, "Unknown feature_type flag '%s'.");
+        }
+        case 'D':
+            return edit_append_text(line, header, &f->text);
+        case '!':
+            if (std::strstr(body, "Verify Terrain")) return verify_terrain_mimics(header);
+            return edit_err_directive;
+        default:
+            return edit_err_directive;
+    }
+}
+
+// Runs on every record after parsing, with or without "!:Verify Terrain",
+// and on every record read from a cache.
+static int check_feature_record(const data_file_header& header, int index) {
+    return mimic_sound(header, index) ? edit_ok : edit_err_feature_verify;
+}
+
+static void write_feature_record(cache_writer& out, const void* record) {
+    const auto& f = *static_cast<const feature_type*>(record);
+    put_u16(out, f.name);
+    put_zeros(out, 2);
+    put_u32(out, f.text);
+    put_u8(out, f.mimic);
+    put_u8(out, f.priority);
+    put_zeros(out, 2);
+    put_u32(out, f.flags);
+    put_u8(out, f.default_attr);
+    put_u8(out, f.default_char);
+    put_u8(out, f.attr);
+    put_u8(out, f.char_);
+    put_u8(out, f.torch_attr);
+    put_u8(out, f.torch_char);
+    put_u8(out, f.dim_attr);
+    put_u8(out, f.dim_char);
+}
+
+static bool read_feature_record(cache_reader& in, void* record) {
+    auto& f = *static_cast<feature_type*>(record);
+    get_name_offset16(in, &f.name);
+    get_skip(in, 2);
+    get_text_offset32(in, &f.text);
+    get_u8(in, &f.mimic);
+    get_u8(in, &f.priority);
+    get_skip(in, 2);
+    get_u32(in, &f.flags);
+    get_u8(in, &f.default_attr);
+    get_u8(in, &f.default_char);
+    get_u8(in, &f.attr);
+    get_u8(in, &f.char_);
+    get_u8(in, &f.torch_attr);
+    get_u8(in, &f.torch_char);
+    get_u8(in, &f.dim_attr);
+    get_u8(in, &f.dim_char);
+    return !in.failed;
+}
+
+void terrain_header_init(data_file_header* header) {
+    edit_header_init(header, size_limits.features, FEATURE_RECORD_SIZE);
+    header->record_stride = sizeof(feature_type);
+    header->name_capacity = size_limits.name_bytes;
+    header->text_capacity = size_limits.text_bytes;
+    header->name_offset_max = UINT16_MAX;
+    header->line_parser = parse_terrain_line;
+    header->write_record = write_feature_record;
+    header->read_record = read_feature_record;
+    header->check_record = check_feature_record;
+}
+
+void load_terrain_file() {
+    free_terrain_file();
+    terrain_header_init(&terrain_header);
+    data_file_load("terrain", &terrain_header);
+    feature_list = static_cast<feature_type*>(terrain_header.records);
+    feature_names = terrain_header.names;
+    feature_texts = terrain_header.texts;
+}
+
+void free_terrain_file() {
+    data_file_free(&terrain_header);
+    terrain_header = data_file_header{};
+    feature_list = nullptr;
+    feature_names = nullptr;
+    feature_texts = nullptr;
+}
