@@ -1,0 +1,838 @@
+#include "data/object_data.h"
+
+#include <cstring>
+#include <limits>
+
+#include "core/format.h"
+#include "core/messages.h"
+#include "core/pref_files.h"
+#include "data/limits.h"
+
+static_assert(object_pval_flag_names.size() == 32 && object_flag1_names.size() == 32 &&
+              object_flag2_names.size() == 32 && object_flag3_names.size() == 32 &&
+              object_xtra_flag_names.size() == 16 && essence_names.size() == ESSENCE_SLOT_COUNT);
+static_assert(ARTIFACT_IGNORE_FLAGS == 0xF0000000u);
+static_assert(object_flag(object_flag3_names, "EASY_KNOW") == 1u << 14);
+static_assert(object_flag(object_xtra_flag_names, "HAS_NASTY_QUALITY") == 1u << 15);
+static_assert(object_flag(essence_names, "BLESSING") == 1u << (ESSENCE_KIND_COUNT - 1));
+
+object_kind* object_kind_list = nullptr;
+char* object_kind_names = nullptr;
+char* object_kind_text = nullptr;
+artifact_record* artifact_list = nullptr;
+char* artifact_names = nullptr;
+char* artifact_text = nullptr;
+ego_kind* ego_item_list = nullptr;
+char* ego_item_names = nullptr;
+char* ego_item_text = nullptr;
+flavor_record* flavor_list = nullptr;
+char* flavor_text = nullptr;
+
+static data_file_header object_header;
+static data_file_header artifact_header;
+static data_file_header ego_item_header;
+static data_file_header flavor_header;
+
+// "T:" lines given to the ego kind being read.
+static int ego_type_line_count = 0;
+
+// ---------------------------------------------------------------------------
+// Shared line pieces
+
+template <typename T>
+static bool fits(int64_t v) {
+    return v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max();
+}
+
+// An optionally signed decimal at s: the position after it, or null when
+// there is none. Values too large for any field stop growing.
+static const char* read_number(const char* s, int64_t* value) {
+    bool negative = false;
+    if (*s == '-' || *s == '+') negative = *s++ == '-';
+    if (*s < '0' || *s > '9') return nullptr;
+    int64_t v = 0;
+    for (; *s >= '0' && *s <= '9'; s++) {
+        if (v < (int64_t{1} << 40)) v = v * 10 + (*s - '0');
+    }
+    *value = negative ? -v : v;
+    return s;
+}
+
+static edit_flag_set flag_set32(const object_flag_names32& names, uint32_t* word) {
+    return edit_flag_set{names.data(), 32, word, nullptr};
+}
+static edit_flag_set flag_set16(const object_flag_names16& names, uint16_t* word) {
+    return edit_flag_set{names.data(), 16, nullptr, word};
+}
+
+static int parse_xtra_flags(const char* body, uint16_t* word, const char* unknown_format) {
+    const edit_flag_set set = flag_set16(object_xtra_flag_names, word);
+    return edit_parse_flags(body, &set, 1, unknown_format);
+}
+
+// "F:" of artifacts and ego items: flag sets 1, 2 and 3.
+static int parse_flag_sets(const char* body, uint32_t* f1, uint32_t* f2, uint32_t* f3, const char* unknown_format) {
+    const edit_flag_set sets[] = {flag_set32(object_flag1_names, f1), flag_set32(object_flag2_names, f2),
+                                  flag_set32(object_flag3_names, f3)};
+    return edit_parse_flags(body, sets, 3, unknown_format);
+}
+
+// "1:".."3:": pval flags for a pval that is already set.
+static int parse_pval_flags(const char* body, int16_t pval, uint32_t* word, int zero_code,
+                            const char* unknown_format) {
+    if (pval == 0) return zero_code;
+    const edit_flag_set set = flag_set32(object_pval_flag_names, word);
+    return edit_parse_flags(body, &set, 1, unknown_format);
+}
+
+// Flags on a pval of 0 would apply nothing, or whatever a later pval brings.
+static int pval_flags_code(int16_t pval, uint32_t flags, int zero_code) {
+    return pval == 0 && flags != 0 ? zero_code : edit_ok;
+}
+
+// ---------------------------------------------------------------------------
+// The object file
+
+// "A:<depth>/<chance>:...": up to three points; a chance below 1 is 0.
+static int parse_allocation(const char* body, object_kind* k) {
+    if (*body == '\0') return edit_ok;
+    std::array<uint8_t, OBJECT_ALLOC_POINTS> depth{};
+    std::array<uint8_t, OBJECT_ALLOC_POINTS> chance{};
+    const char* p = body;
+    for (int point = 0;; point++) {
+        if (point == OBJECT_ALLOC_POINTS) return edit_err_allocation;
+        int64_t d = 0;
+        p = read_number(p, &d);
+        if (!p) return edit_err_parse;
+        if (!fits<uint8_t>(d)) return edit_err_bounds;
+        int64_t c = 0;
+        if (*p == '/') {
+            p = read_number(p + 1, &c);
+            if (!p) return edit_err_parse;
+            if (c < 1) c = 0;
+            if (!fits<uint8_t>(c)) return edit_err_bounds;
+        }
+        depth[point] = static_cast<uint8_t>(d);
+        chance[point] = static_cast<uint8_t>(c);
+        if (*p == '\0') break;
+        if (*p != ':') return edit_err_parse;
+        p++;
+    }
+    k->alloc_depth = depth;
+    k->alloc_chance = chance;
+    return edit_ok;
+}
+
+static bool essence_separator(char c) { return c == ' ' || c == '|'; }
+
+// "E:<name> <count> | ...": the entries fill the kind's free essence slots.
+static int parse_essences(const char* body, object_kind* k) {
+    int slot = 0;
+    while (slot < OBJECT_ESSENCE_SLOTS && k->essence_count[slot] != 0) slot++;
+    const char* p = body;
+    while (true) {
+        while (essence_separator(*p)) p++;
+        if (*p == '\0') return edit_ok;
+        char name[DATA_FILE_LINE_SIZE];
+        size_t n = 0;
+        while (p[n] && !essence_separator(p[n])) n++;
+        if (n >= sizeof name) return edit_err_parse;
+        std::memcpy(name, p, n);
+        name[n] = '\0';
+        p += n;
+
+        int type = -1;
+        for (int i = 0; i < ESSENCE_KIND_COUNT; i++) {
+            if (std::strcmp(essence_names[i], name) == 0) type = i;
+        }
+        if (type < 0) {
+            char message[MESSAGE_BUFFER_SIZE];
+            format_bounded(message, sizeof message, "Unknown essence type '%s'.", static_cast<const char*>(name));
+            if (data_file_message_hook) {
+                data_file_message_hook(message);
+            } else {
+                message_show(message);
+            }
+            return edit_err_flag;
+        }
+        while (*p == ' ') p++;
+        size_t digits = 0;
+        while (p[digits] >= '0' && p[digits] <= '9') digits++;
+        if (digits == 0) return edit_err_essence_count;
+        if (slot == OBJECT_ESSENCE_SLOTS) return edit_err_essence_kinds;
+        // One or two digits; an empty pair is written by leaving it out.
+        if (digits > 2) return edit_err_bounds;
+        const int count = digits == 2 ? (p[0] - '0') * 10 + (p[1] - '0') : p[0] - '0';
+        if (count == 0) return edit_err_bounds;
+        p += digits;
+        if (*p && !essence_separator(*p)) return edit_err_parse;
+        k->essence_type[slot] = static_cast<uint8_t>(type);
+        k->essence_count[slot] = static_cast<uint8_t>(count);
+        slot++;
+    }
+}
+
+int parse_object_line(char* line, data_file_header* header) {
+    if (!line || !header || !header->records) return edit_err_parse;
+    if (line[0] == 'N') {
+        int index = 0;
+        uint32_t name = 0;
+        const int err = edit_start_record(line, header, &index, &name);
+        if (err != edit_ok) return err;
+        data_record_as<object_kind>(*header, index)->name = name;
+        return edit_ok;
+    }
+    if (edit_file_record < 0) return edit_err_missing_record;
+    object_kind* k = data_record_as<object_kind>(*header, edit_file_record);
+    const char* body = line + 2;
+    int64_t n[6] = {};
+    switch (line[0]) {
+        case 'D':
+            return edit_append_text(line, header, &k->text);
+        case 'G':
+            return edit_parse_glyph(line, &k->default_char, &k->default_attr);
+        case 'I':
+            if (edit_scan_numbers(body, "%d:%d:%d", n, 3) != 3) return edit_err_parse;
+            if (!fits<uint8_t>(n[0]) || !fits<uint8_t>(n[1]) || !fits<int16_t>(n[2])) return edit_err_bounds;
+            k->tval = static_cast<uint8_t>(n[0]);
+            k->sval = static_cast<uint8_t>(n[1]);
+            k->pval = static_cast<int16_t>(n[2]);
+            return edit_ok;
+        case 'W':
+            if (edit_scan_numbers(body, "%d:%d:%d:%d", n, 4) != 4) return edit_err_parse;
+            if (!fits<uint8_t>(n[0]) || !fits<uint8_t>(n[1]) || !fits<int16_t>(n[2]) || !fits<int32_t>(n[3]))
+                return edit_err_bounds;
+            k->level = static_cast<uint8_t>(n[0]);
+            k->activation = static_cast<uint8_t>(n[1]);
+            k->weight = static_cast<int16_t>(n[2]);
+            k->cost = static_cast<int32_t>(n[3]);
+            return edit_ok;
+        case 'A':
+            return parse_allocation(body, k);
+        case 'C':
+            if (edit_scan_numbers(body, "%d:%dd%d:%d:%d:%d", n, 6) != 6) return edit_err_parse;
+            if (!fits<int16_t>(n[0]) || !fits<uint8_t>(n[1]) || !fits<uint8_t>(n[2]) || !fits<int16_t>(n[3]) ||
+                !fits<int16_t>(n[4]) || !fits<int16_t>(n[5]))
+                return edit_err_bounds;
+            k->base_armor = static_cast<int16_t>(n[0]);
+            k->dice_count = static_cast<uint8_t>(n[1]);
+            k->dice_sides = static_cast<uint8_t>(n[2]);
+            k->to_skill = static_cast<int16_t>(n[3]);
+            k->to_deadliness = static_cast<int16_t>(n[4]);
+            k->to_armor = static_cast<int16_t>(n[5]);
+            return edit_ok;
+        case 'M':
+            if (edit_scan_numbers(body, "%d:%dd%d", n, 3) != 3) return edit_err_parse;
+            if (!fits<uint8_t>(n[0]) || !fits<uint8_t>(n[1]) || !fits<uint8_t>(n[2])) return edit_err_bounds;
+            k->stack_chance = static_cast<uint8_t>(n[0]);
+            k->stack_dice_count = static_cast<uint8_t>(n[1]);
+            k->stack_dice_sides = static_cast<uint8_t>(n[2]);
+            return edit_ok;
+        case 'E':
+            return parse_essences(body, k);
+        case 'F': {
+            const edit_flag_set sets[] = {
+                flag_set32(object_pval_flag_names, &k->pval_flags), flag_set32(object_flag1_names, &k->flags1),
+                flag_set32(object_flag2_names, &k->flags2), flag_set32(object_flag3_names, &k->flags3)};
+            return edit_parse_flags(body, sets, 4, "Unknown object_kind flag '%s'.");
+        }
+        case 'X':
+            return parse_xtra_flags(body, &k->xtra_flags, "Unknown object_kind xtra flag '%s'.");
+        default:
+            return edit_err_directive;
+    }
+}
+
+// An essence pair is a known kind with a count, or empty (0, 0).
+static int check_object_record(const data_file_header& header, int index) {
+    const object_kind& k = *data_record_as<object_kind>(header, index);
+    for (int j = 0; j < OBJECT_ESSENCE_SLOTS; j++) {
+        const bool used = k.essence_count[j] != 0;
+        if (used ? k.essence_type[j] >= ESSENCE_KIND_COUNT || k.essence_count[j] > 99 : k.essence_type[j] != 0)
+            return edit_err_bounds;
+    }
+    return edit_ok;
+}
+
+static void write_object_record(cache_writer& out, const void* record) {
+    const auto& k = *static_cast<const object_kind*>(record);
+    put_u32(out, k.name);
+    put_u32(out, k.text);
+    put_u8(out, k.tval);
+    put_u8(out, k.sval);
+    put_s16(out, k.pval);
+    put_u32(out, k.pval_flags);
+    put_s16(out, k.to_skill);
+    put_s16(out, k.to_deadliness);
+    put_s16(out, k.to_armor);
+    put_s16(out, k.base_armor);
+    put_u8(out, k.dice_count);
+    put_u8(out, k.dice_sides);
+    put_s16(out, k.weight);
+    put_s32(out, k.cost);
+    put_u32(out, k.flags1);
+    put_u32(out, k.flags2);
+    put_u32(out, k.flags3);
+    put_u8(out, k.level);
+    for (uint8_t v : k.alloc_depth) put_u8(out, v);
+    for (uint8_t v : k.alloc_chance) put_u8(out, v);
+    put_u8(out, k.stack_chance);
+    put_u8(out, k.stack_dice_count);
+    put_u8(out, k.stack_dice_sides);
+    for (uint8_t v : k.essence_type) put_u8(out, v);
+    for (uint8_t v : k.essence_count) put_u8(out, v);
+    put_u8(out, k.activation);
+    put_u8(out, k.default_attr);
+    put_u8(out, k.default_char);
+    put_u8(out, k.attr);
+    put_u8(out, k.char_);
+    put_zeros(out, 1);
+    put_s16(out, k.flavor);
+    put_u16(out, k.xtra_flags);
+    put_u8(out, k.memory);
+    put_zeros(out, 3);
+}
+
+static bool read_object_record(cache_reader& in, void* record) {
+    auto& k = *static_cast<object_kind*>(record);
+    get_name_offset32(in, &k.name);
+    get_text_offset32(in, &k.text);
+    get_u8(in, &k.tval);
+    get_u8(in, &k.sval);
+    get_s16(in, &k.pval);
+    get_u32(in, &k.pval_flags);
+    get_s16(in, &k.to_skill);
+    get_s16(in, &k.to_deadliness);
+    get_s16(in, &k.to_armor);
+    get_s16(in, &k.base_armor);
+    get_u8(in, &k.dice_count);
+    get_u8(in, &k.dice_sides);
+    get_s16(in, &k.weight);
+    get_s32(in, &k.cost);
+    get_u32(in, &k.flags1);
+    get_u32(in, &k.flags2);
+    get_u32(in, &k.flags3);
+    get_u8(in, &k.level);
+    for (uint8_t& v : k.alloc_depth) get_u8(in, &v);
+    for (uint8_t& v : k.alloc_chance) get_u8(in, &v);
+    get_u8(in, &k.stack_chance);
+    get_u8(in, &k.stack_dice_count);
+    get_u8(in, &k.stack_dice_sides);
+    for (uint8_t& v : k.essence_type) get_u8(in, &v);
+    for (uint8_t& v : k.essence_count) get_u8(in, &v);
+    get_u8(in, &k.activation);
+    get_u8(in, &k.default_attr);
+    get_u8(in, &k.default_char);
+    get_u8(in, &k.attr);
+    get_u8(in, &k.char_);
+    get_skip(in, 1);
+    get_s16(in, &k.flavor);
+    get_u16(in, &k.xtra_flags);
+    get_u8(in, &k.memory);
+    get_skip(in, 3);
+    return !in.failed;
+}
+
+void object_header_init(data_file_header* header) {
+    edit_header_init(header, size_limits.object_kinds, OBJECT_KIND_RECORD_SIZE);
+    header->record_stride = sizeof(object_kind);
+    header->name_capacity = size_limits.name_bytes;
+    header->text_capacity = size_limits.text_bytes;
+    header->line_parser = parse_object_line;
+    header->write_record = write_object_record;
+    header->read_record = read_object_record;
+    header->check_record = check_object_record;
+}
+
+// ---------------------------------------------------------------------------
+// The artifact file
+
+int parse_artifact_line(char* line, data_file_header* header) {
+    if (!line || !header || !header->records) return edit_err_parse;
+    if (line[0] == 'N') {
+        int index = 0;
+        uint32_t name = 0;
+        const int err = edit_start_record(line, header, &index, &name);
+        if (err != edit_ok) return err;
+        // The records from 210 up are made afresh every game.
+        if (index >= LIMITS_FIRST_RANDOM_ARTIFACT) return edit_err_too_many_entries;
+        artifact_record* a = data_record_as<artifact_record>(*header, index);
+        a->name = static_cast<uint16_t>(name);
+        a->flags2 |= ARTIFACT_IGNORE_FLAGS;
+        a->quantity = 1;
+        return edit_ok;
+    }
+    if (edit_file_record < 0) return edit_err_missing_record;
+    artifact_record* a = data_record_as<artifact_record>(*header, edit_file_record);
+    const char* body = line + 2;
+    int64_t n[7] = {};
+    int got = 0;
+    switch (line[0]) {
+        case 'D':
+            return edit_append_text(line, header, &a->text);
+        case 'I':
+            if (edit_scan_numbers(body, "%d:%d", n, 2) != 2) return edit_err_parse;
+            if (!fits<uint8_t>(n[0]) || !fits<uint8_t>(n[1])) return edit_err_bounds;
+            a->tval = static_cast<uint8_t>(n[0]);
+            a->sval = static_cast<uint8_t>(n[1]);
+            return edit_ok;
+        case 'W':
+            got = edit_scan_numbers(body, "%d:%d:%d:%d:%d", n, 5);
+            if (got < 4) return edit_err_parse;
+            if (got == 4) n[4] = 1;
+            if (!fits<uint8_t>(n[0]) || !fits<uint8_t>(n[1]) || !fits<int16_t>(n[2]) || !fits<int32_t>(n[3]) ||
+                n[4] < 1 || n[4] > ARTIFACT_MAX_QUANTITY)
+                return edit_err_bounds;
+            a->level = static_cast<uint8_t>(n[0]);
+            a->rarity = static_cast<uint8_t>(n[1]);
+            a->weight = static_cast<int16_t>(n[2]);
+            a->cost = static_cast<int32_t>(n[3]);
+            a->quantity = static_cast<uint8_t>(n[4]);
+            return edit_ok;
+        case 'C':
+            got = edit_scan_numbers(body, "%d:%dd%d:%d:%d:%d:%d", n, 7);
+            if (got < 6) return edit_err_parse;
+            if (!fits<int16_t>(n[0]) || !fits<uint8_t>(n[1]) || !fits<uint8_t>(n[2]) || !fits<int16_t>(n[3]) ||
+                !fits<int16_t>(n[4]) || !fits<int16_t>(n[5]) || (got == 7 && !fits<uint8_t>(n[6])))
+                return edit_err_bounds;
+            a->base_armor = static_cast<int16_t>(n[0]);
+            a->dice_count = static_cast<uint8_t>(n[1]);
+            a->dice_sides = static_cast<uint8_t>(n[2]);
+            a->to_skill = static_cast<int16_t>(n[3]);
+            a->to_deadliness = static_cast<int16_t>(n[4]);
+            a->to_armor = static_cast<int16_t>(n[5]);
+            if (got == 7) a->activation = static_cast<uint8_t>(n[6]);
+            return edit_ok;
+        case 'P':
+            if (edit_scan_numbers(body, "%d:%d:%d", n, 3) < 1) return edit_err_parse;
+            if (!fits<int16_t>(n[0]) || !fits<int16_t>(n[1]) || !fits<int16_t>(n[2])) return edit_err_bounds;
+            a->pval1 = static_cast<int16_t>(n[0]);
+            a->pval2 = static_cast<int16_t>(n[1]);
+            a->pval3 = static_cast<int16_t>(n[2]);
+            return edit_ok;
+        case '1':
+            return parse_pval_flags(body, a->pval1, &a->pval1_flags, edit_err_pval1_zero,
+                                    "Unknown artifact pval flag '%s'.");
+        case '2':
+            return parse_pval_flags(body, a->pval2, &a->pval2_flags, edit_err_pval2_zero,
+                                    "Unknown artifact pval flag '%s'.");
+        case '3':
+            return parse_pval_flags(body, a->pval3, &a->pval3_flags, edit_err_pval3_zero,
+                                    "Unknown artifact pval flag '%s'.");
+        case 'F':
+            return parse_flag_sets(body, &a->flags1, &a->flags2, &a->flags3, "Unknown artifact flag '%s'.");
+        case 'X':
+            return parse_xtra_flags(body, &a->xtra_flags, "Unknown artifact xtra flag '%s'.");
+        default:
+            return edit_err_directive;
+    }
+}
+
+static int check_artifact_record(const data_file_header& header, int index) {
+    const artifact_record& a = *data_record_as<artifact_record>(header, index);
+    if (a.name == 0) return edit_ok;
+    if (index >= LIMITS_FIRST_RANDOM_ARTIFACT) return edit_err_too_many_entries;
+    if (a.quantity < 1 || a.quantity > ARTIFACT_MAX_QUANTITY) return edit_err_bounds;
+    if (int code = pval_flags_code(a.pval1, a.pval1_flags, edit_err_pval1_zero)) return code;
+    if (int code = pval_flags_code(a.pval2, a.pval2_flags, edit_err_pval2_zero)) return code;
+    return pval_flags_code(a.pval3, a.pval3_flags, edit_err_pval3_zero);
+}
+
+static void write_artifact_record(cache_writer& out, const void* record) {
+    const auto& a = *static_cast<const artifact_record*>(record);
+    put_u16(out, a.name);
+    put_zeros(out, 2);
+    put_u32(out, a.text);
+    put_u8(out, a.level);
+    put_u8(out, a.rarity);
+    put_u8(out, a.tval);
+    put_u8(out, a.sval);
+    put_s16(out, a.to_skill);
+    put_s16(out, a.to_deadliness);
+    put_s16(out, a.to_armor);
+    put_s16(out, a.base_armor);
+    put_u8(out, a.dice_count);
+    put_u8(out, a.dice_sides);
+    put_s16(out, a.weight);
+    put_s32(out, a.cost);
+    put_s16(out, a.pval1);
+    put_zeros(out, 2);
+    put_u32(out, a.pval1_flags);
+    put_s16(out, a.pval2);
+    put_zeros(out, 2);
+    put_u32(out, a.pval2_flags);
+    put_s16(out, a.pval3);
+    put_zeros(out, 2);
+    put_u32(out, a.pval3_flags);
+    put_u32(out, a.flags1);
+    put_u32(out, a.flags2);
+    put_u32(out, a.flags3);
+    put_u16(out, a.xtra_flags);
+    put_u8(out, a.created);
+    put_u8(out, a.quantity);
+    put_zeros(out, 1);
+    put_u8(out, a.activation);
+    put_u8(out, a.item_set);
+    put_u8(out, a.set_bonus_on);
+}
+
+static bool read_artifact_record(cache_reader& in, void* record) {
+    auto& a = *static_cast<artifact_record*>(record);
+    get_name_offset16(in, &a.name);
+    get_skip(in, 2);
+    get_text_offset32(in, &a.text);
+    get_u8(in, &a.level);
+    get_u8(in, &a.rarity);
+    get_u8(in, &a.tval);
+    get_u8(in, &a.sval);
+    get_s16(in, &a.to_skill);
+    get_s16(in, &a.to_deadliness);
+    get_s16(in, &a.to_armor);
+    get_s16(in, &a.base_armor);
+    get_u8(in, &a.dice_count);
+    get_u8(in, &a.dice_sides);
+    get_s16(in, &a.weight);
+    get_s32(in, &a.cost);
+    get_s16(in, &a.pval1);
+    get_skip(in, 2);
+    get_u32(in, &a.pval1_flags);
+    get_s16(in, &a.pval2);
+    get_skip(in, 2);
+    get_u32(in, &a.pval2_flags);
+    get_s16(in, &a.pval3);
+    get_skip(in, 2);
+    get_u32(in, &a.pval3_flags);
+    get_u32(in, &a.flags1);
+    get_u32(in, &a.flags2);
+    get_u32(in, &a.flags3);
+    get_u16(in, &a.xtra_flags);
+    get_u8(in, &a.created);
+    get_u8(in, &a.quantity);
+    get_skip(in, 1);
+    get_u8(in, &a.activation);
+    get_u8(in, &a.item_set);
+    get_u8(in, &a.set_bonus_on);
+    return !in.failed;
+}
+
+void artifact_header_init(data_file_header* header) {
+    edit_header_init(header, size_limits.artifacts, ARTIFACT_RECORD_SIZE);
+    header->record_stride = sizeof(artifact_record);
+    header->name_capacity = size_limits.name_bytes;
+    header->text_capacity = size_limits.text_bytes;
+    header->name_offset_max = UINT16_MAX;
+    header->line_parser = parse_artifact_line;
+    header->write_record = write_artifact_record;
+    header->read_record = read_artifact_record;
+    header->check_record = check_artifact_record;
+}
+
+// ---------------------------------------------------------------------------
+// The ego-item file
+
+int parse_ego_item_line(char* line, data_file_header* header) {
+    if (!line || !header || !header->records) return edit_err_parse;
+    if (line[0] == 'N') {
+        int index = 0;
+        uint32_t name = 0;
+        const int err = edit_start_record(line, header, &index, &name);
+        if (err != edit_ok) return err;
+        data_record_as<ego_kind>(*header, index)->name = name;
+        ego_type_line_count = 0;
+        return edit_ok;
+    }
+    if (edit_file_record < 0) return edit_err_missing_record;
+    ego_kind* e = data_record_as<ego_kind>(*header, edit_file_record);
+    const char* body = line + 2;
+    int64_t n[4] = {};
+    int got = 0;
+    switch (line[0]) {
+        case 'D':
+            return edit_append_text(line, header, &e->text);
+        case 'W':
+            if (edit_scan_numbers(body, "%d:%d:%d:%d", n, 4) != 4) return edit_err_parse;
+            // The allocation table by depth has 128 levels.
+            if (n[0] < 0 || n[0] > EGO_MAX_LEVEL || !fits<uint8_t>(n[1]) || !fits<uint8_t>(n[2]) ||
+                !fits<int32_t>(n[3]))
+                return edit_err_bounds;
+            e->level = static_cast<uint8_t>(n[0]);
+            e->rarity = static_cast<uint8_t>(n[1]);
+            e->rating = static_cast<uint8_t>(n[2]);
+            e->cost = static_cast<int32_t>(n[3]);
+            return edit_ok;
+        case 'C':
+            got = edit_scan_numbers(body, "%d:%d:%d:%d", n, 4);
+            if (got < 3) return edit_err_parse;
+            if (!fits<int16_t>(n[0]) || !fits<int16_t>(n[1]) || !fits<int16_t>(n[2]) ||
+                (got == 4 && !fits<uint8_t>(n[3])))
+                return edit_err_bounds;
+            e->max_to_skill = static_cast<int16_t>(n[0]);
+            e->max_to_deadliness = static_cast<int16_t>(n[1]);
+            e->max_to_armor = static_cast<int16_t>(n[2]);
+            if (got == 4) e->activation = static_cast<uint8_t>(n[3]);
+            return edit_ok;
+        case 'T':
+            if (ego_type_line_count >= EGO_TVAL_SLOTS) return edit_err_parse;
+            if (edit_scan_numbers(body, "%d:%d:%d", n, 3) != 3) return edit_err_parse;
+            if (!fits<uint8_t>(n[0]) || !fits<uint8_t>(n[1]) || !fits<uint8_t>(n[2])) return edit_err_bounds;
+            e->tval[ego_type_line_count] = static_cast<uint8_t>(n[0]);
+            e->min_sval[ego_type_line_count] = static_cast<uint8_t>(n[1]);
+            e->max_sval[ego_type_line_count] = static_cast<uint8_t>(n[2]);
+            ego_type_line_count++;
+            return edit_ok;
+        case 'P':
+            if (edit_scan_numbers(body, "%d:%d", n, 2) < 1) return edit_err_parse;
+            if (!fits<int16_t>(n[0]) || !fits<int16_t>(n[1])) return edit_err_bounds;
+            e->pval1 = static_cast<int16_t>(n[0]);
+            e->pval2 = static_cast<int16_t>(n[1]);
+            return edit_ok;
+        case '1':
+            return parse_pval_flags(body, e->pval1, &e->pval1_flags, edit_err_pval1_zero,
+                                    "Unknown ego-item pval flag '%s'.");
+        case '2':
+            return parse_pval_flags(body, e->pval2, &e->pval2_flags, edit_err_pval2_zero,
+                                    "Unknown ego-item pval flag '%s'.");
+        case 'F':
+            return parse_flag_sets(body, &e->flags1, &e->flags2, &e->flags3, "Unknown ego-item flag '%s'.");
+        case 'X':
+            return parse_xtra_flags(body, &e->xtra_flags, "Unknown ego-item xtra flag '%s'.");
+        default:
+            return edit_err_directive;
+    }
+}
+
+static int check_ego_record(const data_file_header& header, int index) {
+    const ego_kind& e = *data_record_as<ego_kind>(header, index);
+    if (e.level > EGO_MAX_LEVEL) return edit_err_bounds;
+    if (int code = pval_flags_code(e.pval1, e.pval1_flags, edit_err_pval1_zero)) return code;
+    return pval_flags_code(e.pval2, e.pval2_flags, edit_err_pval2_zero);
+}
+
+static void write_ego_record(cache_writer& out, const void* record) {
+    const auto& e = *static_cast<const ego_kind*>(record);
+    put_u32(out, e.name);
+    put_u32(out, e.text);
+    put_u8(out, e.level);
+    put_u8(out, e.rarity);
+    put_u8(out, e.rating);
+    put_zeros(out, 1);
+    put_s32(out, e.cost);
+    put_s16(out, e.max_to_skill);
+    put_s16(out, e.max_to_deadliness);
+    put_s16(out, e.max_to_armor);
+    put_u8(out, e.activation);
+    for (uint8_t v : e.tval) put_u8(out, v);
+    for (uint8_t v : e.min_sval) put_u8(out, v);
+    for (uint8_t v : e.max_sval) put_u8(out, v);
+    put_s16(out, e.pval1);
+    put_zeros(out, 2);
+    put_u32(out, e.pval1_flags);
+    put_s16(out, e.pval2);
+    put_zeros(out, 2);
+    put_u32(out, e.pval2_flags);
+    put_u32(out, e.flags1);
+    put_u32(out, e.flags2);
+    put_u32(out, e.flags3);
+    put_u16(out, e.xtra_flags);
+    put_zeros(out, 2);
+}
+
+static bool read_ego_record(cache_reader& in, void* record) {
+    auto& e = *static_cast<ego_kind*>(record);
+    get_name_offset32(in, &e.name);
+    get_text_offset32(in, &e.text);
+    get_u8(in, &e.level);
+    get_u8(in, &e.rarity);
+    get_u8(in, &e.rating);
+    get_skip(in, 1);
+    get_s32(in, &e.cost);
+    get_s16(in, &e.max_to_skill);
+    get_s16(in, &e.max_to_deadliness);
+    get_s16(in, &e.max_to_armor);
+    get_u8(in, &e.activation);
+    for (uint8_t& v : e.tval) get_u8(in, &v);
+    for (uint8_t& v : e.min_sval) get_u8(in, &v);
+    for (uint8_t& v : e.max_sval) get_u8(in, &v);
+    get_s16(in, &e.pval1);
+    get_skip(in, 2);
+    get_u32(in, &e.pval1_flags);
+    get_s16(in, &e.pval2);
+    get_skip(in, 2);
+    get_u32(in, &e.pval2_flags);
+    get_u32(in, &e.flags1);
+    get_u32(in, &e.flags2);
+    get_u32(in, &e.flags3);
+    get_u16(in, &e.xtra_flags);
+    get_skip(in, 2);
+    return !in.failed;
+}
+
+void ego_item_header_init(data_file_header* header) {
+    edit_header_init(header, size_limits.ego_items, EGO_KIND_RECORD_SIZE);
+    header->record_stride = sizeof(ego_kind);
+    header->name_capacity = size_limits.name_bytes;
+    header->text_capacity = size_limits.text_bytes;
+    header->line_parser = parse_ego_item_line;
+    header->write_record = write_ego_record;
+    header->read_record = read_ego_record;
+    header->check_record = check_ego_record;
+}
+
+// ---------------------------------------------------------------------------
+// The flavor file
+
+int parse_flavor_line(char* line, data_file_header* header) {
+    if (!line || !header || !header->records) return edit_err_parse;
+    const char* body = line + 2;
+    if (line[0] == 'N') {
+        int64_t n[4] = {};
+        const int got = edit_scan_numbers(body, "%d:%d:%d:%d", n, 4);
+        if (got < 2) return edit_err_parse;
+        const int index = n[0] < INT32_MIN ? INT32_MIN : n[0] > INT32_MAX ? INT32_MAX : static_cast<int>(n[0]);
+        const int err = edit_check_record_index(header, index);
+        if (err != edit_ok) return err;
+        int64_t sval = got >= 3 ? n[2] : FLAVOR_SVAL_FREE;
+        if (sval < 0) sval = FLAVOR_SVAL_FREE;
+        const int64_t level = got >= 4 ? n[3] : 0;
+        if (!fits<uint8_t>(n[1]) || !fits<uint8_t>(sval) || !fits<uint8_t>(level)) return edit_err_bounds;
+        flavor_record* f = data_record_as<flavor_record>(*header, index);
+        f->tval = static_cast<uint8_t>(n[1]);
+        f->sval = static_cast<uint8_t>(sval);
+        f->level = static_cast<uint8_t>(level);
+        return edit_ok;
+    }
+    if (edit_file_record < 0) return edit_err_missing_record;
+    flavor_record* f = data_record_as<flavor_record>(*header, edit_file_record);
+    switch (line[0]) {
+        case 'G':
+            return edit_parse_glyph(line, &f->default_char, &f->default_attr);
+        case 'D':
+            if (*body == '\0') return edit_err_parse;
+            return edit_append_text(line, header, &f->text);
+        default:
+            return edit_err_directive;
+    }
+}
+
+static void write_flavor_record(cache_writer& out, const void* record) {
+    const auto& f = *static_cast<const flavor_record*>(record);
+    put_u32(out, f.text);
+    put_u8(out, f.tval);
+    put_u8(out, f.sval);
+    put_u8(out, f.level);
+    put_zeros(out, 1);
+    put_u8(out, f.default_attr);
+    put_u8(out, f.default_char);
+    put_u8(out, f.attr);
+    put_u8(out, f.char_);
+}
+
+static bool read_flavor_record(cache_reader& in, void* record) {
+    auto& f = *static_cast<flavor_record*>(record);
+    get_text_offset32(in, &f.text);
+    get_u8(in, &f.tval);
+    get_u8(in, &f.sval);
+    get_u8(in, &f.level);
+    get_skip(in, 1);
+    get_u8(in, &f.default_attr);
+    get_u8(in, &f.default_char);
+    get_u8(in, &f.attr);
+    get_u8(in, &f.char_);
+    return !in.failed;
+}
+
+void flavor_header_init(data_file_header* header) {
+    edit_header_init(header, size_limits.flavors, FLAVOR_RECORD_SIZE);
+    header->record_stride = sizeof(flavor_record);
+    // Flavors have no names: the file's name buffer stays unused.
+    header->text_capacity = size_limits.text_bytes;
+    header->line_parser = parse_flavor_line;
+    header->write_record = write_flavor_record;
+    header->read_record = read_flavor_record;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+static look_slot object_kind_look(int index) {
+    if (!object_kind_list || index <= 0 || index >= object_header.record_count ||
+        object_kind_list[index].name == 0)
+        return {nullptr, nullptr};
+    return {&object_kind_list[index].attr, &object_kind_list[index].char_};
+}
+
+static look_slot flavor_look(int index) {
+    if (!flavor_list || index <= 0 || index >= flavor_header.record_count || flavor_list[index].tval == 0)
+        return {nullptr, nullptr};
+    return {&flavor_list[index].attr, &flavor_list[index].char_};
+}
+
+void load_object_file() {
+    free_object_file();
+    object_header_init(&object_header);
+    data_file_load("object", &object_header);
+    object_kind_list = static_cast<object_kind*>(object_header.records);
+    object_kind_names = object_header.names;
+    object_kind_text = object_header.texts;
+    object_kind_look_hook = object_kind_look;
+}
+
+void free_object_file() {
+    if (object_kind_look_hook == object_kind_look) object_kind_look_hook = nullptr;
+    data_file_free(&object_header);
+    object_header = data_file_header{};
+    object_kind_list = nullptr;
+    object_kind_names = nullptr;
+    object_kind_text = nullptr;
+}
+
+void load_artifact_file() {
+    free_artifact_file();
+    artifact_header_init(&artifact_header);
+    data_file_load("artifact", &artifact_header);
+    artifact_list = static_cast<artifact_record*>(artifact_header.records);
+    artifact_names = artifact_header.names;
+    artifact_text = artifact_header.texts;
+}
+
+void free_artifact_file() {
+    data_file_free(&artifact_header);
+    artifact_header = data_file_header{};
+    artifact_list = nullptr;
+    artifact_names = nullptr;
+    artifact_text = nullptr;
+}
+
+void load_ego_item_file() {
+    free_ego_item_file();
+    ego_item_header_init(&ego_item_header);
+    data_file_load("ego_item", &ego_item_header);
+    ego_item_list = static_cast<ego_kind*>(ego_item_header.records);
+    ego_item_names = ego_item_header.names;
+    ego_item_text = ego_item_header.texts;
+}
+
+void free_ego_item_file() {
+    data_file_free(&ego_item_header);
+    ego_item_header = data_file_header{};
+    ego_item_list = nullptr;
+    ego_item_names = nullptr;
+    ego_item_text = nullptr;
+}
+
+void load_flavor_file() {
+    free_flavor_file();
+    flavor_header_init(&flavor_header);
+    data_file_load("flavor", &flavor_header);
+    flavor_list = static_cast<flavor_record*>(flavor_header.records);
+    flavor_text = flavor_header.texts;
+    flavor_look_hook = flavor_look;
+}
+
+void free_flavor_file() {
+    if (flavor_look_hook == flavor_look) flavor_look_hook = nullptr;
+    data_file_free(&flavor_header);
+    flavor_header = data_file_header{};
+    flavor_list = nullptr;
+    flavor_text = nullptr;
+}
