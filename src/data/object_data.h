@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "data/datafile.h"
+#include "player/player_record.h"  // ESSENCE_SLOT_COUNT: the pouch holds one count per slot
 
 constexpr int OBJECT_ALLOC_POINTS = 3;
 constexpr int OBJECT_ESSENCE_SLOTS = 4;
@@ -184,7 +185,6 @@ inline constexpr object_flag_names16 object_xtra_flag_names = {
 
 // The kinds of magical essence by essence_type value; the last slots are empty.
 constexpr int ESSENCE_KIND_COUNT = 19;
-constexpr int ESSENCE_SLOT_COUNT = 22;
 inline constexpr std::array<const char*, ESSENCE_SLOT_COUNT> essence_names = {
     "ACID",  "ELEC",  "FIRE",  "COLD",  "POISON",    "LIGHT",  "DARK",     "CONFUSION", "FORCE",   "NEXUS", "NETHER",
     "CHAOS", "TIME",  "MAGIC", "LIFE",  "DEATH",     "KNOWLEDGE", "SHIELD", "BLESSING", nullptr,    nullptr, nullptr,

@@ -94,9 +94,9 @@ TEST_F(MonsterDataTest, LinesGiveTheirCodes) {
 TEST_F(MonsterDataTest, RecordsTakeEveryField) {
     ASSERT_EQ(parse_fixture(fixture_text("monster.txt"), &header), 0);
 
-    EXPECT_STREQ(name_of(1), "Grip, Farmer Maggot's Dog");
+    EXPECT_STREQ(name_of(1), "Scruff, the Miller's Hound");
     EXPECT_STREQ(header.texts + r(1).text,
-                 "A rather vicious dog belonging to Farmer Maggot.  It is defending its master's fields.");
+                 "A snappish dog belonging to the miller.  It is defending its master's fields.");
     EXPECT_EQ(r(1).default_char, 'C');
     EXPECT_EQ(r(1).default_attr, 15);  // Light Umber
     // Five numbers: no preferred range, the usual noticeability.
@@ -391,9 +391,9 @@ TEST_F(QuestDataTest, RecordsTakeEveryField) {
         int to_kill;
     };
     const quest_case cases[] = {
-        {1, "Kill the Witch-king", 20, 411, 1},
+        {1, "Kill the Hollow King", 20, 411, 1},
         {2, "Kill the dragon pair", 35, 500, 2},
-        {5, "Kill Sauron", 99, 767, 1},
+        {5, "Kill the Dark Sorcerer", 99, 767, 1},
     };
     for (const quest_case& c : cases) {
         const quest_record& r = q(c.index);

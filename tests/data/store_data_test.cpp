@@ -71,11 +71,11 @@ TEST_F(StoreDataTest, FixtureFillsEveryTable) {
     ASSERT_EQ(parse_fixture_file(), 0);
     EXPECT_EQ(bargain_difficulty, 112);
 
-    expect_owner(store_owners[0][0], "Bilbo the Friendly", 5000, 170, 108, 5, 15, 2);
-    expect_owner(store_owners[0][1], "Rincewind the Chicken", 10000, 175, 108, 4, 20, 0);
-    expect_owner(store_owners[0][2], "Sultan the Fat", 15000, 170, 107, 5, 15, 6);
+    expect_owner(store_owners[0][0], "Tamsin the Cheerful", 5000, 170, 108, 5, 15, 2);
+    expect_owner(store_owners[0][1], "Orrick the Timid", 10000, 175, 108, 4, 20, 0);
+    expect_owner(store_owners[0][2], "Bramwell the Stout", 15000, 170, 107, 5, 15, 6);
     expect_owner(store_owners[0][3], "", 0, 0, 0, 0, 0, 0);
-    expect_owner(store_owners[3][1], "Gunnar the Paladin", 10000, 185, 110, 5, 23, 8);
+    expect_owner(store_owners[3][1], "Ysolde the Steadfast", 10000, 185, 110, 5, 23, 8);
     expect_owner(store_owners[1][0], "", 0, 0, 0, 0, 0, 0);
 
     struct stock_row {
