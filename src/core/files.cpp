@@ -247,7 +247,9 @@ int file_open_binary(const char* path, int flags) {
 int file_create(const char* path, int permission) {
     char buf[path_bytes];
     if (copy_path(buf, sizeof buf, path) != 0) return -1;
-    return open(buf, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_CLOEXEC, static_cast<mode_t>(permission) & 07777);
+    // Never truncates: a caller that means to replace a file writes a fresh
+    // one and renames it over the old, so existing data survives a failure.
+    return open(buf, O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_CLOEXEC, static_cast<mode_t>(permission) & 07777);
 }
 
 int file_close(int fd) {

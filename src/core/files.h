@@ -54,7 +54,8 @@ int file_printf(FILE* stream, int mode, const char* fmt, const A&... a) {
 
 // Descriptor files. -1 on failure.
 int file_open_binary(const char* path, int flags);
-// Creates or truncates path for writing with the given permission bits.
+// Creates path for writing with the given permission bits; -1 when it
+// already exists (nothing is ever truncated) or cannot be made.
 int file_create(const char* path, int permission);
 int file_close(int fd);
 // 0 when positioned exactly at offset from the start, 1 otherwise, -1 for a bad fd.

@@ -572,6 +572,8 @@ static bool write_cache_file(const char* path, const std::vector<uint8_t>& image
     format_append(temp, sizeof temp, &pos, "%s.new", path);
     if (pos >= sizeof temp) return false;
     file_access_begin();
+    // A temporary left by a start that died half-way would block the create.
+    file_delete(temp);
     int fd = file_create(temp, 0644);
     file_access_end();
     if (fd < 0) return false;

@@ -147,11 +147,9 @@ TEST_F(FilesTest, ChunkedTransfersRoundTrip) {
     EXPECT_EQ(file_seek(fd, -1), 1);
     EXPECT_EQ(file_close(fd), 0);
 
-    // Creating again truncates.
-    fd = file_create(path("blob").c_str(), 0644);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(file_close(fd), 0);
-    EXPECT_EQ(std::filesystem::file_size(path("blob")), 0u);
+    // Creating again is refused and leaves the file as it was.
+    EXPECT_EQ(file_create(path("blob").c_str(), 0644), -1);
+    EXPECT_EQ(std::filesystem::file_size(path("blob")), 40000u);
 }
 
 TEST_F(FilesTest, ChunkedTransfersRejectBadDescriptors) {

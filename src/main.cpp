@@ -1,0 +1,3 @@
+#include "platform/startup.h"
+
+int main(int argc, char** argv) { start_program(argc, argv); }

@@ -1,0 +1,30 @@
+#pragma once
+// The program's start: the library path, the command line, the quit hook,
+// the display module, the data initialisation, then the score list or the game.
+
+#include <cstdint>
+
+// Requests from the command line, read by the parts that honour them.
+extern uint8_t request_wizard_mode;
+extern uint8_t request_roguelike_keys;
+extern uint8_t request_original_keys;
+extern uint8_t request_fiddle_mode;
+extern int request_sound_mode;
+extern int request_graphics_mode;  // 1 unless -g asks for 2
+
+// The display module in use ("ibm"); null until it is open.
+extern const char* system_name;
+
+// "scores.raw" while the score list is shown; -1 otherwise.
+extern int score_file_handle;
+
+// Shows the high-score list from entry start, count entries, highlighting
+// entry highlight (-1 none), reading score_file_handle. Filled by the
+// high-score code; unset, -s shows only its closing prompt.
+extern void (*show_hall_of_fame_hook)(int start, int count, int highlight);
+
+// The first quit hook: destroys every active terminal window, last slot first.
+void close_all_terminals(const char* msg);
+
+// Never returns: every path ends in quit_with.
+[[noreturn]] void start_program(int argc, char** argv);
