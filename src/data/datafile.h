@@ -132,6 +132,36 @@ int edit_file_parse_lines(FILE* stream, char* line_buffer, size_t size, data_fil
 // Frees the record array and the two buffers.
 void data_file_free(data_file_header* header);
 
+// The globals through which the rest of the game reaches a loaded file: its
+// records and its name and text buffers (null where the file has none).
+template <typename T>
+struct data_file_globals {
+    T** records;
+    char** names;
+    char** texts;
+};
+// Frees the file and clears its globals.
+template <typename T>
+void data_file_unpublish(data_file_header* header, data_file_globals<T> g) {
+    data_file_free(header);
+    *header = data_file_header{};
+    *g.records = nullptr;
+    if (g.names) *g.names = nullptr;
+    if (g.texts) *g.texts = nullptr;
+}
+// Loads the data file name into a header set up by init and points its
+// globals at the result.
+template <typename T>
+void data_file_publish(const char* name, data_file_header* header, void (*init)(data_file_header*),
+                       data_file_globals<T> g) {
+    data_file_unpublish(header, g);
+    init(header);
+    data_file_load(name, header);
+    *g.records = static_cast<T*>(header->records);
+    if (g.names) *g.names = header->names;
+    if (g.texts) *g.texts = header->texts;
+}
+
 // Buffers. Both decode character-name escapes.
 // The offset of the stored name, or 0 when the buffer (or the offset field)
 // would overflow.

@@ -331,21 +331,14 @@ void monster_header_init(data_file_header* header) {
     header->check_record = check_monster_record;
 }
 
+static data_file_globals<monster_kind> monster_globals() { return {&monster_kind_list, &monster_kind_names, &monster_kind_texts}; }
+
 void load_monster_file() {
-    free_monster_file();
-    monster_header_init(&monster_header);
-    data_file_load("monster", &monster_header);
-    monster_kind_list = static_cast<monster_kind*>(monster_header.records);
-    monster_kind_names = monster_header.names;
-    monster_kind_texts = monster_header.texts;
+    data_file_publish("monster", &monster_header, monster_header_init, monster_globals());
 }
 
 void free_monster_file() {
-    data_file_free(&monster_header);
-    monster_header = data_file_header{};
-    monster_kind_list = nullptr;
-    monster_kind_names = nullptr;
-    monster_kind_texts = nullptr;
+    data_file_unpublish(&monster_header, monster_globals());
 }
 
 // ---------------------------------------------------------------------------
@@ -451,19 +444,12 @@ void quest_header_init(data_file_header* header) {
     header->check_record = check_quest_record;
 }
 
+static data_file_globals<quest_record> quest_globals() { return {&quest_list, &quest_names, &quest_text}; }
+
 void load_quest_file() {
-    free_quest_file();
-    quest_header_init(&quest_header);
-    data_file_load("quest", &quest_header);
-    quest_list = static_cast<quest_record*>(quest_header.records);
-    quest_names = quest_header.names;
-    quest_text = quest_header.texts;
+    data_file_publish("quest", &quest_header, quest_header_init, quest_globals());
 }
 
 void free_quest_file() {
-    data_file_free(&quest_header);
-    quest_header = data_file_header{};
-    quest_list = nullptr;
-    quest_names = nullptr;
-    quest_text = nullptr;
+    data_file_unpublish(&quest_header, quest_globals());
 }

@@ -767,72 +767,46 @@ static look_slot flavor_look(int index) {
     return {&flavor_list[index].attr, &flavor_list[index].char_};
 }
 
+static data_file_globals<object_kind> object_globals() { return {&object_kind_list, &object_kind_names, &object_kind_text}; }
+
 void load_object_file() {
-    free_object_file();
-    object_header_init(&object_header);
-    data_file_load("object", &object_header);
-    object_kind_list = static_cast<object_kind*>(object_header.records);
-    object_kind_names = object_header.names;
-    object_kind_text = object_header.texts;
+    data_file_publish("object", &object_header, object_header_init, object_globals());
     object_kind_look_hook = object_kind_look;
 }
 
 void free_object_file() {
     if (object_kind_look_hook == object_kind_look) object_kind_look_hook = nullptr;
-    data_file_free(&object_header);
-    object_header = data_file_header{};
-    object_kind_list = nullptr;
-    object_kind_names = nullptr;
-    object_kind_text = nullptr;
+    data_file_unpublish(&object_header, object_globals());
 }
 
+static data_file_globals<artifact_record> artifact_globals() { return {&artifact_list, &artifact_names, &artifact_text}; }
+
 void load_artifact_file() {
-    free_artifact_file();
-    artifact_header_init(&artifact_header);
-    data_file_load("artifact", &artifact_header);
-    artifact_list = static_cast<artifact_record*>(artifact_header.records);
-    artifact_names = artifact_header.names;
-    artifact_text = artifact_header.texts;
+    data_file_publish("artifact", &artifact_header, artifact_header_init, artifact_globals());
 }
 
 void free_artifact_file() {
-    data_file_free(&artifact_header);
-    artifact_header = data_file_header{};
-    artifact_list = nullptr;
-    artifact_names = nullptr;
-    artifact_text = nullptr;
+    data_file_unpublish(&artifact_header, artifact_globals());
 }
 
+static data_file_globals<ego_kind> ego_item_globals() { return {&ego_item_list, &ego_item_names, &ego_item_text}; }
+
 void load_ego_item_file() {
-    free_ego_item_file();
-    ego_item_header_init(&ego_item_header);
-    data_file_load("ego_item", &ego_item_header);
-    ego_item_list = static_cast<ego_kind*>(ego_item_header.records);
-    ego_item_names = ego_item_header.names;
-    ego_item_text = ego_item_header.texts;
+    data_file_publish("ego_item", &ego_item_header, ego_item_header_init, ego_item_globals());
 }
 
 void free_ego_item_file() {
-    data_file_free(&ego_item_header);
-    ego_item_header = data_file_header{};
-    ego_item_list = nullptr;
-    ego_item_names = nullptr;
-    ego_item_text = nullptr;
+    data_file_unpublish(&ego_item_header, ego_item_globals());
 }
 
+static data_file_globals<flavor_record> flavor_globals() { return {&flavor_list, nullptr, &flavor_text}; }
+
 void load_flavor_file() {
-    free_flavor_file();
-    flavor_header_init(&flavor_header);
-    data_file_load("flavor", &flavor_header);
-    flavor_list = static_cast<flavor_record*>(flavor_header.records);
-    flavor_text = flavor_header.texts;
+    data_file_publish("flavor", &flavor_header, flavor_header_init, flavor_globals());
     flavor_look_hook = flavor_look;
 }
 
 void free_flavor_file() {
     if (flavor_look_hook == flavor_look) flavor_look_hook = nullptr;
-    data_file_free(&flavor_header);
-    flavor_header = data_file_header{};
-    flavor_list = nullptr;
-    flavor_text = nullptr;
+    data_file_unpublish(&flavor_header, flavor_globals());
 }

@@ -154,19 +154,8 @@ void terrain_header_init(data_file_header* header) {
     header->check_record = check_feature_record;
 }
 
-void load_terrain_file() {
-    free_terrain_file();
-    terrain_header_init(&terrain_header);
-    data_file_load("terrain", &terrain_header);
-    feature_list = static_cast<feature_type*>(terrain_header.records);
-    feature_names = terrain_header.names;
-    feature_texts = terrain_header.texts;
-}
+static data_file_globals<feature_type> terrain_globals() { return {&feature_list, &feature_names, &feature_texts}; }
 
-void free_terrain_file() {
-    data_file_free(&terrain_header);
-    terrain_header = data_file_header{};
-    feature_list = nullptr;
-    feature_names = nullptr;
-    feature_texts = nullptr;
-}
+void load_terrain_file() { data_file_publish("terrain", &terrain_header, terrain_header_init, terrain_globals()); }
+
+void free_terrain_file() { data_file_unpublish(&terrain_header, terrain_globals()); }

@@ -131,19 +131,12 @@ void vault_header_init(data_file_header* header) {
     header->check_record = check_vault_record;
 }
 
+static data_file_globals<vault_plan> vault_globals() { return {&vault_list, &vault_names, &vault_texts}; }
+
 void load_vault_file() {
-    free_vault_file();
-    vault_header_init(&vault_header);
-    data_file_load("vault", &vault_header);
-    vault_list = static_cast<vault_plan*>(vault_header.records);
-    vault_names = vault_header.names;
-    vault_texts = vault_header.texts;
+    data_file_publish("vault", &vault_header, vault_header_init, vault_globals());
 }
 
 void free_vault_file() {
-    data_file_free(&vault_header);
-    vault_header = data_file_header{};
-    vault_list = nullptr;
-    vault_names = nullptr;
-    vault_texts = nullptr;
+    data_file_unpublish(&vault_header, vault_globals());
 }
