@@ -27,7 +27,7 @@ const char* const data_file_error_texts[DATA_FILE_ERROR_COUNT] = {
     "obsolete file",
     "missing record header",
     "non-sequential records",
-    "invalid flag specification",
+    "invalid flag list",
     "undefined directive",
     "out of memory",
     "value out of bounds",
