@@ -28,8 +28,6 @@
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
-#include "objects/piles.h"
-#include "world/grids.h"
 #include "world/level_storage.h"
 #include "world/view.h"
 
@@ -205,7 +203,6 @@ void game_data_init() {
     set_up_message_log();
     allocate_level_storage();
     allocate_object_list();
-    grid_pile_has_artifact_hook = grid_holds_artifact;
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
     tval_colors.fill(1);
@@ -231,7 +228,6 @@ void game_data_cleanup() {
     macro_trigger_names_free();
     free_alloc_tables();
     free_level_storage();
-    if (grid_pile_has_artifact_hook == grid_holds_artifact) grid_pile_has_artifact_hook = nullptr;
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();
