@@ -55,7 +55,7 @@ bool spread_flow(bool revisit) {
                 uint8_t& flow = sound_flow_map[ny][nx];
                 if (revisit) {
                     if (flow != FLOW_REVISIT) continue;
-                } else if (flow != 0 || !(feature_list[cave_feat[ny][nx]].flags & (TF_PASSABLE | TF_DOOR_ANY))) {
+                } else if (flow != 0 || !(grid_feature_flags(ny, nx) & (TF_PASSABLE | TF_DOOR_ANY))) {
                     continue;
                 }
                 if (next->count >= FLOW_QUEUE_SIZE) {
@@ -79,7 +79,7 @@ void rebuild_flow() {
     flow_centre = {py, px};
     flow_last_update = {py, px};
     flow_base = 100;
-    for (int y = 0; y < level_height; y++) std::memset(sound_flow_map[y], 0, level_width);
+    for (int y = 0; y < level_rows(); y++) std::memset(sound_flow_map[y], 0, static_cast<size_t>(level_columns()));
     spread_flow(false);
 }
 
@@ -149,8 +149,8 @@ void lay_scent_trail() {
     scent_countdown--;
     if (scent_countdown < 1) {
         // Keep every stamp's age relative to the new countdown.
-        for (int y = 0; y < level_height; y++) {
-            for (int x = 0; x < level_width; x++) {
+        for (int y = 0; y < level_rows(); y++) {
+            for (int x = 0; x < level_columns(); x++) {
                 uint8_t& s = scent_map[y][x];
                 if (s > 50) {
                     s = 0;
@@ -165,7 +165,7 @@ void lay_scent_trail() {
     for (int i = 0; i < grids_within_radius[2]; i++) {
         const int y = py + nearby_grid_offsets[i].y, x = px + nearby_grid_offsets[i].x;
         if (!grid_in_level(y, x)) continue;
-        if (feature_list[cave_feat[y][x]].flags & TF_NO_SCENT) continue;
+        if (grid_feature_flags(y, x) & TF_NO_SCENT) continue;
         if (!grids_have_los(py, px, y, x)) continue;
         const int dy = std::abs(nearby_grid_offsets[i].y), dx = std::abs(nearby_grid_offsets[i].x);
         scent_map[y][x] = static_cast<uint8_t>(scent_countdown + (dy > dx ? dy : dx));

@@ -21,7 +21,7 @@ struct path_candidate {
     uint8_t slope_high;
 };
 
-inline bool projectable(int y, int x) { return (feature_list[cave_feat[y][x]].flags & TF_PROJECT) != 0; }
+inline bool projectable(int y, int x) { return (grid_feature_flags(y, x) & TF_PROJECT) != 0; }
 
 inline bool has_slope(const std::array<uint32_t, 4>& bits, int i) { return (bits[3 - i / 32] >> (i % 32)) & 1u; }
 
