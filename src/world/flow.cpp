@@ -45,13 +45,14 @@ bool spread_flow(bool revisit) {
     current->rows[0] = static_cast<uint8_t>(py);
     current->columns[0] = static_cast<uint8_t>(px);
     bool fitted = true;
+    const int rows = level_rows(), columns = level_columns();
     for (int v = flow_base + 1; v <= flow_base + FLOW_MAX_STEPS && fitted; v++) {
         next->count = 0;
         for (int i = 0; i < current->count && fitted; i++) {
             const int y = current->rows[i], x = current->columns[i];
             for (int d = 0; d < 8; d++) {
                 const int ny = y + direction_offsets_ddd[d].y, nx = x + direction_offsets_ddd[d].x;
-                if (!grid_in_level(ny, nx)) continue;
+                if (ny < 0 || nx < 0 || ny >= rows || nx >= columns) continue;
                 uint8_t& flow = sound_flow_map[ny][nx];
                 if (revisit) {
                     if (flow != FLOW_REVISIT) continue;
