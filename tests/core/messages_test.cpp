@@ -308,11 +308,13 @@ protected:
         std::string error;
         ASSERT_TRUE(headless_load_keys(script, &error)) << error;
     }
-    // The keys nobody has read yet, wherever they wait.
+    // The keys nobody has read yet, wherever they wait: queued ones, then
+    // the script's (which a poll does not see before the game waits).
     static std::string unread_keys() {
         std::string keys;
         uint8_t k = 0;
         while (terminal_next_key(&k, false, true) == 0) keys += static_cast<char>(k);
+        while (headless_script_left() > 0 && terminal_next_key(&k, true, true) == 0) keys += static_cast<char>(k);
         return keys;
     }
 };

@@ -212,12 +212,14 @@ TEST_F(Startup, ScoreOptionAsksForItsCountAndTakesTheOtherOptions) {
         {{"-sx"}, 10}, {{"-s99999999999999"}, 2147483647},
     };
     for (const auto& c : cases) {
-        const run_result r = run(c.words);
+        // The screen as the player sees it while the prompt waits.
+        const run_result r = run(c.words, "{dump} ");
         ASSERT_EQ(r.status, 0) << c.words[0] << "\n" << r.err;
         EXPECT_EQ(screen_row(r.screen, 1),
                   "scores: start 0, count " + std::to_string(c.count) + ", highlight -1, file open")
             << c.words[0];
-        EXPECT_NE(screen_row(r.screen, 49).find("[Press any key to exit.]"), std::string::npos) << r.screen;
+        // Nothing of the last start-up note is left around the prompt.
+        EXPECT_EQ(screen_row(r.screen, 49), std::string(17, ' ') + "[Press any key to exit.]") << r.screen;
     }
 
     // The flags and the name, which is the whole rest of its word, at most 31 characters.
