@@ -296,10 +296,19 @@ TEST_F(Startup, WordsAfterTwoDashesGoToTheModule) {
 
 TEST_F(Startup, MissingNewsEndsBeforeAnyDataFile) {
     fs::remove(lib + "file/news.txt");
-    const run_result r = run({});
+    const run_result r = run({}, "{dump} ");
     EXPECT_EQ(r.status, 1);
-    const std::string expected = "Cannot access the '" + lib + "file/news.txt' file!\n\n" + library_hint;
+    const std::string first = "Cannot access the '" + lib + "file/news.txt' file!";
+    const std::string expected = first + "\n\n" + library_hint;
     EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    // While it waits for the key the screen shows the message a line a row
+    // (the first line goes on to the next row when the path is long).
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < first.size(); at += 80) rows.push_back(first.substr(at, 80));
+    rows.push_back("");
+    std::istringstream hint(library_hint);
+    for (std::string line; std::getline(hint, line);) rows.push_back(line);
+    for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(screen_row(r.screen, static_cast<int>(i)), rows[i]) << r.screen;
     EXPECT_TRUE(fs::is_empty(lib + "data"));
     EXPECT_FALSE(fs::exists(lib + "apex/scores.raw"));
 }
