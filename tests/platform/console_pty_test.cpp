@@ -38,8 +38,10 @@ void read_terminal() {
     }
 }
 
-bool terminal_shows(const std::string& text) {
-    for (int i = 0; i < 200; i++) {
+// Waits up to `ms` for the text (generous by default: a loaded machine is
+// slow, and a text that does arrive ends the wait at once).
+bool terminal_shows(const std::string& text, int ms = 10000) {
+    for (int i = 0; i < ms / 5; i++) {
         {
             std::lock_guard<std::mutex> g(output_lock);
             if (output.find(text) != std::string::npos) return true;
@@ -88,7 +90,7 @@ void console_check() {
     const char* text = "\xC9\xCD hello \x15";
     for (size_t i = 0; i < std::strlen(text); i++) row[i * 2] = static_cast<uint8_t>(text[i]);
     video_copy_row(0, row);
-    if (terminal_shows("hello")) fail("drawn before any flush point");
+    if (terminal_shows("hello", 1000)) fail("drawn before any flush point");
     bios_key_ready();  // a poll flushes
     if (!terminal_shows("\u2554\u2550 hello \u00A7")) fail("box drawing and section sign not shown as Unicode");
     if (!terminal_shows("\033[?1049h")) fail("no alternate screen");
@@ -163,7 +165,8 @@ void small_terminal_check() {
                               "Make the window at least 80 x ", " and the game goes on; any key quits."}) {
         if (!terminal_shows(piece)) fail(std::string("the note lacks: ") + piece);
     }
-    if (terminal_shows("game row 0")) fail("half a screen drawn under the note");
+    // Drawn in the same update as the note, which has arrived.
+    if (terminal_shows("game row 0", 200)) fail("half a screen drawn under the note");
     type("x");
     bios_read_key();
     fail("a key did not quit");
