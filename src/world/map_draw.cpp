@@ -37,8 +37,8 @@ constexpr std::array<uint8_t, BASIC_COLOR_COUNT> grey_colours = {0, 1, 2, 9, 2, 
 // Tries before random_monster_glyph and random_object_glyph give up drawing.
 constexpr int RANDOM_GLYPH_TRIES = 100;
 
-constexpr uint32_t gen_flag(std::string_view name) { return monster_flag(monster_gen_flag_names, name); }
-constexpr uint32_t breath(std::string_view name) { return monster_flag(monster_innate_spell_names, name); }
+consteval uint32_t gen_flag(std::string_view name) { return monster_flag(monster_gen_flag_names, name); }
+consteval uint32_t breath(std::string_view name) { return monster_flag(monster_innate_spell_names, name); }
 
 struct breath_colour_row {
     uint32_t bit;
