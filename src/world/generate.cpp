@@ -1,3 +1,5 @@
 #include "world/generate.h"
 
 uint8_t level_is_live = 0;
+uint8_t level_feeling = 0;
+uint8_t feeling_pending = 0;
