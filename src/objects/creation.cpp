@@ -41,20 +41,19 @@ constexpr int SENSED_WONDROUS = 18;
 
 constexpr uint32_t CURSE_BITS = object_flags3.LIGHT_CURSE | object_flags3.HEAVY_CURSE | object_flags3.PERMA_CURSE;
 
-constexpr uint16_t xtra(const char* name) {
-    return static_cast<uint16_t>(object_flag(object_xtra_flag_names, name));
-}
-constexpr uint16_t XTRA_ADD_A_SUSTAIN = xtra("ADD_A_SUSTAIN");
-constexpr uint16_t XTRA_ADD_A_HIGH_RESIST = xtra("ADD_A_HIGH_RESIST");
-constexpr uint16_t XTRA_ADD_A_LOW_RESIST = xtra("ADD_A_LOW_RESIST");
-constexpr uint16_t XTRA_ADD_ANY_RESIST = xtra("ADD_ANY_RESIST");
-constexpr uint16_t XTRA_ADD_A_POWER = xtra("ADD_A_POWER");
-constexpr uint16_t XTRA_MAYBE_VORPAL = xtra("MAYBE_VORPAL");
-constexpr uint16_t XTRA_MAYBE_IMPACT = xtra("MAYBE_IMPACT");
-constexpr uint16_t XTRA_LIGHT_QUALITY = xtra("XTRA_LIGHT_QUALITY");
-constexpr uint16_t XTRA_MISSILE_POWER = xtra("XTRA_MISSILE_POWER");
-constexpr uint16_t XTRA_ADD_DICE_SIDES = xtra("ADD_DICE_SIDES");
-constexpr uint16_t XTRA_CAN_BE_HEAVY = xtra("CAN_BE_HEAVY");
+#define XTRA_BIT(name) static_cast<uint16_t>(object_flag(object_xtra_flag_names, name))
+constexpr uint16_t XTRA_ADD_A_SUSTAIN = XTRA_BIT("ADD_A_SUSTAIN");
+constexpr uint16_t XTRA_ADD_A_HIGH_RESIST = XTRA_BIT("ADD_A_HIGH_RESIST");
+constexpr uint16_t XTRA_ADD_A_LOW_RESIST = XTRA_BIT("ADD_A_LOW_RESIST");
+constexpr uint16_t XTRA_ADD_ANY_RESIST = XTRA_BIT("ADD_ANY_RESIST");
+constexpr uint16_t XTRA_ADD_A_POWER = XTRA_BIT("ADD_A_POWER");
+constexpr uint16_t XTRA_MAYBE_VORPAL = XTRA_BIT("MAYBE_VORPAL");
+constexpr uint16_t XTRA_MAYBE_IMPACT = XTRA_BIT("MAYBE_IMPACT");
+constexpr uint16_t XTRA_LIGHT_QUALITY = XTRA_BIT("XTRA_LIGHT_QUALITY");
+constexpr uint16_t XTRA_MISSILE_POWER = XTRA_BIT("XTRA_MISSILE_POWER");
+constexpr uint16_t XTRA_ADD_DICE_SIDES = XTRA_BIT("ADD_DICE_SIDES");
+constexpr uint16_t XTRA_CAN_BE_HEAVY = XTRA_BIT("CAN_BE_HEAVY");
+#undef XTRA_BIT
 
 // Boulder weights (tenths of a pound) by the lowest depth they come at.
 struct boulder_step {
