@@ -84,16 +84,6 @@ const object_kind& kind_record(int k) { return object_kind_list[k]; }
 
 bool chance_in(int n) { return random_below(n) == 0; }
 
-// The first kind of a pair, without kind_index_of's message: a missing kind
-// is simply passed over here.
-int find_kind_quietly(int tval, int sval) {
-    for (int k = 1; k < size_limits.object_kinds; k++) {
-        const object_kind& kind = object_kind_list[k];
-        if (kind.tval == tval && kind.sval == sval && kind.name != 0) return k;
-    }
-    return 0;
-}
-
 // A depth raised now and then by a normal draw, as for kinds and egos.
 int boosted_depth(int depth) {
     if (depth > 0 && chance_in(12)) depth += std::abs(static_cast<int>(random_normal(0, depth / 3 + 4)));
@@ -454,6 +444,14 @@ void apply_ego(object_entry* o, int depth) {
 uint32_t bit_in_range(int first, int last) { return uint32_t{1} << (first + random_below(last - first + 1)); }
 
 }  // namespace
+
+int find_kind_quietly(int type, int sub_type) {
+    for (int k = 1; k < size_limits.object_kinds; k++) {
+        const object_kind& kind = object_kind_list[k];
+        if (kind.tval == type && kind.sval == sub_type && kind.name != 0) return k;
+    }
+    return 0;
+}
 
 void restrict_kind_choices() {
     for (int k = 0; k < size_limits.object_kinds; k++) {
