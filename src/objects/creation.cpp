@@ -19,6 +19,7 @@
 #include "player/player_record.h"
 #include "player/skills.h"
 #include "world/generate.h"
+#include "world/sense_tally.h"
 
 int16_t object_depth = 0;
 uint8_t required_object_type = 0;
@@ -30,7 +31,6 @@ uint8_t kind_cache_tval = 0;
 uint32_t kind_weight_rebuilds = 0;
 int16_t forced_coin_kind = 0;
 uint8_t magic_roll_mode = 0;
-void (*sensed_tally_hook)(int kind) = nullptr;
 
 namespace {
 
@@ -76,9 +76,7 @@ int16_t weight_field(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t
 int16_t short_field(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 int32_t value_field(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -2147483647 - 1, 2147483647)); }
 
-void sense(int kind) {
-    if (sensed_tally_hook) sensed_tally_hook(kind);
-}
+void sense(int kind) { tally_sensed_things(kind); }
 
 const object_kind& kind_record(int k) { return object_kind_list[k]; }
 
