@@ -64,6 +64,8 @@ class content_fixture {
 public:
     explicit content_fixture(int kinds = 16, int artifacts = 64, int egos = 16)
         : kinds_(kinds), artifacts_(artifacts), egos_(egos), allowed_(kinds, 1), weights_(kinds, 0) {
+        // Loading the terrain reads the shipped limits: do it before they are saved.
+        load_shipped_terrain_for_pictures();
         saved_limits_ = size_limits;
         saved_kinds_ = object_kind_list;
         saved_kind_names_ = object_kind_names;
