@@ -4,7 +4,7 @@
 
 #include "objects/essences.h"
 #include "objects/random_artifacts.h"
-#include "objects_fixture.h"
+#include "creation_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "objects/object_names.h"
-#include "objects_fixture.h"
+#include "creation_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/creation.h"
-#include "objects_fixture.h"
+#include "creation_fixture.h"
 
 namespace {
 
