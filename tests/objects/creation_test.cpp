@@ -234,6 +234,9 @@ TEST_F(ArtifactRouteTest, AnArtifactIsMadeOnceAndTakesItsFields) {
     EXPECT_EQ(o.pval1, 3);
     EXPECT_EQ(o.base_value, 1000);
     EXPECT_EQ(o.flags1, object_flags1.SLAY_EVIL);  // the artifact's words replace the kind's
+    uint32_t f1 = 0, f2 = 0, f3 = 0;
+    all_object_flags(o, &f1, &f2, &f3);
+    EXPECT_FALSE(f1 & object_flags1.THROWING);  // so it is no throwing weapon
     EXPECT_EQ(o.flags2 & ARTIFACT_IGNORE_FLAGS, ARTIFACT_IGNORE_FLAGS);
     EXPECT_TRUE(o.knowledge & object_knowledge.cursed);
     EXPECT_GE(level_rating, 15);
