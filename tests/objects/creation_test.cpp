@@ -241,6 +241,17 @@ TEST_F(ArtifactRouteTest, AnArtifactIsMadeOnceAndTakesItsFields) {
     EXPECT_TRUE(o.knowledge & object_knowledge.cursed);
     EXPECT_GE(level_rating, 15);
 
+    // A bad roll does not curse an artifact that is not cursed itself.
+    content.artifact(31, "'Clean'", tval.sword, 5).level = 1;
+    object_entry clean;
+    fill_object_from_kind(&clean, 1);
+    clean.artifact_idx = 31;
+    magic_roll_mode = magic_roll_modes.cursed;
+    roll_object_magic(&clean, 60, 1, false, false);
+    magic_roll_mode = 0;
+    EXPECT_FALSE(clean.knowledge & object_knowledge.cursed);
+    EXPECT_FALSE(clean.flags3 & object_flags3.LIGHT_CURSE);
+
     // Once created it is never rolled again.
     for (int i = 0; i < 500; i++) {
         object_entry again;
