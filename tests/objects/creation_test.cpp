@@ -604,7 +604,7 @@ TEST_F(CreateTest, StacksOfPotionsAreScaledDownBelowTheirDepth) {
 }
 
 TEST_F(CreateTest, OutOfDepthObjectsRaiseTheRatingOnlyWhileBuilding) {
-    object_kind& k = content.kind(1, "& Amulet~ of Nothing", tval.amulet, 50);
+    object_kind& k = content.kind(1, "Nothing", tval.amulet, 50);
     k.alloc_chance[0] = 100;
     k.level = 40;
     k.cost = 100;
@@ -626,6 +626,13 @@ TEST_F(CreateTest, OutOfDepthObjectsRaiseTheRatingOnlyWhileBuilding) {
         }
     }
     EXPECT_GT(raised, 0);
+    // With the creation notes asked for, the remarkable object is named.
+    player->score_flags = score_flags.note_objects;
+    for (int i = 0; i < 20; i++) {
+        ASSERT_EQ(create_object_for_depth(&o, false, false, false), 1);
+        if (!(o.flags3 & object_flags3.LIGHT_CURSE)) break;
+    }
+    EXPECT_EQ(newest_messages(1), std::vector<std::string>{"Object (Amulet of Nothing)"});
 }
 
 }  // namespace
