@@ -78,6 +78,7 @@ protected:
         std::copy(kinds_as_loaded().begin(), kinds_as_loaded().end(), object_kind_list);
         std::copy(flavors_as_loaded().begin(), flavors_as_loaded().end(), flavor_list);
         std::copy(artifacts_as_loaded().begin(), artifacts_as_loaded().end(), artifact_list);
+        forget_loaded_flavors();
         if (!object_list) allocate_object_list();
         remove_all_objects();
         for (object_entry& o : inventory) clear_object_entry(&o);
