@@ -25,6 +25,7 @@
 #include "data/terrain.h"
 #include "data/vaults.h"
 #include "game/options.h"
+#include "monsters/monster_list.h"
 #include "objects/object_visuals.h"
 #include "world/level_storage.h"
 #include "world/view.h"
@@ -199,6 +200,7 @@ void game_data_init() {
     set_up_quark_table();
     set_up_message_log();
     allocate_level_storage();
+    allocate_monster_lists();
     build_view_tables();
     tval_colors.fill(1);
 
@@ -223,6 +225,7 @@ void game_data_cleanup() {
     macro_trigger_names_free();
     free_alloc_tables();
     free_level_storage();
+    free_monster_lists();
     free_message_log();
     free_quark_table();
     if (monster_race_look_hook == monster_race_look) monster_race_look_hook = nullptr;
