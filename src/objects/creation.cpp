@@ -41,20 +41,19 @@ constexpr int SENSED_WONDROUS = 18;
 
 constexpr uint32_t CURSE_BITS = object_flags3.LIGHT_CURSE | object_flags3.HEAVY_CURSE | object_flags3.PERMA_CURSE;
 
-constexpr uint16_t xtra(const char* name) {
-    return static_cast<uint16_t>(object_flag(object_xtra_flag_names, name));
-}
-constexpr uint16_t XTRA_ADD_A_SUSTAIN = xtra("ADD_A_SUSTAIN");
-constexpr uint16_t XTRA_ADD_A_HIGH_RESIST = xtra("ADD_A_HIGH_RESIST");
-constexpr uint16_t XTRA_ADD_A_LOW_RESIST = xtra("ADD_A_LOW_RESIST");
-constexpr uint16_t XTRA_ADD_ANY_RESIST = xtra("ADD_ANY_RESIST");
-constexpr uint16_t XTRA_ADD_A_POWER = xtra("ADD_A_POWER");
-constexpr uint16_t XTRA_MAYBE_VORPAL = xtra("MAYBE_VORPAL");
-constexpr uint16_t XTRA_MAYBE_IMPACT = xtra("MAYBE_IMPACT");
-constexpr uint16_t XTRA_LIGHT_QUALITY = xtra("XTRA_LIGHT_QUALITY");
-constexpr uint16_t XTRA_MISSILE_POWER = xtra("XTRA_MISSILE_POWER");
-constexpr uint16_t XTRA_ADD_DICE_SIDES = xtra("ADD_DICE_SIDES");
-constexpr uint16_t XTRA_CAN_BE_HEAVY = xtra("CAN_BE_HEAVY");
+#define XTRA_BIT(name) static_cast<uint16_t>(object_flag(object_xtra_flag_names, name))
+constexpr uint16_t XTRA_ADD_A_SUSTAIN = XTRA_BIT("ADD_A_SUSTAIN");
+constexpr uint16_t XTRA_ADD_A_HIGH_RESIST = XTRA_BIT("ADD_A_HIGH_RESIST");
+constexpr uint16_t XTRA_ADD_A_LOW_RESIST = XTRA_BIT("ADD_A_LOW_RESIST");
+constexpr uint16_t XTRA_ADD_ANY_RESIST = XTRA_BIT("ADD_ANY_RESIST");
+constexpr uint16_t XTRA_ADD_A_POWER = XTRA_BIT("ADD_A_POWER");
+constexpr uint16_t XTRA_MAYBE_VORPAL = XTRA_BIT("MAYBE_VORPAL");
+constexpr uint16_t XTRA_MAYBE_IMPACT = XTRA_BIT("MAYBE_IMPACT");
+constexpr uint16_t XTRA_LIGHT_QUALITY = XTRA_BIT("XTRA_LIGHT_QUALITY");
+constexpr uint16_t XTRA_MISSILE_POWER = XTRA_BIT("XTRA_MISSILE_POWER");
+constexpr uint16_t XTRA_ADD_DICE_SIDES = XTRA_BIT("ADD_DICE_SIDES");
+constexpr uint16_t XTRA_CAN_BE_HEAVY = XTRA_BIT("CAN_BE_HEAVY");
+#undef XTRA_BIT
 
 // Boulder weights (tenths of a pound) by the lowest depth they come at.
 struct boulder_step {
@@ -84,16 +83,6 @@ void sense(int kind) {
 const object_kind& kind_record(int k) { return object_kind_list[k]; }
 
 bool chance_in(int n) { return random_below(n) == 0; }
-
-// The first kind of a pair, without kind_index_of's message: a missing kind
-// is simply passed over here.
-int find_kind_quietly(int tval, int sval) {
-    for (int k = 1; k < size_limits.object_kinds; k++) {
-        const object_kind& kind = object_kind_list[k];
-        if (kind.tval == tval && kind.sval == sval && kind.name != 0) return k;
-    }
-    return 0;
-}
 
 // A depth raised now and then by a normal draw, as for kinds and egos.
 int boosted_depth(int depth) {
@@ -455,6 +444,14 @@ void apply_ego(object_entry* o, int depth) {
 uint32_t bit_in_range(int first, int last) { return uint32_t{1} << (first + random_below(last - first + 1)); }
 
 }  // namespace
+
+int find_kind_quietly(int type, int sub_type) {
+    for (int k = 1; k < size_limits.object_kinds; k++) {
+        const object_kind& kind = object_kind_list[k];
+        if (kind.tval == type && kind.sval == sub_type && kind.name != 0) return k;
+    }
+    return 0;
+}
 
 void restrict_kind_choices() {
     for (int k = 0; k < size_limits.object_kinds; k++) {

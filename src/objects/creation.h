@@ -39,6 +39,10 @@ inline constexpr magic_roll_mode_bits magic_roll_modes{};
 constexpr int SPECIAL_ARTIFACT_LAST = 22;
 constexpr int SPECIAL_ARTIFACT_TRIES = 23;
 
+// The first kind of that type and sub-type, or 0, without kind_index_of's
+// message: creation passes over a missing kind.
+int find_kind_quietly(int type, int sub_type);
+
 // Fills kind_allowed from kind_filter_hook and drops the cached weights.
 void restrict_kind_choices();
 // A kind for the depth, or 0 when no kind may be chosen.
