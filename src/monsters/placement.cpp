@@ -23,9 +23,6 @@
 #include "world/level_storage.h"
 #include "world/sense_tally.h"
 
-// Temporary until the level-generation globals are merged.
-extern int16_t level_rating;
-
 int16_t escort_leader_race = 0;
 int32_t summon_kind_current = 0;
 uint8_t summon_kin_char = 0;
