@@ -162,8 +162,9 @@ protected:
     }
 
     // A monster put straight on a grid (no placement rules).
-    int put(int race_index, int y, int x) {
+    int put(int race_index, int y, int x, uint16_t status = 0) {
         dungeon_monster m{};
+        m.status = status;
         m.race = static_cast<int16_t>(race_index);
         m.hit_points = m.max_hit_points = 5;
         return place_monster_copy(y, x, m);
