@@ -93,8 +93,3 @@ bool kind_is_worthy(int kind);
 
 // With score_flags.note_objects, notes a remarkable object.
 void cheat_note_created_object(const object_entry* o);
-
-// stand-in: the tally of sensed things (tally_sensed_things) is not merged
-// yet; creation reports what the player senses through this hook, unset
-// nothing.
-extern void (*sensed_tally_hook)(int kind);
