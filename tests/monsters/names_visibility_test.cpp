@@ -304,6 +304,35 @@ TEST_F(VisibilityTest, SightingsCountOnlyTrueSightings) {
     EXPECT_EQ(monster_memory_list[ORC].sightings, INT16_MAX);
 }
 
+// A monster coming into sight stops resting, unless it is peaceful and
+// the player strong; coming into direct view does so even without the option.
+TEST_F(VisibilityTest, NewSightingsInterruptTheResting) {
+    struct row {
+        bool option;
+        bool lit;  // direct sight, or only sensed at the edge of the light
+        bool peaceful;
+        int power;
+        bool interrupted;
+    };
+    const row rows[] = {
+        {true, false, false, 0, true},   {false, false, false, 0, false}, {false, true, false, 0, true},
+        {true, true, true, 10, false},   {true, true, true, 9, true},
+    };
+    for (const row& r : rows) {
+        clear_monster_list();
+        set_option(option_id::disturb_move, r.option);
+        player->power = static_cast<uint8_t>(r.power);
+        const int m = put(ORC, 1, 3, r.peaceful ? monster_status.peaceful : 0);  // distance 2, unseen yet
+        cave_info[1][3] = static_cast<uint16_t>(cave_info[1][3] | cave_flags.in_view);
+        if (r.lit) cave_info[1][3] |= cave_flags.seen;
+        player->rest_turns = 20;
+        EXPECT_TRUE(refresh_monster_visibility(m, true));
+        EXPECT_EQ(player->rest_turns == 0, r.interrupted)
+            << "option " << r.option << ", lit " << r.lit << ", peaceful " << r.peaceful << ", power " << r.power;
+        cave_info[1][3] = 0;
+    }
+}
+
 TEST_F(VisibilityTest, MimicsAreRecognisedUpCloseAndHideAgainFarAway) {
     set_skill(SKILL_PERCEPTION, 100);
     mark(1, 2, true);
