@@ -27,6 +27,7 @@
 #include "game/options.h"
 #include "objects/object_visuals.h"
 #include "world/level_storage.h"
+#include "world/view.h"
 
 // ---------------------------------------------------------------------------
 // Library paths
@@ -198,6 +199,7 @@ void game_data_init() {
     set_up_quark_table();
     set_up_message_log();
     allocate_level_storage();
+    build_view_tables();
     tval_colors.fill(1);
 
     load_store_file();

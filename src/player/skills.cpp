@@ -1,4 +1,5 @@
 #include "player/skills.h"
+#include "player/player_record.h"
 
 #include <algorithm>
 

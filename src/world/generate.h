@@ -1,0 +1,12 @@
+#pragma once
+// Globals of the level-generation driver.
+
+#include <cstdint>
+
+// 0 while a level is built or loaded (terrain changes are neither remembered
+// nor drawn), 1 once it is complete.
+extern uint8_t level_is_live;
+
+// The rating of the level being built; remarkable objects, vaults and
+// out-of-depth monsters add to it.
+extern int16_t level_rating;
