@@ -16,6 +16,7 @@
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "data/alloc_tables.h"
+#include "objects/item_sets.h"
 #include "data/datafile.h"
 #include "data/lib_paths.h"
 #include "data/limits.h"
@@ -153,6 +154,7 @@ static void load_data_files() {
     load_object_file();
     init_note("[Initializing arrays... (artifacts)]");
     load_artifact_file();
+    fill_artifact_item_sets();
     init_note("[Initializing arrays... (ego-items)]");
     load_ego_item_file();
     init_note("[Initializing arrays... (monsters)]");

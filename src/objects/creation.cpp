@@ -19,6 +19,7 @@
 #include "player/player_record.h"
 #include "player/skills.h"
 #include "world/generate.h"
+#include "world/sense_tally.h"
 
 int16_t object_depth = 0;
 uint8_t required_object_type = 0;
@@ -30,7 +31,6 @@ uint8_t kind_cache_tval = 0;
 uint32_t kind_weight_rebuilds = 0;
 int16_t forced_coin_kind = 0;
 uint8_t magic_roll_mode = 0;
-void (*sensed_tally_hook)(int kind) = nullptr;
 
 namespace {
 
@@ -76,23 +76,11 @@ int16_t weight_field(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t
 int16_t short_field(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 int32_t value_field(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -2147483647 - 1, 2147483647)); }
 
-void sense(int kind) {
-    if (sensed_tally_hook) sensed_tally_hook(kind);
-}
+void sense(int kind) { tally_sensed_things(kind); }
 
 const object_kind& kind_record(int k) { return object_kind_list[k]; }
 
 bool chance_in(int n) { return random_below(n) == 0; }
-
-// The first kind of a pair, without kind_index_of's message: a missing kind
-// is simply passed over here.
-int find_kind_quietly(int tval, int sval) {
-    for (int k = 1; k < size_limits.object_kinds; k++) {
-        const object_kind& kind = object_kind_list[k];
-        if (kind.tval == tval && kind.sval == sval && kind.name != 0) return k;
-    }
-    return 0;
-}
 
 // A depth raised now and then by a normal draw, as for kinds and egos.
 int boosted_depth(int depth) {
@@ -454,6 +442,14 @@ void apply_ego(object_entry* o, int depth) {
 uint32_t bit_in_range(int first, int last) { return uint32_t{1} << (first + random_below(last - first + 1)); }
 
 }  // namespace
+
+int find_kind_quietly(int type, int sub_type) {
+    for (int k = 1; k < size_limits.object_kinds; k++) {
+        const object_kind& kind = object_kind_list[k];
+        if (kind.tval == type && kind.sval == sub_type && kind.name != 0) return k;
+    }
+    return 0;
+}
 
 void restrict_kind_choices() {
     for (int k = 0; k < size_limits.object_kinds; k++) {

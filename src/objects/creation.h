@@ -39,6 +39,10 @@ inline constexpr magic_roll_mode_bits magic_roll_modes{};
 constexpr int SPECIAL_ARTIFACT_LAST = 22;
 constexpr int SPECIAL_ARTIFACT_TRIES = 23;
 
+// The first kind of that type and sub-type, or 0, without kind_index_of's
+// message: creation passes over a missing kind.
+int find_kind_quietly(int type, int sub_type);
+
 // Fills kind_allowed from kind_filter_hook and drops the cached weights.
 void restrict_kind_choices();
 // A kind for the depth, or 0 when no kind may be chosen.
@@ -89,8 +93,3 @@ bool kind_is_worthy(int kind);
 
 // With score_flags.note_objects, notes a remarkable object.
 void cheat_note_created_object(const object_entry* o);
-
-// stand-in: the tally of sensed things (tally_sensed_things) is not merged
-// yet; creation reports what the player senses through this hook, unset
-// nothing.
-extern void (*sensed_tally_hook)(int kind);
