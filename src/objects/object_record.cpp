@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/quarks.h"
 #include "core/strings.h"
 #include "data/limits.h"
 
@@ -20,6 +21,13 @@ int16_t object_list_size = 1;
 int16_t object_count = 0;
 std::array<object_entry, INVENTORY_SIZE> inventory{};
 uint32_t flavor_seed = 0;
+
+const char* inventory_inscription(int slot) {
+    if (slot < 0 || slot >= INVENTORY_SIZE) return nullptr;
+    const object_entry& o = inventory[static_cast<size_t>(slot)];
+    if (o.k_idx == 0 || o.inscription == 0) return nullptr;
+    return quark_text(o.inscription);
+}
 
 void allocate_object_list() {
     free_object_list();

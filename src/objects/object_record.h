@@ -311,6 +311,10 @@ struct inventory_slot_numbers {
 inline constexpr inventory_slot_numbers inventory_slot{};
 extern std::array<object_entry, INVENTORY_SIZE> inventory;
 
+// The inscription of an inventory slot, or null for an empty slot, no
+// inscription or a slot outside the inventory (the command reader's hook).
+const char* inventory_inscription(int slot);
+
 // The seed of this game's flavors; drawn at birth, kept in the savefile.
 extern uint32_t flavor_seed;
 

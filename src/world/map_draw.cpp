@@ -213,7 +213,7 @@ glyph_pair player_glyph() {
 
 uint8_t multi_hued_monster_colour(const monster_kind& r) {
     uint8_t c = 0;
-    if (multi_hued_colour(r.default_attr, &c) == 1) return c;
+    if (r.default_attr != 10 && multi_hued_colour(r.default_attr, &c) == 1) return c;
     if (r.spell_chance == 0) return static_cast<uint8_t>(1 + random_below(15));
     std::array<uint8_t, 6> gathered{};
     int distinct = 0, counted = 0;
