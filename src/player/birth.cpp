@@ -23,6 +23,7 @@
 #include "game/option_menus.h"
 #include "game/options.h"
 #include "magic/weather.h"
+#include "monsters/monster_list.h"
 #include "objects/creation.h"
 #include "objects/object_prices.h"
 #include "objects/object_record.h"
@@ -42,8 +43,6 @@ std::array<int32_t, STAT_COUNT> birth_stat_successes{};
 int32_t birth_rolls = 0;
 
 bool (*quick_start_load_hook)() = nullptr;
-void (*reset_race_memories_hook)(bool kills_only) = nullptr;
-void (*clear_level_monsters_hook)() = nullptr;
 void (*store_town_seed_hook)(uint32_t seed) = nullptr;
 
 const std::array<const char*, CHARACTER_MODE_SLOTS> character_mode_names = {
@@ -295,6 +294,7 @@ void ask_minimums() {
         put_text("Race   :", 4, 1);
         put_text_colored(COLOR_LIGHT_BLUE, format_static("%s", player_sex_record->name), 3, 10);
         std::string lower = race_name();
+        put_text_colored(COLOR_LIGHT_BLUE, lower.c_str(), 4, 10);
         for (char& c : lower) c = static_cast<char>(char_to_lower(static_cast<uint8_t>(c)));
         set_cursor_position(7, 0);
         char text[512];
@@ -485,7 +485,14 @@ void reset_player_record(bool also_level)
             m.population_limit = (m.gen_flags & unique) ? 1 : 100;
         }
     }
-    if (reset_race_memories_hook) reset_race_memories_hook(character_loaded != 0);
+    if (monster_memory_list) {
+        for (int r = 1; r < size_limits.monster_races; r++) {
+            // A loaded savefile's knowledge belongs to the player, not the character.
+            if (character_loaded) monster_memory_list[r].kills = 0;
+            else monster_memory_list[r] = monster_memory{};
+        }
+    }
+    theft_alert = 0;
 
     player->luck = 100;
     player->character_mode = CHARACTER_MODE_NORMAL;
@@ -495,7 +502,7 @@ void reset_player_record(bool also_level)
         clear_level_grids();
         draw_new_seeds();
         remove_all_objects();
-        if (clear_level_monsters_hook) clear_level_monsters_hook();
+        clear_monster_list();
     }
 }
 

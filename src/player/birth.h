@@ -72,11 +72,5 @@ void finish_new_character();
 // stand-in: unset until savefile loading fills it (creation then starts over).
 extern bool (*quick_start_load_hook)();
 
-// stand-in: the monster module's share of the reset until it publishes its
-// bodies. The first clears every race's memory (only kills when kills_only)
-// and the theft alert; the second removes every level monster, last slot
-// first, with the ghost and population rules, and empties the list.
-extern void (*reset_race_memories_hook)(bool kills_only);
-extern void (*clear_level_monsters_hook)();
 // stand-in: receives the new town seed until level generation declares it.
 extern void (*store_town_seed_hook)(uint32_t seed);

@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "data/limits.h"
 #include "data/object_data.h"
+#include "objects/piles.h"
 #include "player/char_tables.h"
 #include "player/player_record.h"
 #include "player/skill_raise.h"
@@ -160,15 +161,6 @@ int64_t power_sum() {
         sum += v;
     }
     return sum / 10 / 6;
-}
-
-// stand-in: the kind lookup by type and sub-type of the objects module.
-object_kind* kind_by_tval_sval(uint8_t tval, uint8_t sval) {
-    if (!object_kind_list) return nullptr;
-    for (int k = 1; k < size_limits.object_kinds; k++) {
-        if (object_kind_list[k].tval == tval && object_kind_list[k].sval == sval) return &object_kind_list[k];
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -342,8 +334,9 @@ bool train_random_skills(int32_t budget)
             message_printf("You feel your %s improving.", skill_table[s].description);
             budget -= cost;
             if (s == SKILL_MAGICAL_INFUSION && player->skills[s].max > INFUSION_POTION_MAX) {
-                if (object_kind* k = kind_by_tval_sval(TVAL_POTION, SVAL_INFUSION_POTION))
-                    k->memory |= object_memory.aware | object_memory.seen;
+                const int16_t k = kind_index_of(TVAL_POTION, SVAL_INFUSION_POTION);
+                if (k > 0 && object_kind_list && k < size_limits.object_kinds)
+                    object_kind_list[k].memory |= object_memory.aware | object_memory.seen;
             }
         }
     }
