@@ -19,6 +19,14 @@ int step_for(int size) {
     return 3 * PANEL_UNIT;
 }
 
+// The column thresholds would give a 50-row screen a step of 22 rows; the
+// map scrolls by 33 rows there and by 11 on a 25-row screen.
+int step_down_for(int rows) {
+    if (rows <= 25) return PANEL_UNIT;
+    if (rows <= 43) return 2 * PANEL_UNIT;
+    return 3 * PANEL_UNIT;
+}
+
 // The window that shows the map.
 term_window* map_window() { return map_drawn_in_map_window() ? terminal_windows[1] : terminal_windows[0]; }
 
@@ -45,7 +53,7 @@ int panel_step_across() {
 
 int panel_step_down() {
     term_window* t = map_window();
-    return step_for(t ? t->height : 0);
+    return step_down_for(t ? t->height : 0);
 }
 
 bool move_map_panel(int top, int left) {

@@ -486,26 +486,34 @@ TEST_F(MapMemory, AStepRedrawsOnlyWhatChanged) {
     for (int y = 0; y < level_height; y++)
         for (int x = 0; x < level_width; x++) before[y * 256 + x] = cave_info[y][x] & cave_flags.seen;
 
-    sent_cell_counter::cells = 0;
-    sent_cell_counter::install();
-    terminal_windows[0]->force_resend = 1;
+    // Every cell the step queues overwrites the mark.
+    term_grid* g = terminal_windows[0]->written_grid;
+    constexpr uint8_t MARK = 0xFE;
+    for (int y = 0; y < level_height; y++)
+        for (int x = 0; x < level_width; x++) g->char_rows[y + 1][x + 13] = MARK;
     cave_monster_index[1][5] = 0;
     cave_monster_index[1][6] = -1;
     player->pos_x = 6;
     redraw_grid(1, 5);
     redraw_grid(1, 6);
     recompute_view_and_light();
-    terminal_refresh();
-    terminal_windows[0]->force_resend = 0;
 
     std::set<int> expected = {grid_code(1, 5), grid_code(1, 6)};
     for (int y = 0; y < level_height; y++)
         for (int x = 0; x < level_width; x++)
             if ((cave_info[y][x] & cave_flags.seen) != before[y * 256 + x]) expected.insert(grid_code(y, x));
-    EXPECT_EQ(sent_cell_counter::cells, static_cast<int>(expected.size()));
+    EXPECT_EQ(expected.size(), 8u);  // a column of three lost, one of three gained, the two player grids
+    std::set<int> queued;
+    for (int y = 0; y < level_height; y++)
+        for (int x = 0; x < level_width; x++)
+            if (g->char_rows[y + 1][x + 13] != MARK) queued.insert(grid_code(y, x));
+    EXPECT_EQ(queued, expected);
 
-    // The same panel drawn again sends nothing.
+    // The same panel drawn again, after a refresh, sends nothing.
+    redraw_map_panel();
+    terminal_refresh();
     sent_cell_counter::cells = 0;
+    sent_cell_counter::install();
     redraw_map_panel();
     terminal_refresh();
     EXPECT_EQ(sent_cell_counter::cells, 0);

@@ -82,7 +82,7 @@ protected:
         set_up_message_log();
         message_line_busy = 0;
         message_column = 0;
-        game_in_progress = 0;
+        game_in_progress = 1;  // so that messages are logged
         *player = player_record{};
         set_option_defaults();
         player_settings.hitpoint_warn = 3;
@@ -212,6 +212,7 @@ protected:
         size_limits = saved_limits;
         for (size_t f = 0; f < saved_features.size(); f++) feature_list[f] = saved_features[f];
         rng_quick_mode = 1;
+        game_in_progress = 0;
         close_dos_display();
         reset_color_table();
     }
