@@ -387,9 +387,10 @@ void draw_autoroller_state() {
     terminal_refresh();
 }
 
-// Rolls until every stat reaches its minimum, a key is pressed or the
-// autoroller gives up.
-void run_autoroller() {
+}  // namespace
+
+void run_autoroller()
+{
     draw_autoroller_frame();
     for (int run = 1;; run++) {
         roll_base_stats();
@@ -408,6 +409,8 @@ void run_autoroller() {
     }
     draw_autoroller_state();
 }
+
+namespace {
 
 // Step 8 of the roll, run on every pass: no realm, karate, derived values.
 void settle_derived_values() {

@@ -63,6 +63,9 @@ int64_t birth_odds(const std::array<int16_t, STAT_COUNT>& minimums, uint8_t* col
 // Steps of the roll kept apart for their callers and tests: hit points, age,
 // height, weight, social class and background; then the starting gold.
 void roll_body_and_background();
+// The autoroller's screen and rolls: until every stat reaches birth_minimums,
+// a key is pressed or 1,000,000 rolls have been made.
+void run_autoroller();
 void roll_starting_gold();
 // What the character gets once named and confirmed: the log lines, the kit,
 // weather, food levels, score and cheat flags, the inn and the stores.

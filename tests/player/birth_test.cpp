@@ -524,3 +524,16 @@ TEST_F(BirthScreenTest, QuickStartKeepsThePreviousCharacter) {
     EXPECT_EQ(player->sex, 1);
     EXPECT_EQ(player->race, 1);
 }
+
+TEST_F(BirthScreenTest, AutorollerGivesUpAfterAMillionRolls) {
+    set_race(0);
+    rng_seed_table(5);
+    birth_minimums.fill(118);  // 18/100: no Human roll reaches it
+    birth_stat_successes.fill(0);
+    birth_rolls = 0;
+    run_autoroller();
+    EXPECT_EQ(birth_rolls, 1000000);
+    EXPECT_EQ(birth_stat_successes, (std::array<int32_t, STAT_COUNT>{}));
+    EXPECT_EQ(row_text(10).substr(55), "Round:    1000000");
+    EXPECT_EQ(row_text(3).substr(42, 19), "Str: 18/100  (NONE)");
+}
