@@ -537,3 +537,44 @@ TEST_F(BirthScreenTest, AutorollerGivesUpAfterAMillionRolls) {
     EXPECT_EQ(row_text(10).substr(55), "Round:    1000000");
     EXPECT_EQ(row_text(3).substr(42, 19), "Str: 18/100  (NONE)");
 }
+
+TEST_F(BirthTest, TheKitGoesIntoThePack) {
+    const size_limits_record saved_limits = size_limits;
+    object_kind* old_kinds = object_kind_list;
+    std::vector<object_kind> kinds(3);
+    kinds[1].tval = 80;
+    kinds[1].sval = 32;
+    kinds[1].weight = 5;
+    kinds[2].tval = 39;
+    kinds[2].sval = 0;
+    kinds[2].weight = 30;
+    size_limits.object_kinds = 3;
+    object_kind_list = kinds.data();
+    for (object_entry& o : inventory) clear_object_entry(&o);
+    set_race(0);
+
+    const bool lookup_ready = kind_index_of(80, 32) == 1;
+    if (lookup_ready) {
+        rng_seed_table(3);
+        finish_new_character();
+    }
+    object_kind_list = old_kinds;
+    size_limits = saved_limits;
+    if (!lookup_ready) GTEST_SKIP() << "the kind lookup by type and sub-type is not built yet";
+
+    EXPECT_EQ(player->pack_count, 2);
+    const object_entry& food = inventory[0];
+    const object_entry& light = inventory[1];
+    EXPECT_EQ(food.tval, 80);
+    EXPECT_EQ(light.tval, 39);
+    EXPECT_GE(food.quantity, 3);
+    EXPECT_LE(food.quantity, 7);
+    EXPECT_GE(light.quantity, 3);
+    EXPECT_LE(light.quantity, 7);
+    EXPECT_EQ(light.pval1 % 500, 0);
+    EXPECT_GE(light.pval1, 2000);
+    EXPECT_LE(light.pval1, 3500);
+    EXPECT_TRUE(object_is_known(food));
+    EXPECT_TRUE(object_is_known(light));
+    for (object_entry& o : inventory) clear_object_entry(&o);
+}
