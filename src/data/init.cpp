@@ -30,8 +30,6 @@
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
-#include "objects/piles.h"
-#include "world/grids.h"
 #include "world/level_storage.h"
 #include "world/view.h"
 
@@ -209,7 +207,6 @@ void game_data_init() {
     allocate_level_storage();
     allocate_monster_lists();
     allocate_object_list();
-    grid_pile_has_artifact_hook = grid_holds_artifact;
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
     tval_colors.fill(1);
@@ -236,7 +233,6 @@ void game_data_cleanup() {
     free_alloc_tables();
     free_level_storage();
     free_monster_lists();
-    if (grid_pile_has_artifact_hook == grid_holds_artifact) grid_pile_has_artifact_hook = nullptr;
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();

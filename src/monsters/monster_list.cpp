@@ -302,10 +302,6 @@ const char* monster_list_problem() {
         return text;
     }
     if (monster_list[0].race) return "slot 0 holds a monster";
-    if (monster_list_size > 1 && !monster_list[monster_list_size - 1].race) {
-        format_bounded(text, sizeof text, "the slot below the high-water mark %d is free", monster_list_size);
-        return text;
-    }
     for (int i = monster_list_size; i < size_limits.monsters; i++) {
         if (monster_list[i].race) {
             format_bounded(text, sizeof text, "slot %d above the high-water mark holds a monster", i);

@@ -30,5 +30,8 @@ extern void (*effect_strike_grid_hook)(int effect, int y, int x);
 bool cave_glyph(int y, int x);
 bool cave_monster_trap(int y, int x);
 int glyph_count_on_level();
+// Replaces character_power when set (the monster tests fix the power so).
+extern int (*character_power_hook)();
+
 // The character's power from the weighted skill levels (character_power).
 int character_power_now();

@@ -78,7 +78,10 @@ int32_t value_field(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>
 
 void sense(int kind) { tally_sensed_things(kind); }
 
-const object_kind& kind_record(int k) { return object_kind_list[k]; }
+bool kind_in_range(int k) { return k > 0 && k < size_limits.object_kinds; }
+
+// Kind 0 (no kind) stands in for an index outside the list.
+const object_kind& kind_record(int k) { return object_kind_list[kind_in_range(k) ? k : 0]; }
 
 bool chance_in(int n) { return random_below(n) == 0; }
 
@@ -180,8 +183,9 @@ void apply_artifact(object_entry* o) {
 // Step 3: one try of the artifact roll; true when an artifact was chosen.
 bool try_artifact_roll(object_entry* o) {
     int32_t total = 0;
-    static std::array<int32_t, 65536> cumulative;  // by artifact index, only 23.. used
-    const int count = size_limits.artifacts;
+    // An object names its artifact in 8 bits.
+    static std::array<int32_t, 256> cumulative;
+    const int count = std::min<int>(size_limits.artifacts, static_cast<int>(cumulative.size()));
     for (int i = 23; i < count; i++) {
         const artifact_record& a = artifact_list[i];
         cumulative[i] = total;
@@ -476,8 +480,9 @@ int choose_kind_for_depth(int depth) {
 }
 
 void fill_object_from_kind(object_entry* o, int k) {
-    const object_kind& kind = kind_record(k);
     clear_object_entry(o);
+    if (!kind_in_range(k)) return;
+    const object_kind& kind = kind_record(k);
     o->k_idx = static_cast<int16_t>(k);
     o->tval = kind.tval;
     o->sval = kind.sval;
@@ -547,7 +552,8 @@ int pick_ego_for_object(object_entry* o, bool cursed) {
     const int depth = boosted_depth(object_depth);
     int32_t total = 0;
     auto fits = [&](const ego_alloc_entry& entry) {
-        if (entry.level > depth || entry.ego <= 0 || entry.ego >= size_limits.ego_items) return false;
+        // An object names its ego in 8 bits.
+        if (entry.level > depth || entry.ego <= 0 || entry.ego >= size_limits.ego_items || entry.ego > 255) return false;
         const ego_kind& e = ego_item_list[entry.ego];
         if (((e.flags3 & CURSE_BITS) != 0) != cursed) return false;
         for (int i = 0; i < EGO_TVAL_SLOTS; i++) {
@@ -694,11 +700,12 @@ void enchant_jewelry(object_entry* o, int level, int power) {
 }
 
 void grant_extra_powers(object_entry* o) {
+    if (!kind_in_range(o->k_idx)) return;
     const object_kind& kind = kind_record(o->k_idx);
     uint16_t powers = kind.xtra_flags;
-    if (o->artifact_idx) {
+    if (o->artifact_idx && o->artifact_idx < size_limits.artifacts) {
         powers |= artifact_list[o->artifact_idx].xtra_flags;
-    } else if (o->ego_idx) {
+    } else if (o->ego_idx && o->ego_idx < size_limits.ego_items) {
         powers |= ego_item_list[o->ego_idx].xtra_flags;
     }
     if (!powers) return;
@@ -812,7 +819,9 @@ magic_chances magic_roll_chances(int tval_of, int depth, int okay, bool good) {
 }
 
 void roll_object_magic(object_entry* o, int depth, int okay, bool good, bool great) {
-    if (o->k_idx <= 0) return;
+    if (o->k_idx <= 0 || o->k_idx >= size_limits.object_kinds) return;
+    if (o->artifact_idx >= size_limits.artifacts) o->artifact_idx = 0;
+    if (o->ego_idx >= size_limits.ego_items) o->ego_idx = 0;
     depth = std::min(depth, 127);
     int power = 0;
     bool cursed = false;
@@ -830,8 +839,6 @@ void roll_object_magic(object_entry* o, int depth, int okay, bool good, bool gre
             power = random_below(100) < c.great ? -2 : -1;
         }
     }
-    if (cursed) mark_cursed(o);
-
     // The artifact roll.
     int tries = great ? 4 : (power == 2 ? 1 : 0);
     if (!may_roll_artifact || okay <= 0 || o->artifact_idx || option_on(option_id::birth_no_artifacts) ||
@@ -846,6 +853,7 @@ void roll_object_magic(object_entry* o, int depth, int okay, bool good, bool gre
         return;
     }
 
+    if (cursed) mark_cursed(o);
     magic_by_type(o, depth, power, cursed);
     if (o->ego_idx) apply_ego(o, depth);
 
@@ -943,7 +951,7 @@ int create_object_for_depth(object_entry* o, bool good, bool great, bool typed) 
 
 int reroll_cursed_version(object_entry* o) {
     const uint8_t saved_mode = magic_roll_mode;
-    for (int attempt = 0; attempt < CURSED_REROLL_TRIES; attempt++) {
+    for (int attempt = 0; kind_in_range(o->k_idx) && attempt < CURSED_REROLL_TRIES; attempt++) {
         object_entry scratch;
         fill_object_from_kind(&scratch, o->k_idx);
         magic_roll_mode = saved_mode | magic_roll_modes.cursed;

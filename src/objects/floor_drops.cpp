@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
+#include "data/limits.h"
 #include "data/object_data.h"
 #include "data/terrain.h"
 #include "objects/creation.h"
@@ -36,13 +37,18 @@ int pile_size(int y, int x) {
 bool grid_seen(int y, int x) { return (cave_info[y][x] & cave_flags.seen) != 0; }
 bool player_at(int y, int x) { return player->pos_y == y && player->pos_x == x; }
 
+// An artifact that leaves the game can be found again.
+void release_artifact(const object_entry* o) {
+    if (o->artifact_idx && o->artifact_idx < size_limits.artifacts) artifact_list[o->artifact_idx].created = 0;
+}
+
 void lose_object(const object_entry* o, const char* name, bool plural, int y, int x) {
     if (player->wizard_mode) {
         message_printf("Breakage (grid %d:%d cannot hold an object (2)).", y, x);
     } else if (grid_in_level(y, x) && grid_seen(y, x)) {
         message_printf("The %s disappear%s.", name, plural ? "" : "s");
     }
-    if (o->artifact_idx) artifact_list[o->artifact_idx].created = 0;
+    release_artifact(o);
 }
 
 // The scored choice among the 37 grids near the landing point; false when none qualifies.
@@ -136,7 +142,7 @@ void break_object(const object_entry* o, const char* name, bool plural, int y, i
 bool grid_for_generation(int y, int x) { return grid_in_level(y, x) && grid_takes_objects(y, x); }
 
 void pile_or_release(int y, int x, const object_entry* o) {
-    if (!pile_object_at_grid(y, x, o) && o->artifact_idx) artifact_list[o->artifact_idx].created = 0;
+    if (!pile_object_at_grid(y, x, o)) release_artifact(o);
 }
 
 }  // namespace

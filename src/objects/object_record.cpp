@@ -5,6 +5,8 @@
 #include "core/quarks.h"
 #include "core/strings.h"
 #include "data/limits.h"
+#include "objects/piles.h"
+#include "world/grids.h"
 
 static_assert(sizeof(tval_values) == 43);
 static_assert(object_flags3.LIT == 1u << 12 && object_flags3.HIDDEN_CURSE == 1u << 28);
@@ -36,9 +38,12 @@ void allocate_object_list() {
     std::memset(static_cast<void*>(object_list), 0, slots * sizeof(object_entry));
     object_list_size = 1;
     object_count = 0;
+    // Grids holding an artifact are not cleared by terrain changes.
+    grid_pile_has_artifact_hook = grid_holds_artifact;
 }
 
 void free_object_list() {
+    if (grid_pile_has_artifact_hook == grid_holds_artifact) grid_pile_has_artifact_hook = nullptr;
     if (object_list) memory_free(object_list);
     object_list = nullptr;
     object_list_size = 1;

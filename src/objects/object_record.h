@@ -282,7 +282,8 @@ extern int16_t object_list_size;  // one above the highest slot that may be in u
 extern int16_t object_count;      // live objects
 
 // Allocates the list zero-filled for size_limits.objects slots (freeing an
-// earlier one first) and empties it; start-up calls it with the other arrays.
+// earlier one first) and empties it, and lets the grids ask for artifacts in
+// piles; start-up calls it with the other arrays.
 void allocate_object_list();
 void free_object_list();
 

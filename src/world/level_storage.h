@@ -32,7 +32,7 @@ extern uint8_t (*scent_map)[LEVEL_MAX_COLUMNS];
 
 // Grid codes (row * 256 + column).
 extern uint16_t* view_grid_list;
-// Also the temporary grid list's storage: 2000 row bytes, then 2000 column bytes.
+// Scratch of the view update alone (the temporary grid list has its own).
 extern uint16_t* seen_before_list;
 extern uint16_t* player_lit_grids;
 extern effect_grid_entry* effect_grid_list;

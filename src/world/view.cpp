@@ -164,8 +164,7 @@ static void offer_slope(view_scratch& s, int y, int x, int64_t numerator, int64_
 void build_view_tables() { build_view_tables_without(0); }
 
 void build_view_tables_without(int32_t left_out_slope) {
-    view_scratch* scratch = new view_scratch;
-    view_scratch& s = *scratch;
+    view_scratch s;
     for (int y = 0; y <= view_radius; y++) {
         for (int x = 0; x <= view_radius; x++) {
             s.slope_min[y][x] = 999999999;
@@ -260,7 +259,6 @@ void build_view_tables_without(int32_t left_out_slope) {
         e.distance = static_cast<uint8_t>(grid_distance(0, 0, y, x));
         e.edge = static_cast<uint8_t>(y == 0 ? x : x == 0 ? y : y == x ? y : 0);
     }
-    delete scratch;
     if (queued < VIEW_TABLE_ENTRIES) {
         view_table_quit("Too few grids (%d < %d)!", queued, VIEW_TABLE_ENTRIES);
     }

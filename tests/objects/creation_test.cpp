@@ -8,7 +8,7 @@
 #include <set>
 
 #include "objects/object_names.h"
-#include "objects_fixture.h"
+#include "creation_fixture.h"
 
 namespace {
 
@@ -234,9 +234,23 @@ TEST_F(ArtifactRouteTest, AnArtifactIsMadeOnceAndTakesItsFields) {
     EXPECT_EQ(o.pval1, 3);
     EXPECT_EQ(o.base_value, 1000);
     EXPECT_EQ(o.flags1, object_flags1.SLAY_EVIL);  // the artifact's words replace the kind's
+    uint32_t f1 = 0, f2 = 0, f3 = 0;
+    all_object_flags(o, &f1, &f2, &f3);
+    EXPECT_FALSE(f1 & object_flags1.THROWING);  // so it is no throwing weapon
     EXPECT_EQ(o.flags2 & ARTIFACT_IGNORE_FLAGS, ARTIFACT_IGNORE_FLAGS);
     EXPECT_TRUE(o.knowledge & object_knowledge.cursed);
     EXPECT_GE(level_rating, 15);
+
+    // A bad roll does not curse an artifact that is not cursed itself.
+    content.artifact(31, "'Clean'", tval.sword, 5).level = 1;
+    object_entry clean;
+    fill_object_from_kind(&clean, 1);
+    clean.artifact_idx = 31;
+    magic_roll_mode = magic_roll_modes.cursed;
+    roll_object_magic(&clean, 60, 1, false, false);
+    magic_roll_mode = 0;
+    EXPECT_FALSE(clean.knowledge & object_knowledge.cursed);
+    EXPECT_FALSE(clean.flags3 & object_flags3.LIGHT_CURSE);
 
     // Once created it is never rolled again.
     for (int i = 0; i < 500; i++) {
@@ -590,7 +604,7 @@ TEST_F(CreateTest, StacksOfPotionsAreScaledDownBelowTheirDepth) {
 }
 
 TEST_F(CreateTest, OutOfDepthObjectsRaiseTheRatingOnlyWhileBuilding) {
-    object_kind& k = content.kind(1, "& Amulet~ of Nothing", tval.amulet, 50);
+    object_kind& k = content.kind(1, "Nothing", tval.amulet, 50);
     k.alloc_chance[0] = 100;
     k.level = 40;
     k.cost = 100;
@@ -612,6 +626,13 @@ TEST_F(CreateTest, OutOfDepthObjectsRaiseTheRatingOnlyWhileBuilding) {
         }
     }
     EXPECT_GT(raised, 0);
+    // With the creation notes asked for, the remarkable object is named.
+    player->score_flags = score_flags.note_objects;
+    for (int i = 0; i < 20; i++) {
+        ASSERT_EQ(create_object_for_depth(&o, false, false, false), 1);
+        if (!(o.flags3 & object_flags3.LIGHT_CURSE)) break;
+    }
+    EXPECT_EQ(newest_messages(1), std::vector<std::string>{"Object (Amulet of Nothing)"});
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "objects/piles.h"
-#include "objects_fixture.h"
+#include "creation_fixture.h"
 #include "world/grids.h"
 
 namespace {

@@ -405,6 +405,10 @@ TEST_F(Startup, HeadlessStartReachesInitializationComplete) {
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("races (\\d+), egos (\\d+)"))) << r.out;
     EXPECT_GT(std::stoi(m[1]), 0);
     EXPECT_GT(std::stoi(m[2]), 0);
+    // Every piece of the item sets knows its set.
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("set pieces (\\d+) of (\\d+)"))) << r.out;
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_EQ(std::stoi(m[2]), 18);
     // The news screen stays behind the notes.
     EXPECT_NE(r.screen.find("Quelmire -- a single-player dungeon game"), std::string::npos) << r.screen;
 
