@@ -556,6 +556,12 @@ TEST_F(ObjectListTest, NoticingFollowsThePilesAndLeavesEssencesAndCarriedObjects
     EXPECT_EQ(object_list[b].noticed, 1);
     EXPECT_EQ(object_list[e].noticed, 0);
     EXPECT_EQ(first_noticed_object_at(2, 2), &object_list[b]);  // the head is the newest
+    int16_t k = 0;
+    uint8_t value = 0;
+    EXPECT_TRUE(pile_first_noticed(2, 2, &k, &value));
+    EXPECT_EQ(k, flask);
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(pile_first_noticed(3, 3, &k, &value));
 
     mark_floor_objects_noticed(false);
     EXPECT_EQ(object_list[a].noticed + object_list[b].noticed, 0);
@@ -575,6 +581,28 @@ TEST_F(ObjectListTest, KindsAreFoundByTypeAndSubType) {
     EXPECT_EQ(kind_index_of(tval.sword, 1), kind(tval.sword, 1));
     EXPECT_EQ(kind_index_of(200, 7), 0);
     EXPECT_EQ(messages().back(), "No object (200,7)");
+}
+
+}  // namespace
+
+namespace {
+
+class InventoryTest : public objects_test {};
+
+TEST_F(InventoryTest, TheCommandReaderSeesTheInscriptionsOfWornObjects) {
+    EXPECT_EQ(inventory.size(), 47u);
+    EXPECT_EQ(inventory_slot.weapon, 24);
+    EXPECT_EQ(inventory_slot.feet, 35);
+    EXPECT_EQ(inventory_slot.quiver_last, INVENTORY_SIZE - 1);
+    inventory[inventory_slot.body] = make(kind(tval.soft_armor, 1));
+    inventory[inventory_slot.body].inscription = intern_quark("!t");
+    inventory[inventory_slot.cloak] = make(kind(tval.cloak, 1));
+    inventory[inventory_slot.light].inscription = intern_quark("left behind");  // no object there
+    EXPECT_STREQ(inventory_inscription(inventory_slot.body), "!t");
+    EXPECT_EQ(inventory_inscription(inventory_slot.cloak), nullptr);
+    EXPECT_EQ(inventory_inscription(inventory_slot.light), nullptr);
+    EXPECT_EQ(inventory_inscription(-1), nullptr);
+    EXPECT_EQ(inventory_inscription(INVENTORY_SIZE), nullptr);
 }
 
 }  // namespace
