@@ -608,3 +608,17 @@ TEST_F(BirthTest, OptionSummaryLines) {
               "stores.|-No artifacts.|-Monsters cheat-learn.|");
     EXPECT_EQ(row_text(3).substr(10), "Ironman");
 }
+
+TEST_F(BirthScreenTest, MinimumScreenOfARaceAboveEighteen) {
+    set_option(option_id::birth_autoroll, true);
+    load_keys("bg\\e\\e\\e\\e\\e\\e{dump}y\\r\\rx");  // a Half-Troll
+    ASSERT_TRUE(run_birth_screens());
+    const std::string screen = dumps();
+    EXPECT_NE(screen.find("Strength     : (Max of 18/30):"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Intelligence : (Max of 13):"), std::string::npos);
+    EXPECT_NE(screen.find("Constitution : (Max of 18/30):"), std::string::npos);
+    EXPECT_NE(screen.find("beyond what any half-"), std::string::npos) << screen;  // lower case in the text
+    EXPECT_NE(screen.find("Race   : Half-Troll"), std::string::npos);
+    EXPECT_NE(screen.find("Most adventurers will meet your criteria."), std::string::npos);
+    EXPECT_EQ(player->nourishment, 19999);
+}
