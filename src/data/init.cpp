@@ -27,6 +27,7 @@
 #include "game/options.h"
 #include "objects/object_visuals.h"
 #include "world/level_storage.h"
+#include "world/trap_list.h"
 #include "world/view.h"
 
 // ---------------------------------------------------------------------------
@@ -200,6 +201,8 @@ void game_data_init() {
     set_up_message_log();
     allocate_level_storage();
     build_view_tables();
+    allocate_trap_list();
+    install_trap_list_hooks();
     tval_colors.fill(1);
 
     load_store_file();
@@ -223,6 +226,7 @@ void game_data_cleanup() {
     macro_trigger_names_free();
     free_alloc_tables();
     free_level_storage();
+    free_trap_list();
     free_message_log();
     free_quark_table();
     if (monster_race_look_hook == monster_race_look) monster_race_look_hook = nullptr;
