@@ -27,6 +27,7 @@
 #include "game/options.h"
 #include "objects/object_visuals.h"
 #include "world/level_storage.h"
+#include "world/gen_driver.h"
 #include "world/trap_list.h"
 #include "world/view.h"
 
@@ -194,6 +195,7 @@ void game_data_init() {
     show_news_screen();
     check_score_file();
     load_data_files();
+    check_generator_terrain();
 
     init_note("[Initializing arrays... (other)]");
     set_up_macro_table();
