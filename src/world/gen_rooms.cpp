@@ -113,10 +113,12 @@ bool pillared_room() {
     const int cc = std::max(c, 2);
     int rows = cc, cols = cc, v = 2, o = 1, H = 0, W = 0;
     int draws = 0;
+    bool tall = false;
     while (true) {
         draws++;
         const int r1 = random_below(b - cc + 1);
-        if (tall_view() && random_below(6) == 0) {
+        tall = tall_view() && random_below(6) == 0;
+        if (tall) {
             cols = cc + r1;
             rows = cc + random_below(b + r1 + 1);
         } else {
@@ -137,6 +139,7 @@ bool pillared_room() {
         if (draws >= 10000) {
             // The smallest size always fits.
             rows = cols = cc;
+            tall = false;
             v = 2; o = 1;
             H = a * (rows - 1) + v + 1;
             W = a * (cols - 1) + v + 1;
@@ -187,7 +190,7 @@ bool pillared_room() {
     } else if (top + 2 <= bottom - 2 && left + 2 <= right - 2) {
         fill_rect(top + 2, left + 2, bottom - 2, right - 2, feat.floor);
     }
-    note_built_room(1, 2, top, left, bottom, right);
+    note_built_room(1, tall ? 4 : 2, top, left, bottom, right);
     return true;
 }
 
@@ -201,7 +204,9 @@ bool build_simple_room() {
 
     int h = roll_dice(2, 4) + 1;
     int w = roll_dice(2, 11) + 1;
+    bool tall = false;
     if (tall_view() && random_below(5) == 0) {
+        tall = true;
         h = roll_dice(2, 11) + 1;
         w = roll_dice(2, 4) + 1;
     }
@@ -257,7 +262,7 @@ bool build_simple_room() {
         if (monsters) or_rect_flags(top, left, bottom, right, cave_flags.temp_mark);
     }
     if (random_below(80) == 0) vault_traps(1 + random_below(5), cy, cx, cy - top, cx - left, TRAP_LOOSE_ROCK);
-    note_built_room(1, h > w ? 3 : 0, top, left, bottom, right);
+    note_built_room(1, tall ? 3 : 0, top, left, bottom, right);
     return true;
 }
 
@@ -300,7 +305,9 @@ bool build_room_overlap() {
 bool build_room_cross() {
     const int depth = depth_now();
     int fy = 3 + random_below(2), fx = 3 + random_below(9);
+    bool tall = false;
     if (tall_view() && random_below(5) == 0) {
+        tall = true;
         fy = 3 + random_below(9);
         fx = 3 + random_below(2);
     }
@@ -351,7 +358,7 @@ bool build_room_cross() {
             gen_set_feat(cy, cx, feat.inner_wall);
         }
     }
-    note_built_room(3, static_cast<uint8_t>(m + (fy > fx ? 4 : 0)), cy - fy - 1, cx - fx - 1, cy + fy + 1, cx + fx + 1);
+    note_built_room(3, static_cast<uint8_t>(m + (tall ? 4 : 0)), cy - fy - 1, cx - fx - 1, cy + fy + 1, cx + fx + 1);
     return true;
 }
 

@@ -18,14 +18,14 @@ dun_data_record dun_data;
 constexpr int RANDOM_GRID_CAP = 10000;
 
 std::array<gen_loop_stat, GEN_LOOP_COUNT> gen_loop_stats = {{
-    {"scatter", RANDOM_GRID_CAP, 0},
-    {"stairs", 3000, 0},
-    {"player", RANDOM_GRID_CAP, 0},
-    {"tunnel_steps", 400, 0},
-    {"town_stairs", RANDOM_GRID_CAP, 0},
-    {"pillar_size", RANDOM_GRID_CAP, 0},
-    {"maze", RANDOM_GRID_CAP, 0},
-    {"restarts", 100, 0},
+    {"scatter", RANDOM_GRID_CAP, 0, true},
+    {"stairs", 3000, 0, false},
+    {"player", RANDOM_GRID_CAP, 0, true},
+    {"tunnel_steps", 400, 0, false},
+    {"town_stairs", RANDOM_GRID_CAP, 0, true},
+    {"pillar_size", RANDOM_GRID_CAP, 0, true},
+    {"maze", RANDOM_GRID_CAP, 0, true},
+    {"restarts", 100, 0, true},
 }};
 
 void note_loop_count(gen_loop_kind kind, int count) {

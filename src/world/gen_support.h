@@ -95,6 +95,7 @@ struct gen_loop_stat {
     const char* name;
     int cap;
     int max;
+    bool guard;  // a cap of our own against endless draws, not a rule of the algorithm
 };
 extern std::array<gen_loop_stat, GEN_LOOP_COUNT> gen_loop_stats;
 void note_loop_count(gen_loop_kind kind, int count);
