@@ -18,6 +18,7 @@
 #include "world/gen_shapes.h"
 #include "world/gen_support.h"
 #include "world/gen_themes.h"
+#include "world/gen_vaults.h"
 #include "world/generate.h"
 #include "world/grids.h"
 #include "world/trap_list.h"
@@ -35,7 +36,6 @@ static_assert(theme_rows_complete(), "every theme row holds 13 codes");
 const std::array<const char*, THEME_TABLE_ROWS> monster_theme_table = theme_rows;
 
 room_build_log room_log;
-bool (*build_template_room_hook)(int type) = nullptr;
 
 int theme_table_row(int depth) { return std::clamp((depth + 2) / 5 - 1, 0, THEME_TABLE_ROWS - 1); }
 
@@ -803,8 +803,10 @@ bool build_room_of_type(int type) {
         case 4: return build_room_inner();
         case 5: return build_monster_pit();
         case 6: return build_room_of_chambers(false);
-        case 7: case 8: case 9: case 10:
-            return build_template_room_hook && build_template_room_hook(type);
+        case 7: return build_template_room();
+        case 8: return build_lesser_vault();
+        case 9: return build_greater_vault();
+        case 10: return build_huge_room();
         default: return false;
     }
 }

@@ -38,6 +38,3 @@ bool build_room_of_chambers(bool whole_level);
 // Fills the chamber floor joined to (y, x): magma becomes floor, open
 // doors become broken doors (an explicit stack, no recursion).
 void chamber_fill_recursive(int y, int x);
-
-// stand-in: template rooms, vaults and huge rooms; unset, they are not built.
-extern bool (*build_template_room_hook)(int type);

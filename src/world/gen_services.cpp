@@ -14,6 +14,16 @@ int16_t generation_view_rows = 44;
 bool gen_put_random_object(int y, int x) {
     return generation_services.put_random_object_at && generation_services.put_random_object_at(y, x, false, false, false);
 }
+bool gen_put_object(int y, int x, bool good, bool great) {
+    return generation_services.put_random_object_at && generation_services.put_random_object_at(y, x, good, great, false);
+}
+bool gen_put_typed_object(int y, int x, int tval, bool good, bool great) {
+    if (!generation_services.put_random_object_at) return false;
+    if (generation_services.set_required_object_type) generation_services.set_required_object_type(tval);
+    const bool made = generation_services.put_random_object_at(y, x, good, great, true);
+    if (generation_services.set_required_object_type) generation_services.set_required_object_type(0);
+    return made;
+}
 bool gen_put_gold(int y, int x) { return generation_services.put_gold_at && generation_services.put_gold_at(y, x); }
 bool gen_put_boulder(int y, int x, int depth) {
     return generation_services.put_boulder_at && generation_services.put_boulder_at(y, x, depth);
@@ -55,7 +65,13 @@ void gen_set_race_filter(bool (*filter)(int race)) {
     if (generation_services.set_race_filter) generation_services.set_race_filter(filter);
 }
 void gen_clear_monster_list() {
-    if (generation_services.clear_monster_list) generation_services.clear_monster_list();
+    if (generation_services.clear_monster_list) {
+        generation_services.clear_monster_list();
+        return;
+    }
+    // No monster list yet: only the player can stand anywhere.
+    for (int y = 0; y < LEVEL_MAX_ROWS; y++)
+        for (int x = 0; x < LEVEL_MAX_COLUMNS; x++) cave_monster_index[y][x] = 0;
 }
 
 bool gen_grid_occupied(int y, int x) { return grid_pile_index[y][x] != 0 || cave_monster_index[y][x] != 0; }

@@ -10,6 +10,8 @@
 // falls back to writing the position and the grid's occupant directly).
 struct generation_service_hooks {
     bool (*put_random_object_at)(int y, int x, bool good, bool great, bool typed) = nullptr;
+    // Sets required_object_type for the typed placements (0 clears it).
+    void (*set_required_object_type)(int tval) = nullptr;
     bool (*put_gold_at)(int y, int x) = nullptr;
     bool (*put_boulder_at)(int y, int x, int depth) = nullptr;
     bool (*put_mushroom_at)(int y, int x) = nullptr;
@@ -47,6 +49,9 @@ extern int16_t generation_view_rows;
 
 // Through the hooks (false / 0 / nothing while unset).
 bool gen_put_random_object(int y, int x);
+bool gen_put_object(int y, int x, bool good, bool great);
+// An object of one type (tval) with good or great magic.
+bool gen_put_typed_object(int y, int x, int tval, bool good, bool great);
 bool gen_put_gold(int y, int x);
 bool gen_put_boulder(int y, int x, int depth);
 bool gen_put_mushroom(int y, int x);

@@ -111,6 +111,7 @@ const char* set_monster_theme(int code, int depth, bool* ordered, bool uniques_a
     monster_theme.uniques_allowed = uniques_allowed;
     set_name("misc");
     if (code == 0) {
+        monster_theme.uniques_allowed = false;
         gen_set_race_filter(nullptr);
         return theme_name;
     }
@@ -258,4 +259,19 @@ const char* set_monster_theme(int code, int depth, bool* ordered, bool uniques_a
     monster_theme.installed = true;
     gen_set_race_filter(monster_theme_filter);
     return theme_name;
+}
+
+void set_symbol_theme(int symbol) {
+    monster_theme = active_monster_theme{};
+    monster_theme.uniques_allowed = true;
+    if (symbol == 'd' || symbol == 'D') {
+        monster_theme.kind_mask = monster_flag(monster_kind_flag_names, "DRAGON");
+    } else if (symbol == '&' || symbol == 'I') {
+        monster_theme.kind_mask = KIND_DEMON;
+    } else {
+        monster_theme.symbols[0] = static_cast<char>(symbol);
+    }
+    set_name(symbol_name(symbol) ? symbol_name(symbol) : "misc");
+    monster_theme.installed = true;
+    gen_set_race_filter(monster_theme_filter);
 }

@@ -22,3 +22,7 @@ extern const char* const monster_symbol_names[MONSTER_SYMBOL_NAME_COUNT];
 // for themes arranged by level (a few codes leave it alone).
 const char* set_monster_theme(int code, int depth, bool* ordered, bool uniques_allowed);
 bool monster_theme_filter(int race);
+
+// A template's monster symbol alone, uniques allowed; 'd' and 'D' admit any
+// dragon, '&' and 'I' any demon.
+void set_symbol_theme(int symbol);

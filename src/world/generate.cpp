@@ -24,6 +24,7 @@
 #include "world/gen_themes.h"
 #include "world/gen_town.h"
 #include "world/gen_tunnels.h"
+#include "world/gen_vaults.h"
 #include "world/grids.h"
 #include "world/trap_list.h"
 
@@ -228,8 +229,8 @@ void build_gate_rooms(int depth) {
     for (int r = std::max(br / 2 - 2, 0); r < std::min(br / 2 + 2, br); r++)
         for (int c = std::max(bc / 2 - 3, 0); c < std::min(bc / 2 + 3, bc); c++) dun_data.block_map[r][c] = 0;
     bool vault = false;
-    if (depth >= room_profiles[9].min_depth && build_template_room_hook) vault = build_template_room_hook(9);
-    if (!vault && build_template_room_hook) build_template_room_hook(8);
+    if (depth >= room_profiles[9].min_depth) vault = build_greater_vault();
+    if (!vault) build_lesser_vault();
     const int pools = random_below(4);
     for (int i = 0; i < pools; i++) {
         const int P = 5 + random_below(6);

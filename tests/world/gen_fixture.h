@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "data/limits.h"
 #include "data/terrain.h"
+#include "data/vaults.h"
 #include "game/options.h"
 #include "level_picture.h"
 #include "objects/object_record.h"
@@ -20,10 +21,30 @@
 #include "world/level_storage.h"
 #include "world/trap_list.h"
 
+// The shipped vault file, loaded once into this process's own cache directory.
+inline void load_shipped_vaults() {
+    if (vault_list) return;
+    char* saved_edit = lib_dir_edit;
+    char* saved_data = lib_dir_data;
+    void (*saved_hook)(const char*) = data_file_message_hook;
+    const std::string data_dir = test_temp_dir() + "vault-data";
+    std::filesystem::create_directories(data_dir);
+    lib_dir_edit = string_duplicate(QUELMIRE_SOURCE_DIR "/lib/edit");
+    lib_dir_data = string_duplicate(data_dir.c_str());
+    data_file_message_hook = [](const char*) {};
+    load_vault_file();
+    string_release(lib_dir_edit);
+    string_release(lib_dir_data);
+    lib_dir_edit = saved_edit;
+    lib_dir_data = saved_data;
+    data_file_message_hook = saved_hook;
+}
+
 class GenerationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         load_shipped_terrain_for_pictures();
+        load_shipped_vaults();
         if (!cave_info) allocate_level_storage();
         allocate_trap_list();
         allocate_object_list();
@@ -31,7 +52,6 @@ protected:
         set_option_defaults();
         generation_services = generation_service_hooks{};
         generation_view_rows = 44;
-        build_template_room_hook = nullptr;
         level_is_live = 0;
         rng_quick_mode = 0;
         rng_index = 0;
