@@ -5,7 +5,7 @@
 //
 //   '#' granite wall        '.' floor              ',' lit room floor
 //   '+' closed door         '\'' open door          '~' shallow water
-//   'X' permanent wall      '@' the player          'a'..'z', 'A'..'Z' creatures
+//   '=' permanent wall      '@' the player          'a'..'z', 'A'..'Z' creatures
 //
 // The player and creatures stand on floor; creature 'a' is monster index 1,
 // 'z' 26, 'A' 27 and 'Z' 52 (cave_monster_index only; monster_list is left
@@ -96,7 +96,7 @@ inline ::testing::AssertionResult make_level_from_picture(const std::vector<std:
         for (size_t x = 0; x < width; x++) {
             const char c = rows[y][x];
             const int creature = picture_creature_index(c);
-            if (std::string("#.,+'~X@").find(c) == std::string::npos && creature == 0) {
+            if (std::string("#.,+'~=@").find(c) == std::string::npos && creature == 0) {
                 return ::testing::AssertionFailure() << "picture line " << y + 1 << " column " << x + 1
                                                      << ": unknown grid '" << c << "'";
             }
@@ -133,7 +133,7 @@ inline ::testing::AssertionResult make_level_from_picture(const std::vector<std:
                 case '+': feature = feat.closed_door; break;
                 case '\'': feature = feat.open_door; break;
                 case '~': feature = feat.water; break;
-                case 'X': feature = feat.permanent_wall; break;
+                case '=': feature = feat.permanent_wall; break;
                 default: break;
             }
             cave_feat[y][x] = static_cast<uint8_t>(feature);

@@ -117,7 +117,8 @@ extern uint16_t notice_roll_base;
 // The depth used to choose races for the current level (level generation sets it).
 extern int16_t monster_level;
 
-// Allocates both arrays zero-filled (freeing earlier ones) and empties the list.
+// Allocates both arrays zero-filled (freeing earlier ones), empties the list
+// and points the object list's chain hook and the map's monster hooks at it.
 void allocate_monster_lists();
 void free_monster_lists();
 
@@ -156,6 +157,3 @@ void trim_name_at_comma(char* name);
 // The first inconsistency of the list (slots, counts, grid indexes,
 // populations, carried chains) as a sentence, or null when it is sound.
 const char* monster_list_problem();
-
-// Energy gained per game turn at each speed 0..199.
-extern const std::array<uint8_t, 200> monster_energy_table;

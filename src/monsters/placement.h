@@ -59,7 +59,7 @@ bool spawn_random_monster_at(int y, int x, bool asleep, bool companions);
 // A race for monster_level on a random grid farther than min_distance from
 // the player (0: any); false when no grid is found in a bounded search.
 bool spawn_random_monster_away(int min_distance, bool asleep);
-// The race filter of summons (reads summon_kind_current and its companions).
+// The race filter of summons (reads summon_kind_current, summon_kin_char and summon_kind_race).
 bool summon_kind_filter(int race);
 // Up to count monsters of the kind, awake, near the grid; how many arrived.
 int summon_monsters(int y, int x, bool scatter, int level, int kind, int count);

@@ -282,7 +282,8 @@ extern int16_t object_list_size;  // one above the highest slot that may be in u
 extern int16_t object_count;      // live objects
 
 // Allocates the list zero-filled for size_limits.objects slots (freeing an
-// earlier one first) and empties it; start-up calls it with the other arrays.
+// earlier one first) and empties it, and lets the grids ask for artifacts in
+// piles; start-up calls it with the other arrays.
 void allocate_object_list();
 void free_object_list();
 
@@ -310,6 +311,10 @@ struct inventory_slot_numbers {
 };
 inline constexpr inventory_slot_numbers inventory_slot{};
 extern std::array<object_entry, INVENTORY_SIZE> inventory;
+
+// The inscription of an inventory slot, or null for an empty slot, no
+// inscription or a slot outside the inventory (the command reader's hook).
+const char* inventory_inscription(int slot);
 
 // The seed of this game's flavors; drawn at birth, kept in the savefile.
 extern uint32_t flavor_seed;

@@ -55,11 +55,12 @@ int16_t kind_index_of(int type, int sub_type);
 // Noticing floor objects, for the map drawing and the level-wide mappings.
 // The first noticed object of a grid's pile, or null.
 const object_entry* first_noticed_object_at(int y, int x);
-// Marks every object of a grid's pile noticed (keeping a shimmer value).
+// Marks every object of a grid's pile but essences noticed (a noticed one keeps its value).
 void notice_pile_at(int y, int x);
-// Marks every floor object of the level noticed, or (false) unnoticed.
+// Marks every floor object of the level noticed (but essences, and objects on
+// vault grids unless asked), or with false every floor object unnoticed.
 // Carried and trap-held objects are left alone.
-void mark_floor_objects_noticed(bool noticed);
+void mark_floor_objects_noticed(bool noticed, bool include_vault_grids = true);
 
 // Whether the grid's pile holds an artifact (a grid that may not be cleared).
 bool grid_holds_artifact(int y, int x);

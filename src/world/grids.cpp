@@ -38,7 +38,7 @@ int surrounding_darkness_percent(int radius) {
         if (!grid_in_level(y, x)) continue;
         const uint16_t info = cave_info[y][x];
         if (!(info & cave_flags.in_view)) continue;
-        if (!(feature_list[cave_feat[y][x]].flags & TF_PASSABLE)) continue;
+        if (!(grid_feature_flags(y, x) & TF_PASSABLE)) continue;
         const int weight = i == 0 ? 9 : i < 9 ? 5 : i < 21 ? 3 : 2;
         total += weight;
         if (!(info & cave_flags.seen)) {
@@ -54,7 +54,8 @@ int surrounding_darkness_percent(int radius) {
 }
 
 bool grid_is_clearable(int y, int x) {
-    if (feature_list[cave_feat[y][x]].flags & TF_PERMANENT) return false;
+    if (y < 0 || x < 0 || y >= LEVEL_MAX_ROWS || x >= LEVEL_MAX_COLUMNS) return false;
+    if (grid_feature_flags(y, x) & TF_PERMANENT) return false;
     if (grid_pile_has_artifact_hook && grid_pile_has_artifact_hook(y, x)) return false;
     return true;
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "data/limits.h"
+#include "data/terrain.h"
 #include "world/level_storage.h"
 
 // Columns and rows in use on the current level (66 x 22 in the town, at most 154 x 88).
@@ -47,11 +49,23 @@ inline constexpr uint16_t grid_code_add(uint16_t g, int16_t offset) {
     return static_cast<uint16_t>(g + static_cast<uint16_t>(offset));
 }
 
-inline bool grid_in_level(int y, int x) { return y >= 0 && x >= 0 && y < level_height && x < level_width; }
-inline bool grid_in_interior(int y, int x) { return y >= 1 && x >= 1 && y < level_height - 1 && x < level_width - 1; }
+// Rows and columns in use, never more than the arrays hold: a level read
+// from a savefile is outside input.
+inline int level_rows() { return level_height < LEVEL_MAX_ROWS ? level_height : LEVEL_MAX_ROWS; }
+inline int level_columns() { return level_width < LEVEL_MAX_COLUMNS ? level_width : LEVEL_MAX_COLUMNS; }
+
+inline bool grid_in_level(int y, int x) { return y >= 0 && x >= 0 && y < level_rows() && x < level_columns(); }
+inline bool grid_in_interior(int y, int x) { return y >= 1 && x >= 1 && y < level_rows() - 1 && x < level_columns() - 1; }
 inline bool grid_code_in_level(uint16_t g) { return grid_in_level(grid_code_row(g), grid_code_column(g)); }
 
 inline bool grid_is_lit(int y, int x) { return (cave_info[y][x] & CAVE_INFO_LIT) != 0; }
+
+// The terrain flags of the grid's feature; none for a feature past the
+// loaded table.
+inline uint32_t grid_feature_flags(int y, int x) {
+    const uint8_t f = cave_feat[y][x];
+    return f < size_limits.features ? feature_list[f].flags : 0;
+}
 
 // One (row, column) step.
 struct grid_offset {

@@ -10,7 +10,7 @@ constexpr int CAVE_INFO_ROW_STRIDE = 256;  // so that a grid code is also an ind
 
 constexpr int VIEW_GRID_LIST_SIZE = 1536;
 constexpr int SEEN_BEFORE_LIST_SIZE = 2000;
-constexpr int PLAYER_LIT_GRID_LIST_SIZE = 500;
+constexpr int PLAYER_LIT_GRID_LIST_SIZE = LEVEL_MAX_ROWS * LEVEL_MAX_COLUMNS;  // every grid once
 constexpr int EFFECT_GRID_LIST_SIZE = 1500;
 
 // One grid of a lingering effect.
@@ -32,7 +32,7 @@ extern uint8_t (*scent_map)[LEVEL_MAX_COLUMNS];
 
 // Grid codes (row * 256 + column).
 extern uint16_t* view_grid_list;
-// Also the temporary grid list's storage: 2000 row bytes, then 2000 column bytes.
+// Scratch of the view update alone (the temporary grid list has its own).
 extern uint16_t* seen_before_list;
 extern uint16_t* player_lit_grids;
 extern effect_grid_entry* effect_grid_list;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 constexpr int LIGHT_OFFSET_COUNT = 89;
-constexpr int LIGHT_CONDITION_LIMIT = 4;
+constexpr int LIGHT_CONDITION_LIMIT = 8;
 constexpr int LIGHT_MAX_RADIUS = 5;
 
 struct light_offset_entry {

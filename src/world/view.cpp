@@ -164,8 +164,7 @@ static void offer_slope(view_scratch& s, int y, int x, int64_t numerator, int64_
 void build_view_tables() { build_view_tables_without(0); }
 
 void build_view_tables_without(int32_t left_out_slope) {
-    view_scratch* scratch = new view_scratch;
-    view_scratch& s = *scratch;
+    view_scratch s;
     for (int y = 0; y <= view_radius; y++) {
         for (int x = 0; x <= view_radius; x++) {
             s.slope_min[y][x] = 999999999;
@@ -260,7 +259,6 @@ void build_view_tables_without(int32_t left_out_slope) {
         e.distance = static_cast<uint8_t>(grid_distance(0, 0, y, x));
         e.edge = static_cast<uint8_t>(y == 0 ? x : x == 0 ? y : y == x ? y : 0);
     }
-    delete scratch;
     if (queued < VIEW_TABLE_ENTRIES) {
         view_table_quit("Too few grids (%d < %d)!", queued, VIEW_TABLE_ENTRIES);
     }
@@ -279,13 +277,148 @@ static inline bool code_in_arrays(uint16_t g) {
     return grid_code_row(g) < LEVEL_MAX_ROWS && grid_code_column(g) < LEVEL_MAX_COLUMNS;
 }
 
+// Room for the sweep of one octant: an entry is queued at most once from
+// each of two earlier entries, and entry 0 (beyond the radius) is queued
+// again and again.
+constexpr int VIEW_QUEUE_SIZE = 2 * VIEW_TABLE_ENTRIES + 2;
+
+static inline bool slopes_meet(const std::array<uint32_t, 4>& a, const std::array<uint32_t, 4>& b) {
+    return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
+}
+
+static inline void append_view_grid(uint16_t g) {
+    if (view_grid_count < VIEW_GRID_LIST_SIZE) view_grid_list[view_grid_count++] = g;
+}
+
+// Moves c one step towards target (unchanged when equal).
+static inline int step_towards(int c, int target) { return c < target ? c + 1 : c > target ? c - 1 : c; }
+
 void recompute_view_and_light() {
-    // stand-in: body follows.
+    const uint16_t view_bits = cave_flags.seen | cave_flags.in_view | cave_flags.in_line_of_fire;
+    const uint16_t lit_bits = CAVE_INFO_LIT;
+
+    // 1. The old view becomes the seen-before list.
+    seen_before_count = 0;
+    const int old_count = view_grid_count < VIEW_GRID_LIST_SIZE ? view_grid_count : VIEW_GRID_LIST_SIZE;
+    for (int i = 0; i < old_count; i++) {
+        const uint16_t g = view_grid_list[i];
+        if (!code_in_arrays(g)) continue;
+        uint16_t& info = cave_info[grid_code_row(g)][grid_code_column(g)];
+        if ((info & cave_flags.seen) && !(info & cave_flags.view_mark) && seen_before_count < SEEN_BEFORE_LIST_SIZE) {
+            info |= cave_flags.view_mark;
+            seen_before_list[seen_before_count++] = g;
+        }
+        info &= static_cast<uint16_t>(~view_bits);
+    }
+    view_grid_count = 0;
+
+    // 2. The light's reach.
+    const int radius = player->light_radius >= 0 ? player->light_radius + 1 : player->light_radius;
+
+    const int py = player->pos_y, px = player->pos_x;
+    if (grid_in_level(py, px)) {
+        // 3. The player's own grid comes first.
+        uint16_t& here = cave_info[py][px];
+        here |= cave_flags.in_view | cave_flags.in_line_of_fire;
+        if (radius > 0 || (here & lit_bits)) here |= cave_flags.seen;
+        const uint16_t origin = grid_code(py, px);
+        append_view_grid(origin);
+
+        // 4. The eight octants.
+        std::array<const view_table_entry*, VIEW_QUEUE_SIZE> queue;
+        for (int octant = 0; octant < 8; octant++) {
+            std::array<uint32_t, 4> remaining = {0x3FFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+            int head = 0, tail = 0;
+            queue[tail++] = &view_table[1];
+            queue[tail++] = &view_table[2];
+            const view_table_entry* last = &view_table[0];
+            while (head < tail) {
+                const view_table_entry* e = queue[head++];
+                if (!slopes_meet(e->slope_bits, remaining)) continue;
+                const uint16_t g = grid_code_add(origin, e->grids[octant]);
+                const int y = grid_code_row(g), x = grid_code_column(g);
+                // Beyond the level's edge (a level without its outer wall): opaque, unmarked.
+                if (!grid_in_level(y, x)) {
+                    for (int w = 0; w < 4; w++) remaining[w] &= ~e->slope_bits[w];
+                    continue;
+                }
+                uint16_t& info = cave_info[y][x];
+                if (has_slope_bit(remaining, e->centre_slope_low) ||
+                    (e->centre_slope_high != e->centre_slope_low && has_slope_bit(remaining, e->centre_slope_high))) {
+                    info |= cave_flags.in_line_of_fire;
+                }
+                const bool in_light = e->distance < radius;
+                if (info & cave_flags.transparent) {
+                    if (e->next_across != last && tail < VIEW_QUEUE_SIZE) queue[tail++] = e->next_across;
+                    last = e->next_diagonal;
+                    if (e->next_diagonal != e->next_across && tail < VIEW_QUEUE_SIZE) queue[tail++] = e->next_diagonal;
+                    if (!(info & cave_flags.in_view)) {
+                        info |= cave_flags.in_view;
+                        if (in_light || (info & lit_bits)) info |= cave_flags.seen;
+                        append_view_grid(g);
+                    }
+                } else {
+                    for (int w = 0; w < 4; w++) remaining[w] &= ~e->slope_bits[w];
+                    if (!(info & cave_flags.in_view)) {
+                        info |= cave_flags.in_view;
+                        bool seen = in_light;
+                        if (!seen && (info & lit_bits)) {
+                            // A lit wall shows when the grid in front of it is open and lit.
+                            const int ny = step_towards(y, py), nx = step_towards(x, px);
+                            const uint16_t need = cave_flags.transparent;
+                            auto open_and_lit = [&](int ty, int tx) {
+                                const uint16_t t = cave_info[ty][tx];
+                                return (t & need) && (t & lit_bits);
+                            };
+                            seen = open_and_lit(ny, nx) || open_and_lit(y, nx) || open_and_lit(ny, x);
+                        }
+                        if (seen) info |= cave_flags.seen;
+                        append_view_grid(g);
+                    }
+                }
+            }
+        }
+    }
+
+    // 5. Blindness.
+    if (player->counter_blind) {
+        for (int i = 0; i < view_grid_count; i++) {
+            const uint16_t g = view_grid_list[i];
+            cave_info[grid_code_row(g)][grid_code_column(g)] &= static_cast<uint16_t>(~cave_flags.seen);
+        }
+    }
+
+    // 6. Grids that came into sight.
+    for (int i = 0; i < view_grid_count; i++) {
+        const uint16_t g = view_grid_list[i];
+        const int y = grid_code_row(g), x = grid_code_column(g);
+        const uint16_t info = cave_info[y][x];
+        if ((info & cave_flags.seen) && !(info & cave_flags.view_mark)) {
+            remember_grid(y, x);
+            redraw_grid(y, x);
+        }
+    }
+
+    // 7. Grids that left sight.
+    for (int i = 0; i < seen_before_count; i++) {
+        const uint16_t g = seen_before_list[i];
+        const int y = grid_code_row(g), x = grid_code_column(g);
+        uint16_t& info = cave_info[y][x];
+        info &= static_cast<uint16_t>(~cave_flags.view_mark);
+        if (!(info & cave_flags.seen) && grid_in_level(y, x)) redraw_grid(y, x);
+    }
+    seen_before_count = 0;
 }
 
 void clear_view_marks() {
-    // stand-in: body follows.
-    (void)seen_before_count;
-    (void)code_in_arrays;
-    (void)has_slope_bit;
+    const uint16_t view_bits = cave_flags.seen | cave_flags.in_view | cave_flags.in_line_of_fire;
+    const int count = view_grid_count < VIEW_GRID_LIST_SIZE ? view_grid_count : VIEW_GRID_LIST_SIZE;
+    for (int i = 0; i < count; i++) {
+        const uint16_t g = view_grid_list[i];
+        if (!code_in_arrays(g)) continue;
+        const int y = grid_code_row(g), x = grid_code_column(g);
+        cave_info[y][x] &= static_cast<uint16_t>(~view_bits);
+        if (grid_in_level(y, x)) redraw_grid(y, x);
+    }
+    view_grid_count = 0;
 }

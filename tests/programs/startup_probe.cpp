@@ -12,6 +12,9 @@
 #include "data/alloc_tables.h"
 #include "data/init.h"
 #include "data/lib_paths.h"
+#include "data/limits.h"
+#include "data/object_data.h"
+#include "objects/item_sets.h"
 #include "game/options.h"
 #include "platform/display.h"
 #include "platform/startup.h"
@@ -44,6 +47,15 @@ int main(int argc, char** argv) {
     if (init_dos_display(1, argv) != 0) return 2;
     game_data_init();
     std::printf("races %d, egos %d\n", race_alloc_count, ego_alloc_count);
+    int pieces = 0;
+    int marked = 0;
+    for (int set = 1; set < ITEM_SET_COUNT; set++) {
+        for (const item_set_piece& p : item_set_table[set].pieces) {
+            pieces++;
+            if (p.artifact < size_limits.artifacts && artifact_list[p.artifact].item_set == set) marked++;
+        }
+    }
+    std::printf("set pieces %d of %d\n", marked, pieces);
     std::fflush(stdout);
     game_data_cleanup();
     quit_with(nullptr);
