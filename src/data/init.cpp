@@ -32,6 +32,7 @@
 #include "objects/object_visuals.h"
 #include "world/level_storage.h"
 #include "world/gen_driver.h"
+#include "world/gen_services.h"
 #include "world/trap_list.h"
 #include "world/view.h"
 
@@ -214,6 +215,7 @@ void game_data_init() {
     build_view_tables();
     allocate_trap_list();
     install_trap_list_hooks();
+    install_generation_services();
     tval_colors.fill(1);
 
     load_store_file();

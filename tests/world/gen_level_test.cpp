@@ -93,8 +93,8 @@ protected:
             }
         }
         EXPECT_LE(trap_list_size, size_limits.traps - 49);
-        EXPECT_EQ(generation_object_depth, depth);
-        EXPECT_EQ(generation_monster_level, depth);
+        EXPECT_EQ(object_depth, depth);
+        EXPECT_EQ(monster_level, depth);
         EXPECT_FALSE(monster_theme.installed);
         EXPECT_EQ(level_is_live, 1);
 
@@ -150,7 +150,7 @@ TEST_F(LevelTest, DungeonLevelsKeepTheirInvariants) {
 }
 
 TEST_F(LevelTest, NoTallRoomsOnTheShortScreen) {
-    generation_view_rows = 22;
+    map_view_rows = 22;
     for (int seed = 0; seed < 30; seed++) {
         build(20, static_cast<uint32_t>(seed));
         for (int i = 0; i < room_log.count; i++) {

@@ -49,6 +49,7 @@ protected:
         }));
         ASSERT_GT(size_limits.traps, 60);
         allocate_trap_list();
+        install_trap_list_hooks();
         level_is_live = 1;
         drops.clear();
         drop_object_near_hook = record_drop;
