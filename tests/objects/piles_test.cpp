@@ -578,3 +578,25 @@ TEST_F(ObjectListTest, KindsAreFoundByTypeAndSubType) {
 }
 
 }  // namespace
+
+namespace {
+
+class InventoryTest : public objects_test {};
+
+TEST_F(InventoryTest, TheCommandReaderSeesTheInscriptionsOfWornObjects) {
+    EXPECT_EQ(inventory.size(), 47u);
+    EXPECT_EQ(inventory_slot.weapon, 24);
+    EXPECT_EQ(inventory_slot.feet, 35);
+    EXPECT_EQ(inventory_slot.quiver_last, INVENTORY_SIZE - 1);
+    inventory[inventory_slot.body] = make(kind(tval.soft_armor, 1));
+    inventory[inventory_slot.body].inscription = intern_quark("!t");
+    inventory[inventory_slot.cloak] = make(kind(tval.cloak, 1));
+    inventory[inventory_slot.light].inscription = intern_quark("left behind");  // no object there
+    EXPECT_STREQ(inventory_inscription(inventory_slot.body), "!t");
+    EXPECT_EQ(inventory_inscription(inventory_slot.cloak), nullptr);
+    EXPECT_EQ(inventory_inscription(inventory_slot.light), nullptr);
+    EXPECT_EQ(inventory_inscription(-1), nullptr);
+    EXPECT_EQ(inventory_inscription(INVENTORY_SIZE), nullptr);
+}
+
+}  // namespace

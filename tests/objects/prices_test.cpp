@@ -71,6 +71,20 @@ TEST_F(PricesTest, TruePricesByType) {
     kind_record(ring).pval_flags = object_pval_flags.SPEED;
     fast.pval1 = 5;
     EXPECT_EQ(object_true_price(fast), 1000 + 2500 * (2 + 4));
+    // Pvals from a damaged savefile price at the top of the range, not beyond it.
+    kind_record(ring).pval = 0;
+    kind_record(ring).pval_flags = 0;
+    for (const uint32_t huge : {object_pval_flags.SPEED, object_pval_flags.LIGHT}) {
+        object_entry o = make(ring);
+        o.pval1 = 32767;
+        o.pval1_flags = huge;
+        o.pval2 = 32767;
+        o.pval2_flags = object_pval_flags.STR;
+        EXPECT_EQ(object_true_price(o), std::numeric_limits<int32_t>::max()) << huge;
+        o.knowledge = object_knowledge.known;
+        o.price_percent = 99;
+        EXPECT_GT(object_shown_price(o), 2000000000) << huge;
+    }
     // Bonuses above the kind's, at 150 and 100 a point.
     object_entry sharp = make(ring);
     sharp.base_value = 1000;
@@ -115,6 +129,18 @@ TEST_F(PricesTest, TruePricesByType) {
     object_entry stacked = make(dagger);
     stacked.to_skill = 5;
     EXPECT_EQ(object_true_price(stacked), 1500 + 500 / 5);
+
+    // A kind without dice counts as one die of one side.
+    object_kind& diceless = kind_record(dagger);
+    diceless.stack_dice_count = diceless.stack_dice_sides = 0;
+    diceless.dice_count = diceless.dice_sides = 0;
+    object_entry rolled = make(dagger);
+    rolled.dice_count = 2;
+    rolled.dice_sides = 5;
+    EXPECT_EQ(object_true_price(rolled), 2 * (5 * (1500 + 200) + 500));
+    set_aware(dagger, true);
+    EXPECT_EQ(object_shown_price(rolled), 2 * (5 * (1500 + 200) + 500));
+    set_aware(dagger, false);
 
     // Ammunition: extra sides, doubled by an ego, then k of 10 at most.
     const int arrow = kind(tval.arrow, 2);
