@@ -523,14 +523,9 @@ TEST_F(GenerationTest, TerrainTheGeneratorCannotUseStopsStartUp) {
     }
 }
 
-TEST(GenerationLimits, TooFewTrapSlotsAreRefused) {
-    size_limits_record l = size_limits;
-    l.features = 100;
-    l.ego_items = 100;
-    l.artifacts = 220;
-    l.effects = 100;
-    l.monster_races = 800;
-    l.monsters = 500;
+TEST_F(GenerationTest, TooFewTrapSlotsAreRefused) {
+    size_limits_record l = size_limits;  // the shipped limits
+    ASSERT_EQ(size_limits_problem(l), nullptr);
     l.traps = 50;
     ASSERT_NE(size_limits_problem(l), nullptr);
     EXPECT_STREQ(size_limits_problem(l), "At least 51 trap slots (M:x) are needed, not 50.");
