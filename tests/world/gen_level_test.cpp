@@ -243,6 +243,20 @@ TEST_F(LevelTest, AFullObjectListRestartsTheBuildAndNotesIt) {
     build(10, 4);
     ASSERT_GE(logged_message_count(), 1);
     EXPECT_STREQ(logged_message_text(0), "Generation restarted (too many monsters)");
+
+    // The same with the object list filled by the first build's objects.
+    generation_services.monster_list_size = nullptr;
+    generation_services.put_random_object_at = [](int, int, bool, bool, bool) {
+        if (builds == 1) object_list_size = static_cast<int16_t>(size_limits.objects);
+        return true;
+    };
+    builds = 0;
+    set_up_message_log();
+    build(10, 5);
+    EXPECT_EQ(last_generation.restarts, 1);
+    ASSERT_GE(logged_message_count(), 1);
+    EXPECT_STREQ(logged_message_text(0), "Generation restarted (too many objects)");
+    object_list_size = 1;
     game_in_progress = 0;
     free_message_log();
 }
