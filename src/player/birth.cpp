@@ -43,7 +43,6 @@ std::array<int32_t, STAT_COUNT> birth_stat_successes{};
 int32_t birth_rolls = 0;
 
 bool (*quick_start_load_hook)() = nullptr;
-void (*store_town_seed_hook)(uint32_t seed) = nullptr;
 
 const std::array<const char*, CHARACTER_MODE_SLOTS> character_mode_names = {
     "Beginner", "", "Normal", "", "Ironman",
@@ -439,8 +438,7 @@ void clear_level_grids() {
 
 void draw_new_seeds() {
     flavor_seed = static_cast<uint32_t>(random_below(static_cast<int32_t>(SEED_BOUND)));
-    const uint32_t town = static_cast<uint32_t>(random_below(static_cast<int32_t>(SEED_BOUND)));
-    if (store_town_seed_hook) store_town_seed_hook(town);
+    town_seed = static_cast<uint32_t>(random_below(static_cast<int32_t>(SEED_BOUND)));
 }
 
 }  // namespace

@@ -74,6 +74,3 @@ void finish_new_character();
 // Loads the previous character for the quick start; false on failure.
 // stand-in: unset until savefile loading fills it (creation then starts over).
 extern bool (*quick_start_load_hook)();
-
-// stand-in: receives the new town seed until level generation declares it.
-extern void (*store_town_seed_hook)(uint32_t seed);

@@ -1,6 +1,7 @@
 // Character creation: the rolls over many seeds, the autoroller's odds, the
 // background walk, the reset of a used record, and the creation screens
 // driven by scripted keys.
+#include "world/generate.h"
 #include "player/birth.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,7 @@ TEST_F(BirthTest, ResetClearsAUsedCharacterAndLevel) {
     scent_map[87][153] = 9;
     theft_alert = 3;
     flavor_seed = 12345;
+    town_seed = 54321;
 
     // A loaded savefile keeps what the player learnt, only the kills go.
     character_loaded = 1;
@@ -339,6 +341,8 @@ TEST_F(BirthTest, ResetClearsAUsedCharacterAndLevel) {
     EXPECT_EQ(scent_map[87][153], 0);
     EXPECT_NE(flavor_seed, 12345u);
     EXPECT_LT(flavor_seed, 268435456u);
+    EXPECT_NE(town_seed, 54321u);
+    EXPECT_LT(town_seed, 268435456u);
     EXPECT_EQ(monster_list_size, 1);
     EXPECT_EQ(monster_count, 0);
 
