@@ -25,6 +25,8 @@
 #include "data/terrain.h"
 #include "data/vaults.h"
 #include "game/options.h"
+#include "objects/flavors.h"
+#include "objects/object_record.h"
 #include "objects/object_visuals.h"
 #include "world/level_storage.h"
 #include "world/view.h"
@@ -151,6 +153,7 @@ static void load_data_files() {
     load_terrain_file();
     init_note("[Initializing arrays... (objects)]");
     load_object_file();
+    mark_self_evident_kinds();
     init_note("[Initializing arrays... (artifacts)]");
     load_artifact_file();
     init_note("[Initializing arrays... (ego-items)]");
@@ -199,6 +202,8 @@ void game_data_init() {
     set_up_quark_table();
     set_up_message_log();
     allocate_level_storage();
+    allocate_object_list();
+    equipment_inscription_hook = inventory_inscription;
     build_view_tables();
     tval_colors.fill(1);
 
@@ -223,6 +228,9 @@ void game_data_cleanup() {
     macro_trigger_names_free();
     free_alloc_tables();
     free_level_storage();
+    if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
+    free_object_list();
+    forget_loaded_flavors();
     free_message_log();
     free_quark_table();
     if (monster_race_look_hook == monster_race_look) monster_race_look_hook = nullptr;

@@ -71,6 +71,15 @@ const char* size_limits_problem(const size_limits_record& l) {
     } else if (l.monster_races < LIMITS_MIN_MONSTER_RACES) {
         format_bounded(text, sizeof text, "At least %d monster races (M:R) are needed, not %d.",
                        LIMITS_MIN_MONSTER_RACES, l.monster_races);
+    } else if (l.objects < LIMITS_MIN_OBJECTS || l.objects > LIMITS_MAX_INDEXED) {
+        format_bounded(text, sizeof text, "Object slots (M:O) must number %d to %d, not %d.", LIMITS_MIN_OBJECTS,
+                       LIMITS_MAX_INDEXED, l.objects);
+    } else if (l.object_kinds > LIMITS_MAX_INDEXED) {
+        format_bounded(text, sizeof text, "At most %d object kinds (M:K) are allowed, not %d.", LIMITS_MAX_INDEXED,
+                       l.object_kinds);
+    } else if (l.flavors > LIMITS_MAX_INDEXED) {
+        format_bounded(text, sizeof text, "At most %d flavors (M:L) are allowed, not %d.", LIMITS_MAX_INDEXED,
+                       l.flavors);
     } else if (l.monsters > l.monster_races) {
         format_bounded(text, sizeof text, "Monster slots (M:M, %d) must not exceed the monster races (M:R, %d).",
                        l.monsters, l.monster_races);

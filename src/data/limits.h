@@ -33,6 +33,10 @@ constexpr uint16_t LIMITS_FIRST_RANDOM_ARTIFACT = 210;
 constexpr uint16_t LIMITS_MAX_ARTIFACTS = 256;     // artifact_idx is 8-bit
 constexpr uint16_t LIMITS_MAX_EFFECTS = 256;       // effect grids hold 8 bits
 constexpr uint16_t LIMITS_MIN_MONSTER_RACES = 769; // the final foes are 767 and 768
+// Object slots, kinds and flavors are named by 16-bit signed indices (a floor
+// object also by its negated slot); slot 0 of the list is never used.
+constexpr uint16_t LIMITS_MAX_INDEXED = 32767;
+constexpr uint16_t LIMITS_MIN_OBJECTS = 2;
 
 // The limits in force, copied from the limits file once it is loaded.
 extern size_limits_record size_limits;

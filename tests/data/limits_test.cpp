@@ -78,6 +78,11 @@ TEST_F(LimitsTest, RangesTheOtherRecordsNeedAreCheckedAtTheEnd) {
         {"M:X:257", false, "lingering effects"}, {"M:R:769", true, nullptr},
         {"M:R:768", false, "monster races"}, {"M:M:800", true, nullptr},
         {"M:M:801", false, "must not exceed"},
+        // Object slots, kinds and flavors are named by 16-bit signed indices.
+        {"M:O:2", true, nullptr},          {"M:O:1", false, "Object slots (M:O)"},
+        {"M:O:32767", true, nullptr},      {"M:O:32768", false, "Object slots (M:O)"},
+        {"M:K:32767", true, nullptr},      {"M:K:32768", false, "object kinds (M:K)"},
+        {"M:L:32767", true, nullptr},      {"M:L:65535", false, "flavors (M:L)"},
     };
     for (const range_case& c : cases) {
         shown().clear();

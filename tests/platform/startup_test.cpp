@@ -394,6 +394,13 @@ TEST_F(Startup, HeadlessStartReachesInitializationComplete) {
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("races (\\d+), egos (\\d+)"))) << r.out;
     EXPECT_GT(std::stoi(m[1]), 0);
     EXPECT_GT(std::stoi(m[2]), 0);
+    // The object file is followed at once by marking the kinds known on sight.
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("easy-know potions (\\d+) of (\\d+), weapons (\\d+), boulders (\\d+)")))
+        << r.out;
+    EXPECT_GT(std::stoi(m[2]), 0);
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_EQ(std::stoi(m[3]), 0);
+    EXPECT_EQ(std::stoi(m[4]), 0);
     // The news screen stays behind the notes.
     EXPECT_NE(r.screen.find("Quelmire -- a single-player dungeon game"), std::string::npos) << r.screen;
 

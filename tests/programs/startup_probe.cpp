@@ -13,6 +13,9 @@
 #include "data/init.h"
 #include "data/lib_paths.h"
 #include "game/options.h"
+#include "data/limits.h"
+#include "data/object_data.h"
+#include "objects/object_record.h"
 #include "platform/display.h"
 #include "platform/startup.h"
 
@@ -44,6 +47,20 @@ int main(int argc, char** argv) {
     if (init_dos_display(1, argv) != 0) return 2;
     game_data_init();
     std::printf("races %d, egos %d\n", race_alloc_count, ego_alloc_count);
+    // The kinds known on sight: potions are, weapons and the boulder are not.
+    int potions = 0, easy_potions = 0, easy_weapons = 0, easy_boulders = 0;
+    for (int k = 1; k < size_limits.object_kinds; k++) {
+        const object_kind& kind = object_kind_list[k];
+        const bool easy = kind.flags3 & object_flags3.EASY_KNOW;
+        if (kind.tval == tval.potion) {
+            potions++;
+            easy_potions += easy;
+        }
+        easy_weapons += easy && tval_is_weapon(kind.tval);
+        easy_boulders += easy && kind.tval == tval.junk && kind.sval == 3;
+    }
+    std::printf("easy-know potions %d of %d, weapons %d, boulders %d\n", easy_potions, potions, easy_weapons,
+                easy_boulders);
     std::fflush(stdout);
     game_data_cleanup();
     quit_with(nullptr);
