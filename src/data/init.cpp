@@ -16,6 +16,7 @@
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "data/alloc_tables.h"
+#include "objects/item_sets.h"
 #include "data/datafile.h"
 #include "data/lib_paths.h"
 #include "data/limits.h"
@@ -25,6 +26,7 @@
 #include "data/terrain.h"
 #include "data/vaults.h"
 #include "game/options.h"
+#include "monsters/monster_list.h"
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
@@ -156,6 +158,7 @@ static void load_data_files() {
     mark_self_evident_kinds();
     init_note("[Initializing arrays... (artifacts)]");
     load_artifact_file();
+    fill_artifact_item_sets();
     init_note("[Initializing arrays... (ego-items)]");
     load_ego_item_file();
     init_note("[Initializing arrays... (monsters)]");
@@ -202,6 +205,7 @@ void game_data_init() {
     set_up_quark_table();
     set_up_message_log();
     allocate_level_storage();
+    allocate_monster_lists();
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
@@ -228,6 +232,7 @@ void game_data_cleanup() {
     macro_trigger_names_free();
     free_alloc_tables();
     free_level_storage();
+    free_monster_lists();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();

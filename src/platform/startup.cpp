@@ -223,6 +223,8 @@ static int main_last_row() {
 
     if (terminal_windows[0]) terminal_activate(terminal_windows[0]);
     const int row = main_last_row();
+    // The last start-up note is still on the row and longer than the prompt's indent.
+    clear_row(row);
     put_text("[Press any key to exit.]", row, 17);
     read_key(0);
     clear_row(row);

@@ -1,4 +1,5 @@
 #include "player/skills.h"
+#include "player/player_record.h"
 
 static constexpr std::array<skill_record, SKILL_TABLE_ROWS> skill_rows = {{
     {"Swordsmanship", "ability to fight with swords", 12},
@@ -46,3 +47,17 @@ static constexpr bool skill_rows_sound() {
 static_assert(skill_rows_sound(), "skill rows 0..26 defined, 27..35 empty");
 
 const std::array<skill_record, SKILL_TABLE_ROWS> skill_table = skill_rows;
+
+int16_t skill_blend(int skill, int low, int high) {
+    if (skill > 35 || skill < 0) return 0;
+    if (high <= low) return static_cast<int16_t>(low);
+    int32_t level = player->skills[skill].cur;
+    // Device use is halved under the Oath of Iron; burglary past 20 is halved outside the guild.
+    if (skill == SKILL_MAGICAL_DEVICE && (player->oath & oath_flags.iron)) level = (level + 1) / 2;
+    if (skill == SKILL_BURGLARY && level > 20 && !(player->oath & oath_flags.burglars_guild)) {
+        level = 20 + (level - 20) / 2;
+    }
+    const int32_t range = high - low;
+    if (range == 100) return static_cast<int16_t>(low + level);
+    return static_cast<int16_t>(low + (level * range + 50) / 100);
+}

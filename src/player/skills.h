@@ -46,3 +46,7 @@ struct skill_record {
 
 // Indexed by skill_number; rows 27..35 are empty.
 extern const std::array<skill_record, SKILL_TABLE_ROWS> skill_table;
+
+// A value from low to high by the character's level in the skill (0..100).
+// Skills above 35 give 0; a high not above low gives low.
+int16_t skill_blend(int skill, int low, int high);

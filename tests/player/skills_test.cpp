@@ -1,4 +1,5 @@
 #include "player/skills.h"
+#include "player/player_record.h"
 
 #include <gtest/gtest.h>
 
@@ -38,4 +39,31 @@ TEST(Skills, NumbersNameTheirRows) {
         EXPECT_EQ(skill_table[c.n].cost, c.cost) << c.name;
     }
     EXPECT_EQ(SKILL_MAGICAL_INFUSION + 1, DEFINED_SKILL_COUNT);
+}
+
+TEST(SkillBlend, ScalesByTheLevelWithTheOathAndGuildRules) {
+    const auto saved = player->skills;
+    const uint8_t saved_oath = player->oath;
+    player->oath = 0;
+    player->skills[SKILL_SWORDSMANSHIP].cur = 37;
+    player->skills[SKILL_MAGICAL_DEVICE].cur = 31;
+    player->skills[SKILL_BURGLARY].cur = 60;
+    struct { int skill, low, high, want; uint8_t oath; } cases[] = {
+        {SKILL_SWORDSMANSHIP, 0, 100, 37, 0},
+        {SKILL_SWORDSMANSHIP, 10, 60, 10 + (37 * 50 + 50) / 100, 0},
+        {SKILL_SWORDSMANSHIP, 50, 150, 87, 0},
+        {SKILL_SWORDSMANSHIP, 60, 60, 60, 0},   // no range gives low
+        {SKILL_SWORDSMANSHIP, 60, 10, 60, 0},
+        {SKILL_MAGICAL_DEVICE, 0, 100, 31, 0},
+        {SKILL_MAGICAL_DEVICE, 0, 100, 16, oath_flags.iron},
+        {SKILL_BURGLARY, 0, 100, 40, 0},
+        {SKILL_BURGLARY, 0, 100, 60, oath_flags.burglars_guild},
+        {36, 0, 100, 0, 0},                     // beyond the skill slots
+    };
+    for (auto c : cases) {
+        player->oath = c.oath;
+        EXPECT_EQ(skill_blend(c.skill, c.low, c.high), c.want) << c.skill << " " << c.low << ".." << c.high;
+    }
+    player->skills = saved;
+    player->oath = saved_oath;
 }

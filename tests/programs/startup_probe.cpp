@@ -12,9 +12,10 @@
 #include "data/alloc_tables.h"
 #include "data/init.h"
 #include "data/lib_paths.h"
-#include "game/options.h"
 #include "data/limits.h"
 #include "data/object_data.h"
+#include "objects/item_sets.h"
+#include "game/options.h"
 #include "objects/object_record.h"
 #include "platform/display.h"
 #include "platform/startup.h"
@@ -61,6 +62,15 @@ int main(int argc, char** argv) {
     }
     std::printf("easy-know potions %d of %d, weapons %d, boulders %d\n", easy_potions, potions, easy_weapons,
                 easy_boulders);
+    int pieces = 0;
+    int marked = 0;
+    for (int set = 1; set < ITEM_SET_COUNT; set++) {
+        for (const item_set_piece& p : item_set_table[set].pieces) {
+            pieces++;
+            if (p.artifact < size_limits.artifacts && artifact_list[p.artifact].item_set == set) marked++;
+        }
+    }
+    std::printf("set pieces %d of %d\n", marked, pieces);
     std::fflush(stdout);
     game_data_cleanup();
     quit_with(nullptr);
