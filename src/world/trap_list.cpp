@@ -14,6 +14,7 @@
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/terrain.h"
+#include "monsters/monster_stand_ins.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
 #include "player/player_record.h"
@@ -63,8 +64,13 @@ bool trap_of_kind_at(int y, int x, int kind) {
 }
 
 bool cave_loose_rock(int y, int x) { return trap_of_kind_at(y, x, TRAP_LOOSE_ROCK); }
-bool cave_glyph(int y, int x) { return trap_of_kind_at(y, x, TRAP_GLYPH); }
-bool cave_monster_trap(int y, int x) { return trap_of_kind_at(y, x, TRAP_MONSTER_TRAP); }
+// A set hook answers instead of the list (the monster tests' grids).
+bool cave_glyph(int y, int x) {
+    return cave_glyph_hook ? cave_glyph_hook(y, x) : trap_of_kind_at(y, x, TRAP_GLYPH);
+}
+bool cave_monster_trap(int y, int x) {
+    return cave_monster_trap_hook ? cave_monster_trap_hook(y, x) : trap_of_kind_at(y, x, TRAP_MONSTER_TRAP);
+}
 bool cave_pit(int y, int x) { return trap_of_kind_at(y, x, TRAP_PIT); }
 
 bool cave_trap_check(int y, int x, int mode) {

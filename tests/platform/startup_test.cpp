@@ -405,7 +405,6 @@ TEST_F(Startup, HeadlessStartReachesInitializationComplete) {
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("races (\\d+), egos (\\d+)"))) << r.out;
     EXPECT_GT(std::stoi(m[1]), 0);
     EXPECT_GT(std::stoi(m[2]), 0);
-<<<<<<< HEAD
     // The object file is followed at once by marking the kinds known on sight.
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("easy-know potions (\\d+) of (\\d+), weapons (\\d+), boulders (\\d+)")))
         << r.out;
@@ -413,12 +412,10 @@ TEST_F(Startup, HeadlessStartReachesInitializationComplete) {
     EXPECT_EQ(m[1], m[2]);
     EXPECT_EQ(std::stoi(m[3]), 0);
     EXPECT_EQ(std::stoi(m[4]), 0);
-=======
     // Every piece of the item sets knows its set.
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("set pieces (\\d+) of (\\d+)"))) << r.out;
     EXPECT_EQ(m[1], m[2]);
     EXPECT_EQ(std::stoi(m[2]), 18);
->>>>>>> issue-18
     // The news screen stays behind the notes.
     EXPECT_NE(r.screen.find("Quelmire -- a single-player dungeon game"), std::string::npos) << r.screen;
 
