@@ -30,6 +30,7 @@
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
+#include "objects/stores.h"
 #include "world/level_storage.h"
 #include "world/gen_driver.h"
 #include "world/trap_list.h"
@@ -217,6 +218,7 @@ void game_data_init() {
     tval_colors.fill(1);
 
     load_store_file();
+    allocate_store_list();
     set_option_defaults();
     status_row_kinds.fill(0);
     std::memset(player_settings.window_flags, 0, sizeof player_settings.window_flags);
@@ -242,6 +244,7 @@ void game_data_cleanup() {
     free_object_list();
     forget_loaded_flavors();
     free_trap_list();
+    free_store_list();
     free_message_log();
     free_quark_table();
     if (monster_race_look_hook == monster_race_look) monster_race_look_hook = nullptr;
