@@ -798,6 +798,8 @@ void replace_artifact_names(char* names, uint32_t bytes) {
     artifact_names = names;
 }
 
+uint32_t artifact_name_size() { return artifact_names ? artifact_header.name_bytes : 0; }
+
 uint32_t artifact_text_size() { return artifact_text ? artifact_header.text_bytes : 0; }
 
 static data_file_globals<ego_kind> ego_item_globals() { return {&ego_item_list, &ego_item_names, &ego_item_text}; }

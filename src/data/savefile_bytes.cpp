@@ -15,6 +15,7 @@ uint8_t savefile_version_extra = 0;
 uint8_t savefile_scratch = 0;
 uint16_t savefile_scratch16 = 0;
 char savefile_last_note[SAVEFILE_NOTE_SIZE] = {};
+std::string savefile_notes;
 
 static int note_row = 2;
 
@@ -132,10 +133,15 @@ void savefile_put_version(uint8_t major, uint8_t minor, uint8_t patch, uint8_t e
     s.chain = extra;
 }
 
-void savefile_reset_notes() { note_row = 2; }
+void savefile_reset_notes() {
+    note_row = 2;
+    savefile_notes.clear();
+}
 
 void savefile_note(const char* text) {
     std::snprintf(savefile_last_note, sizeof savefile_last_note, "%s", text);
+    savefile_notes += savefile_last_note;
+    savefile_notes += '\n';
     term_window* main = terminal_windows[0];
     if (main && current_terminal) {
         put_line(text, note_row, (main->width - 80) / 2);

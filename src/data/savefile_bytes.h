@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A file being written or read. A data-file cache can use the same transfers
@@ -67,6 +68,8 @@ void savefile_note(const char* text);
 void savefile_reset_notes();
 constexpr size_t SAVEFILE_NOTE_SIZE = 160;
 extern char savefile_last_note[SAVEFILE_NOTE_SIZE];
+// Every note since savefile_reset_notes, one a line.
+extern std::string savefile_notes;
 
 // The file's bytes as plain values: the four version bytes, then every
 // chained byte decoded (the two stored sums included).

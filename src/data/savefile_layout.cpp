@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "core/format.h"
 #include "core/random.h"
@@ -25,6 +26,7 @@
 
 uint32_t savefile_time = 0;
 uint16_t savefile_save_count = 0;
+size_t savefile_block_start[SAVEFILE_BLOCKS] = {};
 
 namespace {
 
@@ -55,6 +57,7 @@ static_assert(OPTION_COUNT <= OPTION_WORDS * 32);
 static_assert(SETTINGS_WINDOW_COUNT == WINDOW_FIRST + WINDOW_WORDS);
 
 bool reading() { return savefile_direction != 0; }
+size_t stream_position() { return reading() ? savefile_stream->pos : savefile_stream->bytes.size(); }
 bool fiddle() { return reading() && request_fiddle_mode; }
 
 int refuse(const char* format, int a) {
@@ -626,21 +629,26 @@ int savefile_transfer() {
         },
         store_block,
     };
-    for (auto step : steps) {
-        const int r = step();
-        if (r != 0 && reading()) return r;
+    static_assert(std::size(steps) == SAVEFILE_BLOCK_DUNGEON);
+    for (size_t b = 0; b < std::size(steps); b++) {
+        savefile_block_start[b] = stream_position();
+        const int r = steps[b]();
         if (cut_short()) return -1;
+        if (r != 0 && reading()) return r;
     }
+    savefile_block_start[SAVEFILE_BLOCK_DUNGEON] = stream_position();
     if (!player->dead) {
         if (reading()) savefile_note("Restoring Dungeon...");
-        if (savefile_transfer_dungeon() != 0) {
+        const int r = savefile_transfer_dungeon();
+        if (cut_short()) return -1;
+        if (r != 0) {
             savefile_note(reading() ? "Error reading dungeon data" : "Error writing dungeon data");
             return -1;
         }
-        if (cut_short()) return -1;
     } else if (reading()) {
         clear_stale_monster_targets();
     }
+    savefile_block_start[SAVEFILE_BLOCK_SUMS] = stream_position();
     if (!reading()) {
         uint32_t value_sum = savefile_stream->value_sum;
         savefile_io_u32(&value_sum);

@@ -392,7 +392,7 @@ static void artifact_design_fields(artifact_record* a) {
 
 static const char* artifact_name_text(int i) {
     const artifact_record& a = artifact_list[i];
-    if (!artifact_names || a.name == 0) return "";
+    if (!artifact_names || a.name == 0 || a.name >= artifact_name_size()) return "";
     return artifact_names + a.name;
 }
 
