@@ -157,3 +157,93 @@ TEST_F(savefile_test, ObjectsOfOldFilesAreConvertedWhenRead) {
         }
     }
 }
+
+TEST_F(savefile_test, RandomArtifactsKeepTheirDesignAndName) {
+    ASSERT_GT(size_limits.artifacts, LIMITS_FIRST_RANDOM_ARTIFACT + 1);
+    populate(21);
+    // Artifact 211 gets a design and a name at the end of the name buffer.
+    const int a = LIMITS_FIRST_RANDOM_ARTIFACT + 1;
+    const int sword = kind_of_type(tval.sword);
+    std::vector<char> names(artifact_names, artifact_names + artifact_name_size());
+    const uint16_t offset = static_cast<uint16_t>(names.size());
+    for (char c : std::string("the Blade of Tests")) names.push_back(c);
+    names.push_back('\0');
+    char* buffer = static_cast<char*>(memory_alloc(names.size()));
+    std::memcpy(buffer, names.data(), names.size());
+    replace_artifact_names(buffer, static_cast<uint32_t>(names.size()));
+    artifact_record& r = artifact_list[a];
+    r = artifact_record{};
+    r.name = offset;
+    r.tval = object_kind_list[sword].tval;
+    r.sval = object_kind_list[sword].sval;
+    r.to_skill = 9;
+    r.pval2 = 3;
+    r.pval2_flags = 0x10;
+    r.flags3 = 0x8001;
+    r.cost = 55555;
+    r.created = 1;
+    r.text = 0;
+    const artifact_record design = r;
+    const std::vector<uint8_t> file = save();
+    ASSERT_EQ(load(file), 0) << savefile_notes;
+    const artifact_record& back = artifact_list[a];
+    EXPECT_STREQ(artifact_names + back.name, "the Blade of Tests");
+    EXPECT_EQ(back.to_skill, design.to_skill);
+    EXPECT_EQ(back.pval2_flags, design.pval2_flags);
+    EXPECT_EQ(back.flags3, design.flags3);
+    EXPECT_EQ(back.cost, design.cost);
+    EXPECT_EQ(back.created, 1);
+    EXPECT_EQ(artifact_names[0], '\0');
+    EXPECT_STREQ(artifact_names + artifact_list[1].name, artifacts[1].name ? &artifact_name_bytes[artifacts[1].name] : "");
+    // The stored name offset is that of the rebuilt buffer, whose layout
+    // then stays: from the second save on the files agree.
+    const std::vector<uint8_t> second = save();
+    ASSERT_EQ(load(second), 0);
+    EXPECT_STREQ(artifact_names + artifact_list[a].name, "the Blade of Tests");
+    EXPECT_EQ(first_difference(second, save()), -1);
+
+    // The design's first field is its name offset: find the fields from there.
+    populate(21);
+    const long at = offset_of([&] { artifact_list[a] = design; artifact_list[a].name = 1; });
+    ASSERT_GE(at, 0);
+    artifact_list[a] = design;
+    artifact_list[a].name = 0;  // no name: the stored names stay empty
+    const std::vector<uint8_t> base = save();
+    const long tval_at = at + 2 + 4, text_at = at + 2;
+    // A type and sub-type that name no kind refuse the file.
+    EXPECT_NE(load(edited(base, tval_at, 200, 1)), 0);
+    EXPECT_NE(savefile_notes.find("names no object kind"), std::string::npos) << savefile_notes;
+    // A text offset outside the text buffer becomes 0.
+    ASSERT_EQ(load(edited(base, text_at, 0x7fffffff, 4)), 0) << savefile_notes;
+    EXPECT_EQ(artifact_list[a].text, 0u);
+    // A name count other than the random artifacts' gives its two lines and 1.
+    const long names_at = static_cast<long>(savefile_block_start[SAVEFILE_BLOCK_INVENTORY]) - 2 -
+                          (size_limits.artifacts - LIMITS_FIRST_RANDOM_ARTIFACT);
+    const uint32_t wrong = static_cast<uint32_t>(size_limits.artifacts - LIMITS_FIRST_RANDOM_ARTIFACT - 1);
+    EXPECT_EQ(load(edited(base, names_at, wrong, 2)), 1);
+    char first[SAVEFILE_NOTE_SIZE];
+    format_bounded(first, sizeof first, "Number of stored random artifact names (%d) does not match the",
+                   static_cast<int>(wrong));
+    EXPECT_NE(savefile_notes.find(first), std::string::npos) << savefile_notes;
+    EXPECT_NE(savefile_notes.find("number of random artifacts in your copy of 1.0.0 ("), std::string::npos);
+}
+
+TEST_F(savefile_test, ADeadCharacterLosesTargetsThatNameNoMonster) {
+    populate(22);
+    player->dead = 1;
+    player->target_monster = 5;
+    player->target_kind = 1;
+    player->health_bar_monster = 7;
+    const std::vector<uint8_t> file = save();
+    ASSERT_EQ(load(file), 0) << savefile_notes;
+    EXPECT_EQ(player->dead, 1);
+    EXPECT_EQ(player->target_monster, 0);
+    EXPECT_EQ(player->health_bar_monster, 0);
+    EXPECT_EQ(player->target_kind, 1);
+    // A target kind is stored only with a monster target.
+    populate(22);
+    player->target_kind = 1;
+    player->target_monster = 0;
+    ASSERT_EQ(load(save()), 0);
+    EXPECT_EQ(player->target_kind, 0);
+}
