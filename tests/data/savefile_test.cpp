@@ -277,6 +277,8 @@ TEST_F(savefile_test, EdgeCasesOfTheBlocks) {
         s.pos = 0;
         s.chain = 0;
         savefile_direction = 1;
+        savefile_version_major = 1;
+        savefile_version_minor = savefile_version_patch = savefile_version_extra = 0;
         dungeon_monster back{};
         savefile_transfer_monster(&back);
         EXPECT_EQ(back.status, MONSTER_STATUS_SAVED_MASK);
@@ -360,4 +362,24 @@ TEST_F(savefile_test, FiddleModeShowsTheBlockNotes) {
     const std::vector<uint8_t> dead = save();
     ASSERT_EQ(load(dead), 0);
     EXPECT_STREQ(savefile_last_note, "Loaded artifacts");
+}
+
+TEST_F(savefile_test, EditedFilesWithGoodSumsNeverBreakTheReader) {
+    // Random values at random offsets, sums repaired: any result is allowed,
+    // but a failure always comes with a note and nothing reads out of bounds.
+    populate(16);
+    const std::vector<uint8_t> file = save();
+    const std::vector<uint8_t> plain = savefile_decode(file);
+    std::mt19937 rng(2026);
+    for (int i = 0; i < 150; i++) {
+        std::vector<uint8_t> p = plain;
+        for (int n = 1 + static_cast<int>(rng() % 4); n > 0; n--) {
+            const size_t at = SAVEFILE_VERSION_BYTES + rng() % (p.size() - SAVEFILE_VERSION_BYTES - SAVEFILE_SUM_BYTES);
+            p[at] = static_cast<uint8_t>(rng());
+        }
+        const int result = load(savefile_encode(p));
+        if (result != 0) {
+            EXPECT_FALSE(savefile_notes.empty()) << i;
+        }
+    }
 }
