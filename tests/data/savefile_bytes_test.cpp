@@ -169,3 +169,25 @@ TEST_F(SavefileBytes, PlainStreamsSkipTheChain) {
     savefile_io_u16(&w);
     EXPECT_EQ(stream.bytes, (std::vector<uint8_t>{0xef, 0xbe}));
 }
+
+#include "core/format.h"
+#include "core/output_fixture.h"
+
+class SavefileNotes : public OutputTest {};
+
+TEST_F(SavefileNotes, FillRowsTwoToTwentyThreeThenWrap) {
+    savefile_reset_notes();
+    const int column = (terminal_windows[0]->width - 80) / 2;
+    const std::string pad(static_cast<size_t>(column), ' ');
+    for (int i = 0; i < 23; i++) {
+        char text[16];
+        format_bounded(text, sizeof text, "note %d", i);
+        savefile_note(text);
+    }
+    EXPECT_EQ(row_text(1), "");
+    EXPECT_EQ(row_text(2), pad + "note 22");  // the 23rd note starts again at row 2
+    EXPECT_EQ(row_text(3), pad + "note 1");
+    EXPECT_EQ(row_text(23), pad + "note 21");
+    EXPECT_STREQ(savefile_last_note, "note 22");
+    EXPECT_EQ(savefile_notes.substr(0, 14), "note 0\nnote 1\n");
+}
