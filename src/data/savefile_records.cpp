@@ -310,8 +310,7 @@ void savefile_transfer_trap(trap_record* t) {
     savefile_io_u8(&t->kind);
     savefile_io_u8(&t->y);
     savefile_io_u8(&t->x);
-    // stand-in: trap_record has no field for the fourth byte; it passes
-    // through the scratch byte.
+    // The record has no fourth field: the byte passes through the scratch.
     savefile_io_u8(&savefile_scratch);
     savefile_io_s16(&t->held_object);
     savefile_io_u16(&t->flags);
