@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,10 @@ TEST_F(VisibilityTest, NamesByModeGenderAndSight) {
     const std::string cut = name(big, 0x02, 16);
     EXPECT_EQ(cut, "the enormous an");
     EXPECT_EQ(name(ghost, 0, 16).size(), 15u);
+    // A ghost name that fills its field is still read only within it.
+    std::memset(ghost_name, 'Z', sizeof ghost_name);
+    monster_list[ghost].visibility = 2;
+    EXPECT_EQ(name(ghost, 0), "ZZZZZZZZZZZZZZZ, the wraith of a fallen hero");
 }
 
 TEST_F(VisibilityTest, LightAndTheEdgeOfIt) {
@@ -302,6 +307,35 @@ TEST_F(VisibilityTest, SightingsCountOnlyTrueSightings) {
     cave_info[1][4] |= cave_flags.seen;
     refresh_monster_visibility(orc, true);
     EXPECT_EQ(monster_memory_list[ORC].sightings, INT16_MAX);
+}
+
+// A monster coming into sight stops resting, unless it is peaceful and
+// the player strong; coming into direct view does so even without the option.
+TEST_F(VisibilityTest, NewSightingsInterruptTheResting) {
+    struct row {
+        bool option;
+        bool lit;  // direct sight, or only sensed at the edge of the light
+        bool peaceful;
+        int power;
+        bool interrupted;
+    };
+    const row rows[] = {
+        {true, false, false, 0, true},   {false, false, false, 0, false}, {false, true, false, 0, true},
+        {true, true, true, 10, false},   {true, true, true, 9, true},
+    };
+    for (const row& r : rows) {
+        clear_monster_list();
+        set_option(option_id::disturb_move, r.option);
+        player->power = static_cast<uint8_t>(r.power);
+        const int m = put(ORC, 1, 3, r.peaceful ? monster_status.peaceful : 0);  // distance 2, unseen yet
+        cave_info[1][3] = static_cast<uint16_t>(cave_info[1][3] | cave_flags.in_view);
+        if (r.lit) cave_info[1][3] |= cave_flags.seen;
+        player->rest_turns = 20;
+        EXPECT_TRUE(refresh_monster_visibility(m, true));
+        EXPECT_EQ(player->rest_turns == 0, r.interrupted)
+            << "option " << r.option << ", lit " << r.lit << ", peaceful " << r.peaceful << ", power " << r.power;
+        cave_info[1][3] = 0;
+    }
 }
 
 TEST_F(VisibilityTest, MimicsAreRecognisedUpCloseAndHideAgainFarAway) {

@@ -356,4 +356,31 @@ TEST_F(LandingTest, AMushroomNeedsFoodOfTheLaterSubTypes) {
     EXPECT_FALSE(put_mushroom_at(0, 0));
 }
 
+TEST_F(LandingTest, GenerationPlacesOnFloorOnlyAndGreatObjectsKeepTheDepth) {
+    object_kind& chest = object_kind_list[1];
+    chest.alloc_chance[0] = 100;
+    chest.cost = 50;
+    content.kind(5, "copper", tval.gold, 1).cost = 40;
+    content.kind(6, "& Boulder~", tval.junk, 3);
+    put_random_object_at(2, 2, false, false, false);
+    put_gold_at(2, 3);
+    put_boulder_at(2, 4, 99);
+    put_random_object_at(0, 2, false, false, false);
+    put_gold_at(0, 3);
+    put_boulder_at(0, 4, 99);
+    EXPECT_EQ(object_count, 3);
+    ASSERT_NE(grid_pile_top(2, 2), nullptr);
+    EXPECT_EQ(grid_pile_top(2, 2)->tval, tval.chest);
+    ASSERT_NE(grid_pile_top(2, 3), nullptr);
+    EXPECT_EQ(grid_pile_top(2, 3)->tval, tval.gold);
+    ASSERT_NE(grid_pile_top(2, 4), nullptr);
+    EXPECT_EQ(grid_pile_top(2, 4)->weight, 500);
+
+    object_depth = 7;
+    player->deepest_level = 40;
+    create_great_objects_at(4, 4, 3, true);
+    EXPECT_EQ(object_depth, 7);
+    EXPECT_EQ(object_count, 6);
+}
+
 }  // namespace

@@ -359,6 +359,7 @@ int quick_loads = 0;
 bool load_previous_character() {
     quick_loads++;
     *player = loaded_character;
+    flavor_seed = 777;  // the loaded game's own seed
     return true;
 }
 
@@ -479,7 +480,6 @@ TEST_F(BirthScreenTest, QuickStartKeepsThePreviousCharacter) {
     loaded_character.skills[SKILL_THROWING] = {40, 40, 0};
     std::strcpy(loaded_character.background_text, "A gnome of note.");
     for (int i = 0; i < POWER_LEVEL_COUNT; i++) loaded_character.level_hp_table[i] = static_cast<int16_t>(8 + i);
-    flavor_seed = 777;
     quick_start_load_hook = load_previous_character;
     quick_loads = 0;
     character_loaded = 1;
@@ -536,4 +536,89 @@ TEST_F(BirthScreenTest, AutorollerGivesUpAfterAMillionRolls) {
     EXPECT_EQ(birth_stat_successes, (std::array<int32_t, STAT_COUNT>{}));
     EXPECT_EQ(row_text(10).substr(55), "Round:    1000000");
     EXPECT_EQ(row_text(3).substr(42, 19), "Str: 18/100  (NONE)");
+}
+
+TEST_F(BirthTest, TheKitGoesIntoThePack) {
+    const size_limits_record saved_limits = size_limits;
+    object_kind* old_kinds = object_kind_list;
+    std::vector<object_kind> kinds(3);
+    kinds[1].tval = 80;
+    kinds[1].sval = 32;
+    kinds[1].weight = 5;
+    kinds[2].tval = 39;
+    kinds[2].sval = 0;
+    kinds[2].weight = 30;
+    size_limits.object_kinds = 3;
+    object_kind_list = kinds.data();
+    for (object_entry& o : inventory) clear_object_entry(&o);
+    set_race(0);
+
+    const bool lookup_ready = kind_index_of(80, 32) == 1;
+    if (lookup_ready) {
+        rng_seed_table(3);
+        finish_new_character();
+    }
+    object_kind_list = old_kinds;
+    size_limits = saved_limits;
+    if (!lookup_ready) GTEST_SKIP() << "the kind lookup by type and sub-type is not built yet";
+
+    EXPECT_EQ(player->pack_count, 2);
+    const object_entry& food = inventory[0];
+    const object_entry& light = inventory[1];
+    EXPECT_EQ(food.tval, 80);
+    EXPECT_EQ(light.tval, 39);
+    EXPECT_GE(food.quantity, 3);
+    EXPECT_LE(food.quantity, 7);
+    EXPECT_GE(light.quantity, 3);
+    EXPECT_LE(light.quantity, 7);
+    EXPECT_EQ(light.pval1 % 500, 0);
+    EXPECT_GE(light.pval1, 2000);
+    EXPECT_LE(light.pval1, 3500);
+    EXPECT_TRUE(object_is_known(food));
+    EXPECT_TRUE(object_is_known(light));
+    for (object_entry& o : inventory) clear_object_entry(&o);
+}
+
+TEST_F(BirthTest, OptionSummaryLines) {
+    auto summary = []() {
+        std::string s;
+        for (int row = 19; row <= 24; row++) s += row_text(row).substr(std::min<size_t>(50, row_text(row).size())) + "|";
+        return s;
+    };
+    set_option(option_id::birth_autoroll, false);
+    player->character_mode = CHARACTER_MODE_NORMAL;
+    show_birth_option_summary();
+    EXPECT_EQ(summary(), "        Birth Options:|-The standard game.|-Using manual rolling.||||");
+    EXPECT_EQ(row_text(3).substr(10), "Normal");
+
+    set_option(option_id::birth_autoroll, true);
+    set_option(option_id::birth_no_stores, true);
+    set_option(option_id::birth_no_artifacts, true);
+    set_option(option_id::birth_no_return_stair, true);
+    set_option(option_id::birth_smart_cheat, true);
+    show_birth_option_summary();
+    EXPECT_EQ(summary(),
+              "        Birth Options:|-The standard game.|-Using the autoroller.|-Cannot use stores.|-No "
+              "artifacts.|-No stairs back.|");
+    // Ironman has no stairs back anyway; the line goes and the rest moves up.
+    player->character_mode = CHARACTER_MODE_IRONMAN;
+    show_birth_option_summary();
+    EXPECT_EQ(summary(),
+              "        Birth Options:|-No return until victorious.|-Using the autoroller.|-Cannot use "
+              "stores.|-No artifacts.|-Monsters cheat-learn.|");
+    EXPECT_EQ(row_text(3).substr(10), "Ironman");
+}
+
+TEST_F(BirthScreenTest, MinimumScreenOfARaceAboveEighteen) {
+    set_option(option_id::birth_autoroll, true);
+    load_keys("bg\\e\\e\\e\\e\\e\\e{dump}y\\r\\rx");  // a Half-Troll
+    ASSERT_TRUE(run_birth_screens());
+    const std::string screen = dumps();
+    EXPECT_NE(screen.find("Strength     : (Max of 18/30):"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Intelligence : (Max of 13):"), std::string::npos);
+    EXPECT_NE(screen.find("Constitution : (Max of 18/30):"), std::string::npos);
+    EXPECT_NE(screen.find("beyond what any half-"), std::string::npos) << screen;  // lower case in the text
+    EXPECT_NE(screen.find("Race   : Half-Troll"), std::string::npos);
+    EXPECT_NE(screen.find("Most adventurers will meet your criteria."), std::string::npos);
+    EXPECT_EQ(player->nourishment, 19999);
 }

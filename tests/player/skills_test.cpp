@@ -41,33 +41,6 @@ TEST(Skills, NumbersNameTheirRows) {
     EXPECT_EQ(SKILL_MAGICAL_INFUSION + 1, DEFINED_SKILL_COUNT);
 }
 
-TEST(SkillBlend, ScalesByTheLevelWithTheOathAndGuildRules) {
-    const auto saved = player->skills;
-    const uint8_t saved_oath = player->oath;
-    player->oath = 0;
-    player->skills[SKILL_SWORDSMANSHIP].cur = 37;
-    player->skills[SKILL_MAGICAL_DEVICE].cur = 31;
-    player->skills[SKILL_BURGLARY].cur = 60;
-    struct { int skill, low, high, want; uint8_t oath; } cases[] = {
-        {SKILL_SWORDSMANSHIP, 0, 100, 37, 0},
-        {SKILL_SWORDSMANSHIP, 10, 60, 10 + (37 * 50 + 50) / 100, 0},
-        {SKILL_SWORDSMANSHIP, 50, 150, 87, 0},
-        {SKILL_SWORDSMANSHIP, 60, 60, 60, 0},   // no range gives low
-        {SKILL_SWORDSMANSHIP, 60, 10, 60, 0},
-        {SKILL_MAGICAL_DEVICE, 0, 100, 31, 0},
-        {SKILL_MAGICAL_DEVICE, 0, 100, 16, oath_flags.iron},
-        {SKILL_BURGLARY, 0, 100, 40, 0},
-        {SKILL_BURGLARY, 0, 100, 60, oath_flags.burglars_guild},
-        {36, 0, 100, 0, 0},                     // beyond the skill slots
-    };
-    for (auto c : cases) {
-        player->oath = c.oath;
-        EXPECT_EQ(skill_blend(c.skill, c.low, c.high), c.want) << c.skill << " " << c.low << ".." << c.high;
-    }
-    player->skills = saved;
-    player->oath = saved_oath;
-}
-
 #include "core/numeric.h"
 #include "core/output_fixture.h"
 #include "core/random.h"
@@ -302,4 +275,31 @@ TEST_F(SkillCostTest, RandomTraining) {
     EXPECT_TRUE(train_random_skills(40));
     EXPECT_EQ(player->unspent_exp, 40);
     EXPECT_EQ(player->skills[SKILL_ALCHEMY].cur, 100);
+}
+
+TEST(SkillBlend, ScalesByTheLevelWithTheOathAndGuildRules) {
+    const auto saved = player->skills;
+    const uint8_t saved_oath = player->oath;
+    player->oath = 0;
+    player->skills[SKILL_SWORDSMANSHIP].cur = 37;
+    player->skills[SKILL_MAGICAL_DEVICE].cur = 31;
+    player->skills[SKILL_BURGLARY].cur = 60;
+    struct { int skill, low, high, want; uint8_t oath; } cases[] = {
+        {SKILL_SWORDSMANSHIP, 0, 100, 37, 0},
+        {SKILL_SWORDSMANSHIP, 10, 60, 10 + (37 * 50 + 50) / 100, 0},
+        {SKILL_SWORDSMANSHIP, 50, 150, 87, 0},
+        {SKILL_SWORDSMANSHIP, 60, 60, 60, 0},   // no range gives low
+        {SKILL_SWORDSMANSHIP, 60, 10, 60, 0},
+        {SKILL_MAGICAL_DEVICE, 0, 100, 31, 0},
+        {SKILL_MAGICAL_DEVICE, 0, 100, 16, oath_flags.iron},
+        {SKILL_BURGLARY, 0, 100, 40, 0},
+        {SKILL_BURGLARY, 0, 100, 60, oath_flags.burglars_guild},
+        {36, 0, 100, 0, 0},                     // beyond the skill slots
+    };
+    for (auto c : cases) {
+        player->oath = c.oath;
+        EXPECT_EQ(skill_blend(c.skill, c.low, c.high), c.want) << c.skill << " " << c.low << ".." << c.high;
+    }
+    player->skills = saved;
+    player->oath = saved_oath;
 }
