@@ -247,3 +247,28 @@ TEST_F(savefile_test, ADeadCharacterLosesTargetsThatNameNoMonster) {
     ASSERT_EQ(load(save()), 0);
     EXPECT_EQ(player->target_kind, 0);
 }
+
+TEST_F(savefile_test, RebuiltArtifactNamesMustFitTheirOffsets) {
+    populate(23);
+    const std::vector<uint8_t> file = save();
+    // Long names for artifacts 0..209: each starts below 65536 in the old
+    // buffer, but the names read after them would not.
+    const size_t length = 312;
+    std::vector<char> names(1, '\0');
+    for (int i = 0; i < LIMITS_FIRST_RANDOM_ARTIFACT; i++) {
+        artifact_list[i].name = static_cast<uint16_t>(names.size());
+        names.insert(names.end(), length, static_cast<char>('a' + i % 26));
+        names.push_back('\0');
+    }
+    char* buffer = static_cast<char*>(memory_alloc(names.size()));
+    std::memcpy(buffer, names.data(), names.size());
+    const std::vector<artifact_record> long_named(artifact_list, artifact_list + size_limits.artifacts);
+    // load() would put the shipped names back: read the file directly.
+    replace_artifact_names(buffer, static_cast<uint32_t>(names.size()));
+    savefile_reset_notes();
+    EXPECT_NE(savefile_read(file), 0);
+    EXPECT_NE(savefile_notes.find("Artifact names do not fit the name buffer."), std::string::npos) << savefile_notes;
+    // Nothing was rebuilt.
+    EXPECT_EQ(artifact_names, buffer);
+    EXPECT_EQ(artifact_list[5].name, long_named[5].name);
+}
