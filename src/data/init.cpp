@@ -26,6 +26,7 @@
 #include "data/terrain.h"
 #include "data/vaults.h"
 #include "game/options.h"
+#include "monsters/monster_list.h"
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
@@ -204,6 +205,7 @@ void game_data_init() {
     set_up_quark_table();
     set_up_message_log();
     allocate_level_storage();
+    allocate_monster_lists();
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
@@ -230,6 +232,7 @@ void game_data_cleanup() {
     macro_trigger_names_free();
     free_alloc_tables();
     free_level_storage();
+    free_monster_lists();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();
