@@ -9,7 +9,10 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -271,14 +274,50 @@ uint64_t settled_bytes() {
     return last;
 }
 
+// The console can be taken only once per process, and other benchmarks may
+// have had it: the measurement runs in a fresh copy of this program, which
+// writes its bytes per step to a file.
+bool console_bytes_in_child(double* bytes_per_step) {
+    const std::string result = (fs::temp_directory_path() / ("quelmire-map-bench-" + std::to_string(getpid()))).string();
+    std::remove(result.c_str());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        setenv("QUELMIRE_MAP_BENCH_RESULT", result.c_str(), 1);
+        unsetenv("QUELMIRE_MACHINE");
+        execl("/proc/self/exe", "quelmire_bench", "--benchmark_filter=^BM_map_console_step_dark_corridor", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    FILE* f = std::fopen(result.c_str(), "r");
+    if (!f) return false;
+    const bool ok = std::fscanf(f, "%lf", bytes_per_step) == 1;
+    std::fclose(f);
+    std::remove(result.c_str());
+    return ok;
+}
+
 void BM_map_console_step_dark_corridor(benchmark::State& state) {
+    const char* result_path = std::getenv("QUELMIRE_MAP_BENCH_RESULT");
+    if (!result_path) {
+        double bytes = 0;
+        const bool ok = console_bytes_in_child(&bytes);
+        for (auto _ : state) benchmark::DoNotOptimize(bytes);
+        if (!ok) {
+            state.SkipWithError("cannot open the console back end on a pseudo-terminal");
+            return;
+        }
+        state.counters["bytes/step"] = bytes;
+        return;
+    }
     if (!load_terrain_once()) {
         state.SkipWithError("no terrain");
         return;
     }
-    // Whatever machine an earlier benchmark started makes way for the console.
-    close_dos_display();
-    machine_shutdown();
     int slave = -1;
     winsize size{};
     size.ws_row = 50;
@@ -326,7 +365,12 @@ void BM_map_console_step_dark_corridor(benchmark::State& state) {
         steps++;
     }
     const uint64_t sent = settled_bytes() - before;
-    state.counters["bytes/step"] = static_cast<double>(sent) / static_cast<double>(steps ? steps : 1);
+    const double per_step = static_cast<double>(sent) / static_cast<double>(steps ? steps : 1);
+    state.counters["bytes/step"] = per_step;
+    if (FILE* f = std::fopen(result_path, "w")) {
+        std::fprintf(f, "%.3f\n", per_step);
+        std::fclose(f);
+    }
     close_dos_display();
     machine_shutdown();
     pty_stop = true;

@@ -1,6 +1,7 @@
 #include "monsters/monster_names.h"
 
 #include <array>
+#include <cstring>
 
 #include "core/strings.h"
 #include "data/limits.h"
@@ -58,8 +59,11 @@ void format_monster_name(char* buffer, size_t size, const dungeon_monster& m, in
     if (hallucinating) {
         copy_bounded(buffer, "something weird", size);
     } else if (r->behaviour_flags & PLAYER_GHOST) {
+        // The ghost's name may fill its whole field without a terminator.
         char ghost[GHOST_NAME_SIZE];
-        copy_bounded(ghost, ghost_name, sizeof ghost);
+        const size_t length = strnlen(ghost_name, GHOST_NAME_SIZE - 1);
+        std::memcpy(ghost, ghost_name, length);
+        ghost[length] = '\0';
         copy_bounded(buffer, ghost, size);
         append_bounded(buffer, ", the ", size);
         append_bounded(buffer, name, size);

@@ -428,8 +428,8 @@ bool breed_monster(int index) {
     const grid_offset d = free[static_cast<size_t>(random_below(found))];
     const bool placed = spawn_monster(m->y + d.y, m->x + d.x, race, false, false);
     if (std::find(std::begin(DYING_OUT_RACES), std::end(DYING_OUT_RACES), race) != std::end(DYING_OUT_RACES)) {
-        const monster_kind& r = *race_of(race);
-        if (r.population > player->dungeon_level + 45 || monster_count > size_limits.monsters - 50) {
+        const monster_kind* r = race_of(race);
+        if (r && (r->population > player->dungeon_level + 45 || monster_count > size_limits.monsters - 50)) {
             for (int i = 1; i < monster_list_size; i++) {
                 if (monster_list[i].race == race) monster_list[i].status |= monster_status.dying_out;
             }

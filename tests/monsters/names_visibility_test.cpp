@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,10 @@ TEST_F(VisibilityTest, NamesByModeGenderAndSight) {
     const std::string cut = name(big, 0x02, 16);
     EXPECT_EQ(cut, "the enormous an");
     EXPECT_EQ(name(ghost, 0, 16).size(), 15u);
+    // A ghost name that fills its field is still read only within it.
+    std::memset(ghost_name, 'Z', sizeof ghost_name);
+    monster_list[ghost].visibility = 2;
+    EXPECT_EQ(name(ghost, 0), "ZZZZZZZZZZZZZZZ, the wraith of a fallen hero");
 }
 
 TEST_F(VisibilityTest, LightAndTheEdgeOfIt) {

@@ -460,6 +460,27 @@ TEST_F(PlacementTest, SummoningNearAGrid) {
     expect_sound_list();
 }
 
+TEST_F(PlacementTest, SummonedOrcsBringCompanionsOneTimeInFive) {
+    races[ORC].rarity = races[ORC_PAIR].rarity = races[ORC_CAPTAIN].rarity = races[ORC_WARLORD].rarity = 0;
+    finish_races();  // only the pack orc answers an orc summons
+    int with_pack = 0, alone = 0;
+    for (int i = 0; i < 500; i++) {
+        clear_monster_list();
+        ASSERT_EQ(summon_monsters(10, 30, false, 10, summon_kind.orc, 1), 1);
+        if (monster_count > 1) {
+            with_pack++;
+        } else {
+            alone++;
+        }
+        // Other kinds always bring them.
+        clear_monster_list();
+        summon_kind_race = ORC_PACK;
+        ASSERT_EQ(summon_monsters(10, 30, false, 10, summon_kind.one_race, 1), 1);
+        ASSERT_GE(monster_count, 6);
+    }
+    EXPECT_NEAR(with_pack / 500.0, 0.2, 0.06);
+}
+
 TEST_F(PlacementTest, WhereARaceMayStand) {
     cave_feat[5][5] = feat.water;
     cave_feat[5][6] = feat.lava;

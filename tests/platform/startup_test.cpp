@@ -386,6 +386,35 @@ TEST_F(Startup, FirstStartWritesEveryCacheAndTheSecondParsesNothing) {
     }
 }
 
+// A data directory the game cannot write: the start ends naming the file it
+// could not create and the system's reason. (A read-only directory does not
+// stop root, who runs these tests on CI; a parent that is a regular file stops
+// everyone.)
+TEST_F(Startup, UnwritableDataDirectoryNamesTheFileAndTheReason) {
+    SKIP_WITHOUT_CONTENT();
+    struct unwritable {
+        std::string data_dir;
+        std::string reason;
+        bool applies;
+    };
+    write_file(dir + "plain", "a file, not a directory");
+    std::vector<unwritable> cases = {{dir + "plain/data", "Not a directory", true},
+                                     {lib + "data", "Permission denied", geteuid() != 0}};
+    for (const unwritable& c : cases) {
+        if (!c.applies) continue;  // root writes into a read-only directory
+        SCOPED_TRACE(c.reason);
+        fs::remove_all(lib + "data");
+        fs::create_directories(lib + "data");
+        if (c.reason == "Permission denied") fs::permissions(lib + "data", fs::perms::owner_read | fs::perms::owner_exec);
+        const run_result r = run({"-dd=" + c.data_dir});
+        fs::permissions(lib + "data", fs::perms::owner_all);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Cannot create the '" + c.data_dir + "/limits.raw.new' file! (" + c.reason + ")"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 TEST_F(Startup, ExistingScoreFileIsKept) {
     SKIP_WITHOUT_CONTENT();
     write_file(lib + "apex/scores.raw", "earlier scores");

@@ -127,6 +127,8 @@ void read_picture(const char* path) {
     }
 }
 
+// stand-in: the visuals reset of start-up is not built yet; the demo gives
+// every record its default look and reads "tiles.prf" itself.
 void set_default_looks() {
     for (int f = 0; f < size_limits.features; f++) {
         feature_type& t = feature_list[f];
