@@ -427,6 +427,14 @@ const object_entry* first_noticed_object_at(int y, int x) {
     return found;
 }
 
+bool pile_first_noticed(int y, int x, int16_t* kind, uint8_t* noticed) {
+    const object_entry* o = first_noticed_object_at(y, x);
+    if (!o) return false;
+    if (kind) *kind = o->k_idx;
+    if (noticed) *noticed = o->noticed;
+    return true;
+}
+
 void notice_pile_at(int y, int x) {
     for_each_in_pile(y, x, [](int index) {
         object_entry& o = object_list[index];

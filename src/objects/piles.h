@@ -55,6 +55,9 @@ int16_t kind_index_of(int type, int sub_type);
 // Noticing floor objects, for the map drawing and the level-wide mappings.
 // The first noticed object of a grid's pile, or null.
 const object_entry* first_noticed_object_at(int y, int x);
+// The same as the map drawing asks it: the kind and noticed value of that
+// object; false when the pile holds no noticed object.
+bool pile_first_noticed(int y, int x, int16_t* kind, uint8_t* noticed);
 // Marks every object of a grid's pile but essences noticed (a noticed one keeps its value).
 void notice_pile_at(int y, int x);
 // Marks every floor object of the level noticed (but essences, and objects on

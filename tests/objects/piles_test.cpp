@@ -556,6 +556,12 @@ TEST_F(ObjectListTest, NoticingFollowsThePilesAndLeavesEssencesAndCarriedObjects
     EXPECT_EQ(object_list[b].noticed, 1);
     EXPECT_EQ(object_list[e].noticed, 0);
     EXPECT_EQ(first_noticed_object_at(2, 2), &object_list[b]);  // the head is the newest
+    int16_t k = 0;
+    uint8_t value = 0;
+    EXPECT_TRUE(pile_first_noticed(2, 2, &k, &value));
+    EXPECT_EQ(k, flask);
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(pile_first_noticed(3, 3, &k, &value));
 
     mark_floor_objects_noticed(false);
     EXPECT_EQ(object_list[a].noticed + object_list[b].noticed, 0);
