@@ -504,7 +504,10 @@ void draw_noise_row(int row) {
 
 }  // namespace
 
-int status_row_count() { return std::max(window_height() - STATUS_ROW_FIRST - 1, 0); }
+int status_row_count() {
+    const term_window* main_window = terminal_windows[0];
+    return main_window ? std::max(main_window->height - STATUS_ROW_FIRST - 1, 0) : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Side panel
