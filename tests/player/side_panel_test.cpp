@@ -8,6 +8,8 @@
 
 #include "game/options.h"
 #include "core/text_output.h"
+#include "monsters/map_view.h"
+#include "world/grids.h"
 #include "world/generate.h"
 
 namespace {
@@ -291,6 +293,36 @@ TEST_F(side_panel_test, StatusRowsCountTheirClosestMonsterRows) {
     EXPECT_EQ(row_text(20), "*Noise*");
     turn = 0;
     noise_total = 0;
+}
+
+TEST_F(side_panel_test, ClosestMonsterRowsTakeTheNextMonsterEach) {
+    install_monster_map_hooks();
+    const uint8_t saved_w = level_width, saved_h = level_height;
+    level_width = 20;
+    level_height = 20;
+    const int m = add_monster(50, 100);
+    cave_monster_index[5][8] = static_cast<int16_t>(m);
+    cave_info[5][8] |= cave_flags.in_view;
+    monster_list[m].distance = 3;
+    status_row_kinds[0] = STATUS_ITEM_CLOSEST_HEALTH;
+    status_row_kinds[1] = STATUS_ITEM_CLOSEST_HEALTH;
+    put_text("xxxxxxxxxxxxx", 19, 0);
+    EXPECT_FALSE(refresh_status_item(STATUS_ITEM_CLOSEST_HEALTH, false));
+    EXPECT_EQ(cells(18, 0, 1), "[");
+    EXPECT_EQ(cells(18, 11, 1), "]");
+    EXPECT_EQ(colour_at(18, 1), YELLOW);
+    EXPECT_EQ(row_text(19), "");  // only one monster in view
+
+    player->counter_hallucinating = 5;
+    redraw_status_rows(true);
+    EXPECT_EQ(cells(18, 1, 10), "??????????");
+    player->counter_hallucinating = 0;
+
+    cave_monster_index[5][8] = 0;
+    cave_info[5][8] &= static_cast<uint16_t>(~cave_flags.in_view);
+    level_width = saved_w;
+    level_height = saved_h;
+    remove_monster_map_hooks();
 }
 
 }  // namespace
