@@ -382,7 +382,10 @@ void draw_target(int row) {
     }
     int colour = SLATE;
     if (cave_info && grid_in_level(ty, tx) && (cave_info[ty][tx] & cave_flags.in_view)) {
-        colour = projection_reaches(player->pos_y, player->pos_x, ty, tx, 0) > 0 ? LIGHT_GREEN : WHITE;
+        // A bolt stops at the first creature: it reaches only with none in the way.
+        colour = projection_reaches(player->pos_y, player->pos_x, ty, tx, projection_flags.stop_at_creature) == 2
+                     ? LIGHT_GREEN
+                     : WHITE;
     }
     char text[32];
     format_bounded(text, sizeof text, "(%s %d)", dir, grid_distance(player->pos_y, player->pos_x, ty, tx));

@@ -293,6 +293,18 @@ TEST_F(side_panel_test, StatusRowsCountTheirClosestMonsterRows) {
     EXPECT_EQ(row_text(20), "*Noise*");
     turn = 0;
     noise_total = 0;
+
+    // The forecast, for a Druid only.
+    status_row_kinds[3] = STATUS_ITEM_WEATHER;
+    player->weather_forecast = {-7, 0, 7};
+    redraw_status_rows(false);
+    EXPECT_EQ(row_text(21), "");
+    player->realm = 3;
+    redraw_status_rows(false);
+    EXPECT_EQ(row_text(21), "*D*  -  *H*");
+    EXPECT_EQ(colour_at(21, 0), YELLOW);
+    EXPECT_EQ(colour_at(21, 5), LIGHT_DARK);
+    EXPECT_EQ(colour_at(21, 8), RED);
 }
 
 TEST_F(side_panel_test, ClosestMonsterRowsTakeTheNextMonsterEach) {
