@@ -11,6 +11,7 @@
 #include "game/options.h"
 #include "platform/headless.h"
 #include "player/side_panel.h"
+#include "world/map_services.h"
 
 namespace {
 
@@ -83,6 +84,32 @@ TEST_F(pending_updates_test, PanelClearsItsFieldBitsAndDrawsTheStatusRows) {
     player->pending_redraw = pending_redraw.status_rows;
     redraw_flagged_panels();
     EXPECT_EQ(row_text(18), "Kills      4");
+}
+
+int monster_looks = 0;
+
+TEST_F(pending_updates_test, PanelWithStatusRowsDrawsTheRowsTwice) {
+    // Each draw of a closest-monster row looks at the one monster slot once.
+    monster_list_size_hook = [] { return 2; };
+    monster_view_hook = [](int, map_monster_view*) {
+        monster_looks++;
+        return false;
+    };
+    status_row_kinds[0] = STATUS_ITEM_CLOSEST_HEALTH;
+    const struct {
+        uint32_t bits;
+        int draws;
+    } cases[] = {{pending_redraw.panel, 1}, {pending_redraw.status_rows, 1},
+                 {pending_redraw.panel | pending_redraw.status_rows, 2}, {pending_redraw.hp, 0}};
+    for (const auto& c : cases) {
+        monster_looks = 0;
+        player->pending_redraw = c.bits;
+        redraw_flagged_panels();
+        EXPECT_EQ(monster_looks, c.draws) << c.bits;
+        EXPECT_EQ(player->pending_redraw, 0u);
+    }
+    monster_list_size_hook = nullptr;
+    monster_view_hook = nullptr;
 }
 
 TEST_F(pending_updates_test, BitsWaitForAGameAndAllAreDoneByTheFirstPass) {
