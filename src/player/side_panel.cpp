@@ -464,19 +464,18 @@ void draw_protection_row(int row) {
     const player_record& p = *player;
     const bool caster = p.realm == 2 || p.realm == 4;
     const bool realm_row = item_on_row(STATUS_ITEM_REALM);
-    int column = 2;
+    // Each mark has its own place: 2, 5, 7, 9 and 11.
     if (!(caster && realm_row)) {
         if (p.counter_holy_aura) {
-            put(BLUE, "H ", row, column);
+            put(BLUE, "H ", row, 2);
         } else if (p.counter_blessed) {
-            put(p.realm == 4 ? EXTENDED : p.realm == 2 ? LIGHT_BLUE : LIGHT_SLATE, "B ", row, column);
+            put(p.realm == 4 ? EXTENDED : p.realm == 2 ? LIGHT_BLUE : LIGHT_SLATE, "B ", row, 2);
         }
-        column += 3;
-        if (p.counter_evil_protection) put(LIGHT_SLATE, "P ", row, column);
+        if (p.counter_evil_protection) put(LIGHT_SLATE, "P ", row, 5);
     }
-    if (p.counter_shield && !realm_row) put(LIGHT_UMBER, "S ", row, column += 2);
-    if (p.counter_steelskin) put(SLATE, "S ", row, column += 2);
-    if (p.counter_res_damage) put(UMBER, "D ", row, column += 2);
+    if (p.counter_shield && !realm_row) put(LIGHT_UMBER, "S ", row, 7);
+    if (p.counter_steelskin) put(SLATE, "S ", row, 9);
+    if (p.counter_res_damage) put(UMBER, "D ", row, 11);
 }
 
 void draw_noise_row(int row) {
@@ -774,9 +773,9 @@ void status_show_activity() {
         } else if (p.rest_turns == -2) {
             format_bounded(text, sizeof text, "Rest &&&&&");
         } else if (p.rest_turns >= 1000) {
-            format_bounded(text, sizeof text, "Rest %4d00", p.rest_turns / 100);
+            format_bounded(text, sizeof text, "Rest%4d00", p.rest_turns / 100);
         } else {
-            format_bounded(text, sizeof text, "Rest %5d", p.rest_turns);
+            format_bounded(text, sizeof text, "Rest%6d", p.rest_turns);
         }
     } else if (p.command_repeats > 0) {
         if (p.command_repeats >= 1000) {

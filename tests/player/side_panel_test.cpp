@@ -256,13 +256,14 @@ TEST_F(side_panel_test, DepthSpeedAndActivity) {
     const struct {
         int rest, repeats;
         const char* text;
-    } activity[] = {{5, 0, "Rest     5"}, {2500, 0, "Rest   2500"}, {-1, 0, "Rest *****"}, {0, 1500, "Rep.  1500"}, {0, 7, "Repeat   7"}};
+    } activity[] = {{5, 0, "Rest     5"},   {999, 0, "Rest   999"},  {2550, 0, "Rest  2500"}, {-1, 0, "Rest *****"},
+                    {-2, 0, "Rest &&&&&"}, {0, 1500, "Rep.  1500"}, {0, 7, "Repeat   7"}};
     for (const auto& a : activity) {
         SCOPED_TRACE(a.text);
         player->rest_turns = static_cast<int16_t>(a.rest);
         player->command_repeats = static_cast<int16_t>(a.repeats);
         status_show_activity();
-        EXPECT_EQ(cells(STATUS_ROW, 40, 10), std::string(a.text).substr(0, 10));
+        EXPECT_EQ(cells(STATUS_ROW, 40, 10), a.text);
     }
 }
 
@@ -305,6 +306,33 @@ TEST_F(side_panel_test, StatusRowsCountTheirClosestMonsterRows) {
     EXPECT_EQ(colour_at(21, 0), YELLOW);
     EXPECT_EQ(colour_at(21, 5), LIGHT_DARK);
     EXPECT_EQ(colour_at(21, 8), RED);
+}
+
+TEST_F(side_panel_test, MarkRows) {
+    status_row_kinds[0] = STATUS_ITEM_REALM;
+    status_row_kinds[1] = STATUS_ITEM_PROTECTIONS;
+    status_row_kinds[2] = STATUS_ITEM_FEAR;
+    status_row_kinds[3] = STATUS_ITEM_ATTACK;
+    player->blink_charges = 2;
+    player->counter_fire_aura = 5;
+    player->counter_shield = 5;
+    player->counter_steelskin = 5;
+    player->counter_res_damage = 5;
+    player->counter_evil_protection = 5;
+    player->counter_berserk = 60;
+    player->counter_hero = 5;
+    player->counter_fire_brand = 5;
+    player->melee_specials = melee_specials.holy_fury | melee_specials.dragon_shot;
+    redraw_status_rows(false);
+    // Each mark stands at the previous one's column plus its own width: a
+    // two-column mark after a three-column one covers its trailing blank.
+    EXPECT_EQ(row_text(18), "  B  AFS");
+    EXPECT_EQ(colour_at(18, 5), RED);
+    // The shield is shown with the realm's marks when they have a row.
+    EXPECT_EQ(row_text(19), "     P   S D");
+    EXPECT_EQ(row_text(20), "Berserk/Hero");
+    EXPECT_EQ(row_text(21), "FHB");
+    EXPECT_EQ(colour_at(21, 1), YELLOW);
 }
 
 TEST_F(side_panel_test, ClosestMonsterRowsTakeTheNextMonsterEach) {
