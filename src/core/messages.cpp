@@ -1,6 +1,8 @@
 #include "core/messages.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/input.h"
 #include "core/sound_delay.h"
@@ -361,7 +363,29 @@ void message_format_typed_va(int type, uint16_t delay, const char* fmt, format_a
 // ---------------------------------------------------------------------------
 // The display module's quit message
 
-static void draw_quit_message(const char* msg) { put_line(msg, 0, 0); }
+// Each line of the message on its own row from row 0 (a missing library
+// adds its hints below the first line); a line longer than the row goes on
+// at the start of the next, so that no path is cut off.
+static void draw_quit_message(const char* msg) {
+    int width = 0, height = 0;
+    terminal_get_size(&width, &height);
+    if (width <= 0 || height <= 0) return;
+    int row = 0;
+    const char* p = msg;
+    while (row < height) {
+        const char* end = std::strchr(p, '\n');
+        size_t left = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        do {
+            const size_t piece = std::min(left, static_cast<size_t>(width));
+            const std::string line(p, piece);
+            put_line(line.c_str(), row++, 0);
+            p += piece;
+            left -= piece;
+        } while (left > 0 && row < height);
+        if (!end) break;
+        p = end + 1;
+    }
+}
 static void wait_quit_key() { read_key(0); }
 
 void install_quit_message_hooks() {

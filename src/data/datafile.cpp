@@ -27,7 +27,7 @@ const char* const data_file_error_texts[DATA_FILE_ERROR_COUNT] = {
     "obsolete file",
     "missing record header",
     "non-sequential records",
-    "invalid flag list",
+    "invalid flag specification",
     "undefined directive",
     "out of memory",
     "value out of bounds",
@@ -564,24 +564,45 @@ static std::vector<uint8_t> cache_image(const data_file_header& h) {
     return image;
 }
 
+// The system's reason for the last failure; a short write sets no errno.
+static const char* failure_reason(int saved_errno) {
+    return saved_errno != 0 ? std::strerror(saved_errno) : "the write stopped short";
+}
+
 // Writes the image under a temporary name and renames it into place, so that
 // a failed write never leaves a damaged cache or the tail of an older one.
-static bool write_cache_file(const char* path, const std::vector<uint8_t>& image) {
+// Any failure quits naming the file that failed and why: going on would
+// read back the old cache, which no longer matches the text just parsed.
+static void write_cache_file(const char* path, const std::vector<uint8_t>& image) {
     char temp[1024];
     size_t pos = 0;
     format_append(temp, sizeof temp, &pos, "%s.new", path);
-    if (pos >= sizeof temp) return false;
+    if (pos >= sizeof temp) quit_printf("Cannot create the '%s.new' file! (the path is too long)", path);
     file_access_begin();
     // A temporary left by a start that died half-way would block the create.
     file_delete(temp);
+    errno = 0;
     int fd = file_create(temp, 0644);
+    const int create_errno = errno;
     file_access_end();
-    if (fd < 0) return false;
+    if (fd < 0) quit_printf("Cannot create the '%s' file! (%s)", static_cast<const char*>(temp), failure_reason(create_errno));
+    errno = 0;
     bool ok = file_write_chunked(fd, image.data(), image.size()) == 0;
-    ok = file_close(fd) == 0 && ok;
-    ok = ok && file_rename(temp, path) == 0;
-    if (!ok) file_delete(temp);
-    return ok;
+    int saved_errno = errno;
+    if (file_close(fd) != 0 && ok) {
+        ok = false;
+        saved_errno = errno;
+    }
+    if (!ok) {
+        file_delete(temp);
+        quit_printf("Cannot write the '%s' file! (%s)", static_cast<const char*>(temp), failure_reason(saved_errno));
+    }
+    errno = 0;
+    if (file_rename(temp, path) != 0) {
+        saved_errno = errno;
+        file_delete(temp);
+        quit_printf("Cannot rename '%s' to '%s'! (%s)", static_cast<const char*>(temp), path, failure_reason(saved_errno));
+    }
 }
 
 int data_file_load(const char* name, data_file_header* header) {
@@ -633,7 +654,7 @@ int data_file_load(const char* name, data_file_header* header) {
     // 4, 5. The cache.
     std::vector<uint8_t> image = cache_image(*header);
     if (image.empty()) quit_printf("The '%s' records do not match their cache layout.", name);
-    if (!write_cache_file(raw_path, image)) quit_printf("Cannot create the '%s' file!", static_cast<const char*>(raw_path));
+    write_cache_file(raw_path, image);
 
     // 6, 7. Play with what the cache gives back.
     data_file_free(header);

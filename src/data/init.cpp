@@ -16,6 +16,7 @@
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "data/alloc_tables.h"
+#include "objects/item_sets.h"
 #include "data/datafile.h"
 #include "data/lib_paths.h"
 #include "data/limits.h"
@@ -25,10 +26,13 @@
 #include "data/terrain.h"
 #include "data/vaults.h"
 #include "game/options.h"
+#include "monsters/monster_list.h"
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
 #include "world/level_storage.h"
+#include "world/gen_driver.h"
+#include "world/trap_list.h"
 #include "world/view.h"
 
 // ---------------------------------------------------------------------------
@@ -156,6 +160,7 @@ static void load_data_files() {
     mark_self_evident_kinds();
     init_note("[Initializing arrays... (artifacts)]");
     load_artifact_file();
+    fill_artifact_item_sets();
     init_note("[Initializing arrays... (ego-items)]");
     load_ego_item_file();
     init_note("[Initializing arrays... (monsters)]");
@@ -196,15 +201,19 @@ void game_data_init() {
     show_news_screen();
     check_score_file();
     load_data_files();
+    check_generator_terrain();
 
     init_note("[Initializing arrays... (other)]");
     set_up_macro_table();
     set_up_quark_table();
     set_up_message_log();
     allocate_level_storage();
+    allocate_monster_lists();
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
+    allocate_trap_list();
+    install_trap_list_hooks();
     tval_colors.fill(1);
 
     load_store_file();
@@ -228,9 +237,11 @@ void game_data_cleanup() {
     macro_trigger_names_free();
     free_alloc_tables();
     free_level_storage();
+    free_monster_lists();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();
+    free_trap_list();
     free_message_log();
     free_quark_table();
     if (monster_race_look_hook == monster_race_look) monster_race_look_hook = nullptr;

@@ -234,15 +234,18 @@ static void put_cell(int row, int col, uint8_t ch, uint8_t attr) {
     }
 }
 
+static bool screen_too_small() { return LINES < machine_state.rows || COLS < VIDEO_COLUMNS; }
+
+// In place of a screen cut in half: what is wrong and what to do about it.
 static void draw_size_note(int rows) {
-    char note[120];
-    std::snprintf(note, sizeof note, "Terminal too small: Quelmire needs %d x %d (this one is %d x %d)",
-                  VIDEO_COLUMNS, rows, COLS, LINES);
-    wmove(stdscr, LINES - 1, 0);
-    wattr_set(stdscr, A_REVERSE, 0, nullptr);
-    waddnstr(stdscr, note, COLS);
-    wclrtoeol(stdscr);
+    char note[240];
+    std::snprintf(note, sizeof note,
+                  "Quelmire needs a terminal of at least %d x %d; this one is %d x %d.\n"
+                  "Make the window at least %d x %d and the game goes on; any key quits.",
+                  VIDEO_COLUMNS, rows, COLS, LINES, VIDEO_COLUMNS, rows);
+    werase(stdscr);
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    mvwaddstr(stdscr, 0, 0, note);  // curses wraps it in a narrow window
 }
 
 static void console_present() {
@@ -262,8 +265,8 @@ static void console_present() {
     console.seen_video = m.video_generation;
     if (console.repaint_all) werase(stdscr);
 
-    const bool too_small = LINES < m.rows || COLS < VIDEO_COLUMNS;
-    const int rows = too_small ? std::min(m.rows, LINES - 1) : m.rows;
+    const bool too_small = screen_too_small();
+    const int rows = too_small ? 0 : m.rows;
     const int cols = std::min(VIDEO_COLUMNS, COLS);
     for (int r = 0; r < rows; r++) {
         const auto& line = m.video[r];
@@ -276,7 +279,8 @@ static void console_present() {
         }
     }
     if (too_small && LINES >= 1) draw_size_note(m.rows);
-    console.repaint_all = false;
+    // Not repainted cell by cell while the note is up, so all again once it fits.
+    console.repaint_all = too_small;
 
     const bool visible = machine_cursor_visible() && m.cursor_row < rows && m.cursor_col < cols;
     if (visible) wmove(stdscr, m.cursor_row, m.cursor_col);
@@ -318,24 +322,38 @@ static void bind_keys() {
     }
 }
 
-static void push(keystroke k) {
-    bios_buffer_push(k);
-}
-
 static void push_escape() {
     keystroke esc;
     char_keystroke(0x1B, &esc);
-    push(esc);
+    bios_buffer_push(esc);
 }
 
-static void lose_input() {
+// From here on the game gets Escape for every key it waits for, so that
+// whatever ends it (the hook, or the quit path's own wait) finishes.
+static void end_input(const char* message) {
     if (console.input_lost) return;
     console.input_lost = true;
     if (machine_input_lost_hook) {
         machine_input_lost_hook();
     } else {
-        quit_with("The terminal has gone away.");
+        quit_with(message);
     }
+}
+
+static void lose_input() { end_input("The terminal has gone away."); }
+
+// A key typed while the note asks for a larger window: the player chose to quit.
+static void push(keystroke k) {
+    if (!screen_too_small()) {
+        bios_buffer_push(k);
+        return;
+    }
+    char message[200];
+    std::snprintf(message, sizeof message,
+                  "Quelmire needs a terminal of at least %d x %d (this one is %d x %d): make the window that "
+                  "large and start it again.",
+                  VIDEO_COLUMNS, machine_state.rows, COLS, LINES);
+    end_input(message);
 }
 
 static bool input_hung_up() {
@@ -490,9 +508,18 @@ static bool choose_utf8() {
     return false;
 }
 
+const char* console_failure = nullptr;
+
 bool console_start(int in_fd, int out_fd, const char* term) {
+    console_failure = nullptr;
     if (console.active) return true;
     if (console.screen) return false;  // given back once; not taken again
+    if (!terminal_can_position_cursor(term, out_fd)) {
+        console_failure =
+            "cannot move the cursor, and Quelmire draws its screen by moving it. Run it in a terminal "
+            "emulator (xterm, GNOME Terminal, a Linux console, tmux) with TERM naming that terminal";
+        return false;
+    }
     console.utf8 = choose_utf8();
     const int in_copy = dup(in_fd), out_copy = dup(out_fd);
     if (in_copy < 0 || out_copy < 0) {

@@ -298,14 +298,31 @@ int set_screen_lines(int tall) {
     return 0;
 }
 
-// Writes the quit message on row 0 and waits for a key, with the machine's
+// Writes the quit message from row 0 and waits for a key, with the machine's
 // own keyboard until key input provides its routines.
 static void show_quit_message(const char* msg) {
     if (quit_message_drawer) {
         quit_message_drawer(msg);
     } else {
-        terminal_erase(0, 0, -1);
-        terminal_put_text(0, 0, -1, BLANK_ATTR, msg);
+        // One row per line of the message; a line longer than the row goes
+        // on at the start of the next.
+        int width = 0, height = 0;
+        terminal_get_size(&width, &height);
+        int row = 0;
+        const char* p = msg;
+        while (width > 0 && row < height) {
+            const char* end = std::strchr(p, '\n');
+            int left = end ? static_cast<int>(end - p) : static_cast<int>(std::strlen(p));
+            do {
+                const int piece = std::min(left, width);
+                terminal_erase(0, row, -1);
+                terminal_put_text(0, row++, piece, BLANK_ATTR, p);
+                p += piece;
+                left -= piece;
+            } while (left > 0 && row < height);
+            if (!end) break;
+            p = end + 1;
+        }
     }
     terminal_refresh();
     if (quit_key_waiter)

@@ -1,5 +1,6 @@
 #include "platform/headless.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,9 @@ struct script_item {
 };
 
 constexpr int EXHAUSTED_READ_LIMIT = 1000;
+// Virtual time a poll that finds no key takes while a key behind {wait:N} is
+// still to come (with no such key, polls take no time).
+constexpr uint64_t POLL_MICROSECONDS = 1000;
 constexpr uint64_t LONGEST_SCRIPT_WAIT_MS = 86400000;  // a day
 constexpr long LARGEST_SCRIPT_BYTES = 16L << 20;
 constexpr int SCRIPT_ERROR_STATUS = 4;
@@ -264,33 +268,46 @@ static bool parse_script(const std::string& text, std::vector<script_item>& out,
 
 // The back end.
 
-// Moves through the script to the next key; false when none is due (a wait
-// that has not run out, without waiting) or the script is over. A key behind
-// {wait:N} is due N ms after the key before it was taken.
+// Keys reach the game as a player types them. A plain key arrives when the
+// game next waits for a key, so that a flush or a poll between two prompts
+// never takes a key meant for the later one. A key behind {wait:N} is due
+// N ms of virtual time after the key before it was taken: a poll sees it
+// once it is due (each poll before then counts 1 ms), and a read that
+// waits for it moves the clock there. A {dump} is written when the key
+// after it is taken (for a plain key, at the read, after the refresh that
+// precedes it); one behind the last key, at the next read.
 static bool take_script_key(bool wait) {
-    while (headless.next < headless.script.size()) {
-        const script_item& item = headless.script[headless.next];
-        if (item.kind == script_kind::dump) {
-            write_dump();
-            headless.next++;
-            continue;
+    const size_t size = headless.script.size();
+    size_t key_at = headless.next;
+    uint64_t wait_us = 0;
+    bool timed = false;
+    for (; key_at < size && headless.script[key_at].kind != script_kind::key; key_at++) {
+        if (headless.script[key_at].kind == script_kind::wait) {
+            timed = true;
+            wait_us += headless.script[key_at].wait_microseconds;
         }
-        if (item.kind == script_kind::wait) {
-            const uint64_t due = headless.mark_us + item.wait_microseconds;
-            if (headless.clock_us < due) {
-                if (!wait) return false;
-                headless.clock_us = due;
-            }
-            headless.mark_us = due;
-            headless.next++;
-            continue;
-        }
-        bios_buffer_push(item.key);
-        headless.next++;
-        headless.mark_us = headless.clock_us;
-        return true;
     }
-    return false;
+    if (!wait && (key_at == size || !timed)) return false;
+    if (key_at < size && timed) {
+        const uint64_t due = headless.mark_us + wait_us;
+        // The program's work between two looks at the keyboard takes time;
+        // without it a loop that only polls (resting, running) would never
+        // reach the key.
+        if (!wait && headless.clock_us < due) headless.clock_us = std::min(headless.clock_us + POLL_MICROSECONDS, due);
+        if (headless.clock_us < due) {
+            if (!wait) return false;
+            headless.clock_us = due;
+        }
+    }
+    for (size_t i = headless.next; i < key_at; i++) {
+        if (headless.script[i].kind == script_kind::dump) write_dump();
+    }
+    headless.next = key_at;
+    if (key_at == size) return false;
+    bios_buffer_push(headless.script[key_at].key);
+    headless.next++;
+    headless.mark_us = headless.clock_us;
+    return true;
 }
 
 static void headless_final_dump() {

@@ -51,6 +51,10 @@ void headless_start_from_environment();
 // with no keys, no screen file, the clock at start_seconds and zero counters.
 void headless_reset(int64_t start_seconds = 1000000000);
 // Replaces the script; false with "line N: ..." in *error when it is bad.
+// A plain key reaches only a read that waits (bios_read_key); a key behind
+// {wait:N} also reaches polls (bios_key_ready) once due, each poll before
+// then counting 1 ms of virtual time; a {dump} is written when the key
+// after it is taken.
 bool headless_load_keys(const std::string& script, std::string* error);
 // Screen file for {dump} and the final dump ("" for none).
 void headless_set_screen_file(const std::string& path, bool with_colors);

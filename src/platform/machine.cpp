@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/strings.h"
 #include "platform/machine_backend.h"
@@ -103,6 +104,12 @@ void machine_start() {
         }
         machine_power_on();
         if (!console_start(STDIN_FILENO, STDOUT_FILENO, nullptr)) {
+            if (console_failure) {
+                const char* term = std::getenv("TERM");
+                const std::string why = std::string("This terminal (TERM=") + (term ? term : "") + ") " +
+                                        console_failure + ".";
+                quit_with(why.c_str());
+            }
             quit_with("Quelmire cannot use this terminal (check the TERM variable).");
         }
     }

@@ -71,6 +71,8 @@ void machine_shutdown();
 // pseudo-terminal in benchmarks); term names its type (nullptr: $TERM).
 // False when the terminal cannot be used.
 bool machine_start_console_on(int tty_fd, const char* term);
-// Runs once when the console's input has ended (the terminal went away); later
-// key reads get Escape. Unset, the machine quits through quit_with.
+// Runs once when the console can no longer be played on: its input has ended
+// (the terminal went away), or a key was typed while the terminal was too
+// small, which quits; later key reads get Escape. Unset, the machine quits
+// through quit_with.
 extern void (*machine_input_lost_hook)();

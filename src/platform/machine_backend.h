@@ -59,8 +59,15 @@ bool bios_buffer_full();
 // Ticks of the 18.2 Hz BIOS clock at a time of day given in milliseconds.
 uint32_t ticks_at_time_of_day(uint64_t milliseconds);
 
-// Console back end start (console.cpp): false when the terminal is unusable.
+// Console back end start (console.cpp): false when the terminal is unusable,
+// with console_failure saying why when the terminal was understood but
+// cannot serve (null otherwise).
 bool console_start(int in_fd, int out_fd, const char* term);
+extern const char* console_failure;
+// Whether the terminal description of term (nullptr: $TERM) can move the
+// cursor; asked before curses writes anything (terminal_caps.cpp). True when
+// the description cannot be read: starting curses then says so.
+bool terminal_can_position_cursor(const char* term, int fd);
 
 // Headless environment overlay (headless.cpp): *found tells whether it applies.
 const char* headless_env_lookup(const char* name, bool* found);

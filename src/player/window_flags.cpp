@@ -3,17 +3,17 @@
 #include "player/player_record.h"
 
 constexpr std::array<const char*, WINDOW_FLAG_BITS> window_flag_names = {
-    "Pack inventory",        // inventory
-    "Equipment",             // equipment
-    "Character sheet",       // character
-    "Equipment attributes",  // equipment_attributes
-    "Visible monsters",      // visible_monsters
-    "Nearby objects",        // nearby_objects
-    "Recent messages",       // messages
-    "Overhead map",          // overhead_map
-    "Monster recall",        // monster_recall
-    "Object recall",         // object_recall
-    "Command list",          // command_list
+    "Display inventory",            // inventory
+    "Display equipment",            // equipment
+    "Display character sheet",      // character
+    "Display equipment attributes", // equipment_attributes
+    "Display visible monsters",     // visible_monsters
+    "Display nearby objects",       // nearby_objects
+    "Display messages",             // messages
+    "Display overhead map",         // overhead_map
+    "Display monster recall",       // monster_recall
+    "Display object recall",        // object_recall
+    "Display list of commands",     // command_list
     "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
 };
 

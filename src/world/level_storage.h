@@ -10,7 +10,7 @@ constexpr int CAVE_INFO_ROW_STRIDE = 256;  // so that a grid code is also an ind
 
 constexpr int VIEW_GRID_LIST_SIZE = 1536;
 constexpr int SEEN_BEFORE_LIST_SIZE = 2000;
-constexpr int PLAYER_LIT_GRID_LIST_SIZE = 500;
+constexpr int PLAYER_LIT_GRID_LIST_SIZE = LEVEL_MAX_ROWS * LEVEL_MAX_COLUMNS;  // every grid once
 constexpr int EFFECT_GRID_LIST_SIZE = 1500;
 
 // One grid of a lingering effect.

@@ -26,9 +26,8 @@ namespace {
 
 using screen_rows = std::vector<std::string>;
 
-// Lets the drawing reach the screen before it is captured: a pending wait
-// makes the reader refresh, then the dump is taken, then the next key comes.
-const std::string snap = "{wait:1}{dump}";
+// The screen as the player sees it when the viewer next waits for a key.
+const std::string snap = "{dump}";
 
 std::string numbered_lines(int n, const char* word = "line") {
     std::string s;
@@ -343,8 +342,9 @@ TEST_F(HelpViewerTest, MenusLinksAndLeaving) {
     // A menu that links to itself opens at most 16 files at once; '?' still leaves them all.
     write("help", "self.hlp", "***** [1] self.hlp\n");
     std::string keys;
-    for (int i = 0; i < 20; ++i) keys += "{wait:1}1";
-    script(keys + "{wait:1}?");
+    // Each refusal rings the bell and flushes; keys typed after it still count.
+    for (int i = 0; i < 20; ++i) keys += "1";
+    script(keys + "?");
     EXPECT_FALSE(view_text_file("self.hlp", nullptr, 0, HELP_MODE_PLAIN));
     EXPECT_EQ(bells(), 5u);
     EXPECT_EQ(headless_exhausted_reads(), 0);

@@ -253,7 +253,8 @@ TEST_F(InputTest, FullMacroTableRefusesInsteadOfQuitting) {
 TEST_F(InputTest, LongestMacroWinsWhenTypedQuickly) {
     define_macro("ab", "X");
     define_macro("abc", "Y");
-    load_keys("abcz");
+    // {wait:0}: typed at once, so the reader's looks for more of a trigger see them.
+    load_keys("a{wait:0}b{wait:0}cz");
     EXPECT_EQ(read_key(0), 'Y');
     EXPECT_FALSE(macro_expanding == 0);
     EXPECT_EQ(read_key(0), 'z');  // the end key of the expansion is never returned
@@ -263,7 +264,7 @@ TEST_F(InputTest, LongestMacroWinsWhenTypedQuickly) {
 TEST_F(InputTest, PauseFiresShorterMacroAfter450Ms) {
     define_macro("ab", "X");
     define_macro("abc", "Y");
-    load_keys("ab{wait:500}cz");
+    load_keys("a{wait:0}b{wait:500}cz");
     const uint64_t start = headless_clock_microseconds();
     EXPECT_EQ(read_key(0), 'X');
     const uint64_t waited = headless_clock_microseconds() - start;
@@ -273,7 +274,7 @@ TEST_F(InputTest, PauseFiresShorterMacroAfter450Ms) {
     EXPECT_EQ(read_key(0), 'z');
 
     // A pause just inside the limit still completes the longer trigger.
-    load_keys("ab{wait:440}cz");
+    load_keys("a{wait:0}b{wait:440}cz");
     EXPECT_EQ(read_key(0), 'Y');
     EXPECT_EQ(read_key(0), 'z');
 }
@@ -281,7 +282,7 @@ TEST_F(InputTest, PauseFiresShorterMacroAfter450Ms) {
 TEST_F(InputTest, MacroKeysBeyondTriggerFollowTheAction) {
     define_macro("ab", "XY");
     define_macro("abc", "Q");
-    load_keys("abdz");
+    load_keys("a{wait:0}b{wait:0}dz");
     std::string got;
     for (int i = 0; i < 4; i++) got += static_cast<char>(read_key(0));
     EXPECT_EQ(got, "XYdz");
@@ -394,6 +395,19 @@ TEST_F(InputTest, FlushDropsQueuedKeysAndKeymapRest) {
     EXPECT_EQ(read_key(0), 'k');
     EXPECT_EQ(keymap_pending, nullptr);
     EXPECT_EQ(input_flush_requested, 0);
+}
+
+// Scripted keys are typed at the prompts that wait for them: a flush before
+// every read (as each level arrival does) loses none of them.
+TEST_F(InputTest, FlushBeforeEachReadKeepsScriptedKeysForLaterPrompts) {
+    load_keys("ab\\e");
+    std::string got;
+    for (int i = 0; i < 3; i++) {
+        request_input_flush(0);
+        got += static_cast<char>(read_key(0));
+    }
+    EXPECT_EQ(got, "ab\x1b");
+    EXPECT_EQ(headless_exhausted_reads(), 0);
 }
 
 TEST_F(InputTest, CursorShownWhileWaitingAndGivenBack) {

@@ -308,11 +308,13 @@ protected:
         std::string error;
         ASSERT_TRUE(headless_load_keys(script, &error)) << error;
     }
-    // The keys nobody has read yet, wherever they wait.
+    // The keys nobody has read yet, wherever they wait: queued ones, then
+    // the script's (which a poll does not see before the game waits).
     static std::string unread_keys() {
         std::string keys;
         uint8_t k = 0;
         while (terminal_next_key(&k, false, true) == 0) keys += static_cast<char>(k);
+        while (headless_script_left() > 0 && terminal_next_key(&k, true, true) == 0) keys += static_cast<char>(k);
         return keys;
     }
 };
@@ -546,6 +548,22 @@ TEST_F(MessageLineTest, QuitHookDrawsWithPutLineAndWaitsForAKey) {
     terminal_put_text(0, 0, -1, 1, "an old message that is longer");
     display_quit_hook("Out of Memory!");
     EXPECT_EQ(machine_row_text(0), "Out of Memory!");
+    EXPECT_EQ(unread_keys(), "");
+    terminal_windows[0]->on_request = snooping_request;
+}
+
+// A message of several lines gets a row per line, shown before the wait, and
+// a line longer than the row goes on at the start of the next.
+TEST_F(MessageLineTest, QuitMessageOfSeveralLinesTakesARowEach) {
+    terminal_windows[0]->on_request = display_request;
+    const std::string path = "/" + std::string(70, 'p') + "/news.txt";
+    const std::string first = "Cannot access the '" + path + "' file!";
+    load_keys("q");
+    for (int r = 0; r < 6; r++) terminal_put_text(0, r, -1, 1, "old text on the row");
+    display_quit_hook((first + "\n\nThe library is missing.\nSee the help.").c_str());
+    const std::vector<std::string> want = {first.substr(0, 80), first.substr(80), "", "The library is missing.",
+                                           "See the help.", "old text on the row"};
+    for (int r = 0; r < 6; r++) EXPECT_EQ(machine_row_text(r), want[r]) << "row " << r;
     EXPECT_EQ(unread_keys(), "");
     terminal_windows[0]->on_request = snooping_request;
 }

@@ -123,9 +123,12 @@ TEST_F(PromptTest, EditLineShowsTheTextAndTheDefaultColour) {
 }
 
 TEST_F(PromptTest, EditLineKeypadDigitsMoveOnlyWhenAKeyFollows) {
-    // A keypad key arrives with more keys behind it; a typed digit alone.
-    EXPECT_EQ(edit("", 16, "ab4x\\r", true).text, "axb");
+    // A keypad key arrives with more keys behind it ({wait:0}: at once); a
+    // typed digit alone, whether the next key comes later or only when the
+    // editor waits again.
+    EXPECT_EQ(edit("", 16, "ab4{wait:0}x\\r", true).text, "axb");
     EXPECT_EQ(edit("", 16, "ab4{wait:100}\\r", true).text, "ab4");
+    EXPECT_EQ(edit("", 16, "ab4\\r", true).text, "ab4");
     EXPECT_EQ(edit("", 16, "ab4x\\r", false).text, "ab4x");
 }
 

@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <array>
 #include <cstdio>
@@ -508,11 +512,96 @@ TEST_F(DataFileTest, FailuresQuitWithTheirMessages) {
     string_release(lib_dir_data);
     lib_dir_data = string_duplicate(missing.c_str());
     EXPECT_EXIT(data_file_load("probe", &header), ::testing::ExitedWithCode(1),
-                "Cannot create the '.*/nowhere/probe\\.raw' file!");
+                "Cannot create the '.*/nowhere/probe\\.raw\\.new' file! \\(No such file or directory\\)");
+}
+
+// A cache that cannot be replaced names the file that failed and the
+// system's reason, and the start ends there: reading back the old cache
+// would play with data older than the text just parsed. The faults are
+// ones that hold for root too (the tests may run as root, which ignores
+// file permissions).
+TEST_F(DataFileTest, CacheThatCannotBeReplacedQuitsNamingTheFileAndTheReason) {
+    data_file_message_hook = print_message;
+    const std::string data_dir = root + "/data";
+    const std::string temp = raw_path() + ".new";
+    struct fault {
+        const char* what;
+        std::function<void()> arrange;  // in the test process
+        std::function<void()> in_child;  // just before the load, in the dying process
+        std::string says;
+        bool old_cache_stays;
+    };
+    const std::vector<fault> faults = {
+        {"a directory in the temporary file's place",
+         [&] { std::filesystem::create_directories(temp + "/keep"); }, [] {},
+         "Cannot create the '" + data_dir + "/probe\\.raw\\.new' file! \\(File exists\\)", true},
+        {"a data directory whose parent is a regular file",
+         [&] {
+             std::ofstream(root + "/plain") << "not a directory";
+             string_release(lib_dir_data);
+             lib_dir_data = string_duplicate((root + "/plain/data").c_str());
+         },
+         [] {}, "Cannot create the '" + root + "/plain/data/probe\\.raw\\.new' file! \\(Not a directory\\)", true},
+        {"a full disk (the file size limit)", [] {},
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             // Room for the message on the error stream, not for the cache.
+             struct rlimit small = {1024, 1024};
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         "Cannot write the '" + data_dir + "/probe\\.raw\\.new' file! \\(File too large\\)", true},
+        {"a directory where the cache goes",
+         [&] {
+             std::filesystem::remove(raw_path());
+             std::filesystem::create_directories(raw_path() + "/keep");
+         },
+         [] {},
+         "Cannot rename '" + data_dir + "/probe\\.raw\\.new' to '" + data_dir + "/probe\\.raw'! \\(Is a directory\\)",
+         false},
+    };
+    for (const fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        std::filesystem::remove_all(root + "/data");
+        std::filesystem::remove(root + "/plain");
+        std::filesystem::create_directory(root + "/data");
+        string_release(lib_dir_data);
+        lib_dir_data = string_duplicate(data_dir.c_str());
+        // An old cache, then a newer text with a fifth record (its text makes
+        // the new cache larger than the file size limit above).
+        write_text(probe_text);
+        data_file_free(&header);
+        set_probe_header(&header);
+        ASSERT_EQ(data_file_load("probe", &header), 0);
+        const std::vector<uint8_t> old_cache = raw_bytes();
+        std::string newer = std::string(probe_text) + "N:5:Fifth\n";
+        for (int i = 0; i < 4; i++) newer += "D:" + std::string(500, 'x') + "\n";
+        write_text(newer);
+        struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, edit_path("probe.txt").c_str(), later, 0), 0);
+        data_file_free(&header);
+        set_probe_header(&header);
+
+        f.arrange();
+        EXPECT_EXIT(
+            {
+                f.in_child();
+                data_file_load("probe", &header);
+                std::fprintf(stderr, "loaded record 5: %s\n", header.names + record(5).name);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), f.says);
+        if (f.old_cache_stays) {
+            EXPECT_EQ(raw_bytes(), old_cache);
+        }
+        EXPECT_FALSE(std::filesystem::is_regular_file(temp)) << "the temporary file is left behind";
+    }
+    std::filesystem::remove_all(root + "/data");
+    std::filesystem::create_directory(root + "/data");
 }
 
 TEST(DataFileErrors, EveryCodeHasItsText) {
     EXPECT_STREQ(data_file_error_text(1), "parse error");
+    EXPECT_STREQ(data_file_error_text(5), "invalid flag specification");
     EXPECT_STREQ(data_file_error_text(15), "too many entries");
     EXPECT_STREQ(data_file_error_text(28), "feature verification failed");
     EXPECT_STREQ(data_file_error_text(0), "unknown");

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+
+#include "player/window_flags.h"
 
 namespace {
 
@@ -117,4 +121,35 @@ TEST_F(OptionsTest, AutosaveFrequencies) {
     for (int i = 1; i + 1 < AUTOSAVE_FREQUENCY_SLOTS; i++)
         EXPECT_GT(autosave_frequencies[i], autosave_frequencies[i - 1]) << i;
     EXPECT_EQ(autosave_frequency, 0);  // no autosave until the player asks for it
+}
+
+// The help file quotes the option and window-flag texts the menus show; a
+// reworded text in either place leaves the player looking for a line that
+// is not there.
+TEST_F(OptionsTest, HelpFileQuotesEveryOptionAndWindowFlagExactly) {
+    std::ifstream in(QUELMIRE_SOURCE_DIR "/lib/help/options.txt");
+    ASSERT_TRUE(in) << "lib/help/options.txt";
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string help = all.str();
+    for (int n = 0; n < OPTION_SLOT_COUNT; n++) {
+        if (!option_is_named(n)) continue;
+        const std::string heading = std::string(option_descriptions[n]) + "  [" + option_names[n] + "]";
+        EXPECT_NE(help.find(heading), std::string::npos) << heading;
+    }
+    EXPECT_STREQ(option_descriptions[static_cast<int>(option_id::allow_quantity)], "Allow quantity specification");
+    EXPECT_STREQ(option_descriptions[static_cast<int>(option_id::birth_autoroll)],
+                 "Allow specification of minimal stats");
+
+    int named = 0;
+    for (int bit = 0; bit < WINDOW_FLAG_BITS; bit++) {
+        if (!window_flag_is_named(bit)) continue;
+        named++;
+        const std::string name = window_flag_names[bit];
+        EXPECT_EQ(name.rfind("Display ", 0), 0u) << name;
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(named, 11);
+    EXPECT_STREQ(window_flag_names[0], "Display inventory");
+    EXPECT_STREQ(window_flag_names[named - 1], "Display list of commands");
 }

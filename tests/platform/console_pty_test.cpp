@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "core/strings.h"
 #include "platform/machine.h"
 
 namespace {
@@ -37,8 +38,10 @@ void read_terminal() {
     }
 }
 
-bool terminal_shows(const std::string& text) {
-    for (int i = 0; i < 200; i++) {
+// Waits up to `ms` for the text (generous by default: a loaded machine is
+// slow, and a text that does arrive ends the wait at once).
+bool terminal_shows(const std::string& text, int ms = 10000) {
+    for (int i = 0; i < ms / 5; i++) {
         {
             std::lock_guard<std::mutex> g(output_lock);
             if (output.find(text) != std::string::npos) return true;
@@ -87,7 +90,7 @@ void console_check() {
     const char* text = "\xC9\xCD hello \x15";
     for (size_t i = 0; i < std::strlen(text); i++) row[i * 2] = static_cast<uint8_t>(text[i]);
     video_copy_row(0, row);
-    if (terminal_shows("hello")) fail("drawn before any flush point");
+    if (terminal_shows("hello", 1000)) fail("drawn before any flush point");
     bios_key_ready();  // a poll flushes
     if (!terminal_shows("\u2554\u2550 hello \u00A7")) fail("box drawing and section sign not shown as Unicode");
     if (!terminal_shows("\033[?1049h")) fail("no alternate screen");
@@ -133,6 +136,73 @@ void console_check() {
     reader.join();
     std::fprintf(stderr, "console ok\n");
     std::_Exit(0);
+}
+
+// An 80 x 24 terminal: the screen is replaced by a note saying what to do,
+// and a key quits with status 1 and the same advice.
+void small_terminal_check() {
+    alarm(20);
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (openpty(&master_fd, &slave, nullptr, nullptr, &size) != 0) fail("no pseudo-terminal");
+    std::thread reader(read_terminal);
+    reader.detach();  // the quit below ends the process with it
+    if (!machine_start_console_on(slave, "xterm-256color")) fail("console did not start");
+    bios_set_video_mode(3);
+    bios_load_font(8);
+    uint8_t row[VIDEO_COLUMNS * 2];
+    for (int c = 0; c < VIDEO_COLUMNS; c++) {
+        row[c * 2] = c < 10 ? static_cast<uint8_t>("game row 0"[c]) : ' ';
+        row[c * 2 + 1] = 0x0F;
+    }
+    video_copy_row(0, row);
+    bios_key_ready();
+    // Curses sends only what changed (25 rows became 50), so the note is
+    // checked in pieces that stay; the quit message below holds it all.
+    for (const char* piece : {"Quelmire needs a terminal of at least 80 x ", "; this one is 80 x 24.",
+                              "Make the window at least 80 x ", " and the game goes on; any key quits."}) {
+        if (!terminal_shows(piece)) fail(std::string("the note lacks: ") + piece);
+    }
+    // Drawn in the same update as the note, which has arrived.
+    if (terminal_shows("game row 0", 200)) fail("half a screen drawn under the note");
+    type("x");
+    bios_read_key();
+    fail("a key did not quit");
+}
+
+// TERM=dumb cannot move the cursor: a clear message and status 1, and
+// nothing written to the terminal.
+void dumb_terminal_check() {
+    alarm(20);
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 80;
+    if (openpty(&master_fd, &slave, nullptr, nullptr, &size) != 0) fail("no pseudo-terminal");
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    setenv("TERM", "dumb", 1);
+    unsetenv("QUELMIRE_MACHINE");
+    quit_hook = [](const char*) {
+        pollfd p{master_fd, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) std::_Exit(7);  // the terminal got output
+    };
+    machine_start();
+    fail("a dumb terminal was taken");
+}
+
+TEST(ConsoleDeathTest, TooSmallTerminalSaysWhatToDoAndAKeyQuits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(small_terminal_check(), ::testing::ExitedWithCode(1),
+                "needs a terminal of at least 80 x 50 \\(this one is 80 x 24\\): make the window that large");
+}
+
+TEST(ConsoleDeathTest, TerminalThatCannotMoveTheCursorIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(dumb_terminal_check(), ::testing::ExitedWithCode(1),
+                "This terminal \\(TERM=dumb\\) cannot move the cursor");
 }
 
 TEST(ConsoleDeathTest, PseudoTerminalKeysAndScreen) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -72,15 +73,19 @@ protected:
 
     std::string capture() { return run_output(tmux() + " capture-pane -p -t demo"); }
 
-    // Polls the pane until it holds the text (or about five seconds pass).
-    std::string wait_for(const std::string& text) {
+    // Polls the pane until it holds every one of the texts, or a generous
+    // time passes on a loaded machine; the caller then checks each text on
+    // the last capture, so a miss names what never appeared.
+    std::string wait_for(std::initializer_list<std::string> texts) {
         std::string screen;
-        for (int i = 0; i < 100; i++) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
             screen = capture();
-            if (screen.find(text) != std::string::npos) break;
+            bool all = true;
+            for (const std::string& t : texts) all = all && screen.find(t) != std::string::npos;
+            if (all || std::chrono::steady_clock::now() > give_up) return screen;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return screen;
     }
 
     void send_keys(const std::string& keys) { run_output(tmux() + " send-keys -t demo " + keys); }
@@ -88,7 +93,7 @@ protected:
     std::string alternate_on() { return run_output(tmux() + " display-message -p -t demo '#{alternate_on}'"); }
 
     void expect_restored() {
-        std::string screen = wait_for("STTY-END");
+        std::string screen = wait_for({"BEFORE-DEMO", "DEMO-EXIT=0", "icrnl ixon icanon echo", "STTY-END"});
         EXPECT_NE(screen.find("DEMO-EXIT=0"), std::string::npos) << screen;
         EXPECT_NE(screen.find("BEFORE-DEMO"), std::string::npos) << screen;
         EXPECT_EQ(screen.find("Quelmire terminal demo"), std::string::npos) << screen;
@@ -99,7 +104,7 @@ protected:
 
 TEST_F(ConsoleDemo, ShowsTextBoxesAndKeysThenRestoresOnQ) {
     start_demo();
-    std::string screen = wait_for("Quelmire terminal demo");
+    std::string screen = wait_for({"Quelmire terminal demo", "\u2554", "\u2550", "Light Umber", "Row 49"});
     ASSERT_NE(screen.find("Quelmire terminal demo"), std::string::npos) << screen;
     EXPECT_NE(screen.find("\u2554"), std::string::npos) << screen;  // top-left double corner
     EXPECT_NE(screen.find("\u2550"), std::string::npos) << screen;  // double horizontal line
@@ -109,7 +114,7 @@ TEST_F(ConsoleDemo, ShowsTextBoxesAndKeysThenRestoresOnQ) {
 
     // A plain key and two special keys: F5 (scan 3Fh) and Ctrl+Left (73h).
     send_keys("z F5 C-Left");
-    screen = wait_for("^_Cx73");
+    screen = wait_for({"z", "^_x3F", "^_Cx73"});
     EXPECT_NE(screen.find("z"), std::string::npos) << screen;
     EXPECT_NE(screen.find("^_x3F"), std::string::npos) << screen;
     EXPECT_NE(screen.find("^_Cx73"), std::string::npos) << screen;
@@ -120,7 +125,7 @@ TEST_F(ConsoleDemo, ShowsTextBoxesAndKeysThenRestoresOnQ) {
 
 TEST_F(ConsoleDemo, CtrlCQuitsAndRestores) {
     start_demo();
-    std::string screen = wait_for("Quelmire terminal demo");
+    std::string screen = wait_for({"Quelmire terminal demo"});
     ASSERT_NE(screen.find("Quelmire terminal demo"), std::string::npos) << screen;
     send_keys("C-c");
     expect_restored();

@@ -71,10 +71,10 @@ protected:
         ASSERT_TRUE(headless_load_keys(script, &error)) << error;
     }
 
-    // Everything the display pushes for the keys still in the machine.
+    // Everything the display pushes for the keys still in the machine (the
+    // script's keys come to a read that waits).
     static std::vector<uint8_t> queued_keys() {
-        while (handle_terminal_request(term_request::poll_events, 0) == 0) {
-        }
+        while (headless_script_left() > 0) handle_terminal_request(term_request::poll_events, 1);
         std::vector<uint8_t> keys;
         uint8_t k;
         while (terminal_next_key(&k, false, true) == 0) keys.push_back(k);
@@ -198,14 +198,18 @@ TEST_F(DisplayTest, HandledRequests) {
 }
 
 TEST_F(DisplayTest, FlushLeavesNoKeyInTheMachine) {
-    load_keys("ab{F1}c");
+    // Keys typed ahead ({wait:0}: already there) are all taken; the key
+    // typed at the next prompt is not.
+    load_keys("{wait:0}a{wait:0}b{wait:0}{F1}{wait:0}cd");
     EXPECT_EQ(handle_terminal_request(term_request::flush_input, 0), 0);
     EXPECT_FALSE(bios_key_ready());
-    EXPECT_EQ(headless_script_left(), 0u);
+    EXPECT_EQ(headless_script_left(), 1u);
     std::vector<uint8_t> keys;
     uint8_t k;
     while (terminal_next_key(&k, false, true) == 0) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<uint8_t>{'a', 'b', 31, 'x', '3', 'B', 'c'}));
+    ASSERT_EQ(terminal_next_key(&k, true, true), 0);
+    EXPECT_EQ(k, 'd');
 }
 
 TEST_F(DisplayTest, KeysAndTriggerForms) {
@@ -238,7 +242,7 @@ TEST_F(DisplayTest, FullQueueDropsATriggerWhole) {
     term_window* t = terminal_windows[0];
     int room = t->key_buffer_size - 1;
     for (int i = 0; i < room - 3; i++) ASSERT_EQ(terminal_push_key('k'), 0);
-    load_keys("{F12}z");  // 4 bytes do not fit in 3 slots; 'z' does
+    load_keys("{wait:0}{F12}{wait:0}z");  // 4 bytes do not fit in 3 slots; 'z' does
     EXPECT_EQ(handle_terminal_request(term_request::poll_events, 0), 0);
     EXPECT_EQ(handle_terminal_request(term_request::poll_events, 0), 0);
     std::vector<uint8_t> keys;

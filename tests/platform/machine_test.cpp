@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -111,21 +112,59 @@ TEST(HeadlessScript, BadScriptsNameTheirLine) {
     }
 }
 
-TEST_F(HeadlessMachine, WaitHidesKeyFromPollsUntilTheClockGetsThere) {
-    load("a{wait:500}b{wait:1000}c");
-    EXPECT_TRUE(bios_key_ready());
+// A plain key is typed when the program waits for one: polls and flushes
+// before that never see it, and they take no virtual time.
+TEST_F(HeadlessMachine, PlainKeysComeOnlyToAReadThatWaits) {
+    load("ab");
+    for (int i = 0; i < 50; i++) ASSERT_FALSE(bios_key_ready()) << i;
+    EXPECT_EQ(headless_clock_microseconds(), 0u);
+    EXPECT_EQ(headless_script_left(), 2u);
     EXPECT_EQ(bios_read_key(), 0x1E61);
     EXPECT_FALSE(bios_key_ready());
+    EXPECT_EQ(bios_read_key(), 0x3062);
+    EXPECT_EQ(headless_clock_microseconds(), 0u);
+    EXPECT_EQ(headless_exhausted_reads(), 0);
+}
+
+// A key behind {wait:N} is due N ms after the key before it was taken. Polls
+// see it once it is due, each poll before then counting 1 ms; a read that
+// waits for it moves the clock to it.
+TEST_F(HeadlessMachine, WaitHidesKeyFromPollsUntilTheClockGetsThere) {
+    load("a{wait:500}b{wait:1000}c");
+    EXPECT_FALSE(bios_key_ready());  // 'a' is plain
+    EXPECT_EQ(bios_read_key(), 0x1E61);
+    EXPECT_FALSE(bios_key_ready());
+    EXPECT_EQ(headless_clock_microseconds(), 1000u);
     EXPECT_TRUE(bios_wait_microseconds(300000));
     EXPECT_FALSE(bios_key_ready());
-    EXPECT_TRUE(bios_wait_microseconds(200000));
-    EXPECT_TRUE(bios_key_ready());
-    EXPECT_EQ(bios_read_key(), 0x3062);
+    EXPECT_EQ(headless_clock_microseconds(), 302000u);
+    EXPECT_TRUE(bios_wait_microseconds(197000));
+    EXPECT_TRUE(bios_key_ready());  // its 1 ms reaches the key
     EXPECT_EQ(headless_clock_microseconds(), 500000u);
+    EXPECT_EQ(bios_read_key(), 0x3062);
     // A waiting read jumps the clock to the key.
     EXPECT_EQ(bios_read_key(), 0x2E63);
     EXPECT_EQ(headless_clock_microseconds(), 1500000u);
     EXPECT_EQ(machine_time_seconds(), START + 1);
+}
+
+// A loop that only polls (resting, running) is reached by a key behind a
+// wait, and a wait of 0 is a key already typed when the next poll looks.
+TEST_F(HeadlessMachine, PollingAloneReachesAWaitingKey) {
+    struct row {
+        const char* script;
+        int polls;  // the poll that sees the key
+        uint64_t clock_us;
+    };
+    for (const row& r : {row{"{wait:50}x", 50, 50000}, row{"{wait:0}x", 1, 0}, row{"{wait:20}{wait:30}x", 50, 50000}}) {
+        headless_reset(START);
+        load(r.script);
+        int polls = 1;
+        while (!bios_key_ready() && polls < 10000) polls++;
+        EXPECT_EQ(polls, r.polls) << r.script;
+        EXPECT_EQ(headless_clock_microseconds(), r.clock_us) << r.script;
+        EXPECT_EQ(bios_read_key(), 0x2D78) << r.script;
+    }
 }
 
 TEST_F(HeadlessMachine, WaitCountsFromTheKeyBeforeIt) {
@@ -219,8 +258,8 @@ TEST_F(HeadlessMachine, ScreenFileGetsEachDumpAndTheFinalOne) {
     headless_set_screen_file(path, false);
     load("{dump}a{dump}");
     EXPECT_EQ(bios_read_key(), 0x1E61);  // first dump before the key
-    EXPECT_FALSE(bios_key_ready());      // the poll passes the second
-    EXPECT_EQ(bios_read_key(), 0x011B);
+    EXPECT_FALSE(bios_key_ready());      // a poll does not reach the second
+    EXPECT_EQ(bios_read_key(), 0x011B);  // the next read does
     machine_shutdown();
     machine_shutdown();  // once only
     EXPECT_FALSE(machine_started());
@@ -231,6 +270,58 @@ TEST_F(HeadlessMachine, ScreenFileGetsEachDumpAndTheFinalOne) {
     size_t screens = 0;
     for (size_t p = 0; (p = text.find(std::string(80, '-') + "\n", p)) != std::string::npos; p += 81) screens++;
     EXPECT_EQ(screens, 3u);
+    std::remove(path.c_str());
+}
+
+// A dump shows the screen as it is when the key after it is taken: for a
+// plain key at the read that waits for it (after the program's last
+// drawing), not at a poll or flush before.
+TEST_F(HeadlessMachine, DumpShowsTheScreenAtTheReadThatTakesTheNextKey) {
+    const std::string path = test_temp_dir() + "machine_dump_timing.txt";
+    auto show = [](const char* text) {
+        uint8_t row[VIDEO_COLUMNS * 2];
+        for (int c = 0; c < VIDEO_COLUMNS; c++) {
+            row[c * 2] = c < static_cast<int>(std::strlen(text)) ? static_cast<uint8_t>(text[c]) : ' ';
+            row[c * 2 + 1] = 0x07;
+        }
+        video_copy_row(0, row);
+    };
+    auto first_rows = [&] {
+        std::ifstream in(path);
+        std::vector<std::string> rows;
+        std::string line;
+        bool next_is_first = true;
+        while (std::getline(in, line)) {
+            if (next_is_first) rows.push_back(line);
+            next_is_first = line == std::string(80, '-');
+        }
+        return rows;
+    };
+    struct row {
+        const char* script;
+        std::vector<std::string> dumps;  // row 0 of each dump, the final one last
+    };
+    const std::vector<row> rows = {
+        {"{dump}a", {"drawn", "after"}},
+        {"a{dump}", {"drawn", "after"}},  // behind the last key: at the next read
+        {"{dump}{wait:0}a", {"polled", "after"}},  // a key already typed: at the poll that takes it
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.script);
+        headless_reset(START);
+        std::remove(path.c_str());
+        headless_set_screen_file(path, false);
+        load(r.script);
+        show("polled");
+        const bool ready = bios_key_ready();
+        show("drawn");
+        if (!ready) bios_read_key();
+        if (std::string(r.script) == "a{dump}") bios_read_key();
+        show("after");
+        machine_shutdown();
+        EXPECT_EQ(first_rows(), r.dumps);
+    }
+    headless_reset(START);
     std::remove(path.c_str());
 }
 

@@ -212,12 +212,14 @@ TEST_F(Startup, ScoreOptionAsksForItsCountAndTakesTheOtherOptions) {
         {{"-sx"}, 10}, {{"-s99999999999999"}, 2147483647},
     };
     for (const auto& c : cases) {
-        const run_result r = run(c.words);
+        // The screen as the player sees it while the prompt waits.
+        const run_result r = run(c.words, "{dump} ");
         ASSERT_EQ(r.status, 0) << c.words[0] << "\n" << r.err;
         EXPECT_EQ(screen_row(r.screen, 1),
                   "scores: start 0, count " + std::to_string(c.count) + ", highlight -1, file open")
             << c.words[0];
-        EXPECT_NE(screen_row(r.screen, 49).find("[Press any key to exit.]"), std::string::npos) << r.screen;
+        // Nothing of the last start-up note is left around the prompt.
+        EXPECT_EQ(screen_row(r.screen, 49), std::string(17, ' ') + "[Press any key to exit.]") << r.screen;
     }
 
     // The flags and the name, which is the whole rest of its word, at most 31 characters.
@@ -294,10 +296,19 @@ TEST_F(Startup, WordsAfterTwoDashesGoToTheModule) {
 
 TEST_F(Startup, MissingNewsEndsBeforeAnyDataFile) {
     fs::remove(lib + "file/news.txt");
-    const run_result r = run({});
+    const run_result r = run({}, "{dump} ");
     EXPECT_EQ(r.status, 1);
-    const std::string expected = "Cannot access the '" + lib + "file/news.txt' file!\n\n" + library_hint;
+    const std::string first = "Cannot access the '" + lib + "file/news.txt' file!";
+    const std::string expected = first + "\n\n" + library_hint;
     EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    // While it waits for the key the screen shows the message a line a row
+    // (the first line goes on to the next row when the path is long).
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < first.size(); at += 80) rows.push_back(first.substr(at, 80));
+    rows.push_back("");
+    std::istringstream hint(library_hint);
+    for (std::string line; std::getline(hint, line);) rows.push_back(line);
+    for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(screen_row(r.screen, static_cast<int>(i)), rows[i]) << r.screen;
     EXPECT_TRUE(fs::is_empty(lib + "data"));
     EXPECT_FALSE(fs::exists(lib + "apex/scores.raw"));
 }
@@ -375,6 +386,35 @@ TEST_F(Startup, FirstStartWritesEveryCacheAndTheSecondParsesNothing) {
     }
 }
 
+// A data directory the game cannot write: the start ends naming the file it
+// could not create and the system's reason. (A read-only directory does not
+// stop root, who runs these tests on CI; a parent that is a regular file stops
+// everyone.)
+TEST_F(Startup, UnwritableDataDirectoryNamesTheFileAndTheReason) {
+    SKIP_WITHOUT_CONTENT();
+    struct unwritable {
+        std::string data_dir;
+        std::string reason;
+        bool applies;
+    };
+    write_file(dir + "plain", "a file, not a directory");
+    std::vector<unwritable> cases = {{dir + "plain/data", "Not a directory", true},
+                                     {lib + "data", "Permission denied", geteuid() != 0}};
+    for (const unwritable& c : cases) {
+        if (!c.applies) continue;  // root writes into a read-only directory
+        SCOPED_TRACE(c.reason);
+        fs::remove_all(lib + "data");
+        fs::create_directories(lib + "data");
+        if (c.reason == "Permission denied") fs::permissions(lib + "data", fs::perms::owner_read | fs::perms::owner_exec);
+        const run_result r = run({"-dd=" + c.data_dir});
+        fs::permissions(lib + "data", fs::perms::owner_all);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Cannot create the '" + c.data_dir + "/limits.raw.new' file! (" + c.reason + ")"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 TEST_F(Startup, ExistingScoreFileIsKept) {
     SKIP_WITHOUT_CONTENT();
     write_file(lib + "apex/scores.raw", "earlier scores");
@@ -394,6 +434,10 @@ TEST_F(Startup, HeadlessStartReachesInitializationComplete) {
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("races (\\d+), egos (\\d+)"))) << r.out;
     EXPECT_GT(std::stoi(m[1]), 0);
     EXPECT_GT(std::stoi(m[2]), 0);
+    // Every piece of the item sets knows its set.
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("set pieces (\\d+) of (\\d+)"))) << r.out;
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_EQ(std::stoi(m[2]), 18);
     // The object file is followed at once by marking the kinds known on sight.
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("easy-know potions (\\d+) of (\\d+), weapons (\\d+), boulders (\\d+)")))
         << r.out;

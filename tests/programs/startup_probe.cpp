@@ -12,9 +12,10 @@
 #include "data/alloc_tables.h"
 #include "data/init.h"
 #include "data/lib_paths.h"
-#include "game/options.h"
 #include "data/limits.h"
 #include "data/object_data.h"
+#include "game/options.h"
+#include "objects/item_sets.h"
 #include "objects/object_record.h"
 #include "platform/display.h"
 #include "platform/startup.h"
@@ -47,6 +48,15 @@ int main(int argc, char** argv) {
     if (init_dos_display(1, argv) != 0) return 2;
     game_data_init();
     std::printf("races %d, egos %d\n", race_alloc_count, ego_alloc_count);
+    int pieces = 0;
+    int marked = 0;
+    for (int set = 1; set < ITEM_SET_COUNT; set++) {
+        for (const item_set_piece& p : item_set_table[set].pieces) {
+            pieces++;
+            if (p.artifact < size_limits.artifacts && artifact_list[p.artifact].item_set == set) marked++;
+        }
+    }
+    std::printf("set pieces %d of %d\n", marked, pieces);
     // The kinds known on sight: potions are, weapons and the boulder are not.
     int potions = 0, easy_potions = 0, easy_weapons = 0, easy_boulders = 0;
     for (int k = 1; k < size_limits.object_kinds; k++) {

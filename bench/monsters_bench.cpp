@@ -1,0 +1,147 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/random.h"
+#include "core/strings.h"
+#include "data/alloc_tables.h"
+#include "data/datafile.h"
+#include "data/lib_paths.h"
+#include "data/limits.h"
+#include "data/monster_data.h"
+#include "data/terrain.h"
+#include "monsters/monster_list.h"
+#include "monsters/placement.h"
+#include "monsters/race_choice.h"
+#include "monsters/visibility.h"
+#include "objects/object_record.h"
+#include "player/player_record.h"
+#include "world/generate.h"
+#include "world/grids.h"
+#include "world/level_storage.h"
+
+// A lit, open 88 x 154 cavern holding a full monster list (the shipped
+// limits and races) around a telepathic player: refreshing every monster,
+// compacting the full list, and choosing races through an escort filter.
+
+namespace fs = std::filesystem;
+
+static bool set_up_cavern() {
+    static bool ready = false;
+    if (ready) return true;
+    const fs::path edit = fs::path(__FILE__).parent_path().parent_path() / "lib" / "edit";
+    if (!fs::exists(edit / "monster.txt")) return false;
+    std::string pattern = (fs::temp_directory_path() / "quelmire-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return false;
+    static const struct remover {
+        std::string dir;
+        ~remover() {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    } cleanup{pattern};
+    lib_dir_edit = string_duplicate(edit.c_str());
+    lib_dir_data = string_duplicate(pattern.c_str());
+    data_file_message_hook = [](const char*) {};
+    load_limits_file();
+    load_terrain_file();
+    load_monster_file();
+    load_quest_file();
+    if (!build_race_alloc_table(monster_kind_list, size_limits.monster_races)) return false;
+    allocate_level_storage();
+    allocate_object_list();
+    allocate_monster_lists();
+    level_width = LEVEL_MAX_COLUMNS;
+    level_height = LEVEL_MAX_ROWS;
+    for (int y = 0; y < level_height; y++) {
+        for (int x = 0; x < level_width; x++) {
+            const bool edge = !grid_in_interior(y, x);
+            cave_feat[y][x] = edge ? feat.permanent_wall : feat.floor;
+            cave_info[y][x] = static_cast<uint16_t>(cave_flags.glowing | cave_flags.in_view | cave_flags.seen |
+                                                    (edge ? 0 : cave_flags.transparent));
+        }
+    }
+    *player = player_record{};
+    player->luck = 100;
+    player->dungeon_level = 30;
+    player->has_telepathy = 1;
+    player->infravision = 3;
+    player->light_radius = 2;
+    player->pos_y = LEVEL_MAX_ROWS / 2;
+    player->pos_x = LEVEL_MAX_COLUMNS / 2;
+    cave_monster_index[player->pos_y][player->pos_x] = -1;
+    level_is_live = 1;
+    rng_seed_table(99);
+    rng_quick_mode = 0;
+    ready = true;
+    return true;
+}
+
+// Fills every free slot with a random dungeon race on a random empty grid.
+static void fill_monster_list() {
+    while (monster_count < size_limits.monsters - 1) {
+        const int race = pick_monster_race(1 + random_below(60));
+        const int y = 1 + random_below(level_height - 2), x = 1 + random_below(level_width - 2);
+        if (!race || cave_monster_index[y][x] != 0) continue;
+        dungeon_monster m{};
+        m.race = static_cast<int16_t>(race);
+        m.hit_points = m.max_hit_points = 10;
+        if (!place_monster_copy(y, x, m)) monster_kind_list[race].population = 0;
+    }
+}
+
+static void BM_refresh_all_monsters(benchmark::State& state) {
+    if (!set_up_cavern()) {
+        state.SkipWithError("lib/edit not found");
+        return;
+    }
+    fill_monster_list();
+    for (auto _ : state) {
+        refresh_all_monsters(true);
+        notice_roll_base = static_cast<uint16_t>(random_below(10000));
+    }
+    state.counters["monsters"] = monster_count;
+}
+BENCHMARK(BM_refresh_all_monsters)->Unit(benchmark::kMicrosecond);
+
+static void BM_compact_full_list(benchmark::State& state) {
+    if (!set_up_cavern()) {
+        state.SkipWithError("lib/edit not found");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill_monster_list();
+        refresh_all_monsters(true);
+        state.ResumeTiming();
+        compact_monster_list(64);
+    }
+}
+BENCHMARK(BM_compact_full_list)->Unit(benchmark::kMicrosecond);
+
+static void BM_pick_race_with_filter(benchmark::State& state) {
+    if (!set_up_cavern()) {
+        state.SkipWithError("lib/edit not found");
+        return;
+    }
+    // An orc leader's escort, as placement installs it.
+    for (int r = 1; r < size_limits.monster_races; r++) {
+        if (monster_kind_list[r].name && monster_kind_list[r].default_char == 'o' && monster_kind_list[r].level >= 20) {
+            escort_leader_race = static_cast<int16_t>(r);
+            break;
+        }
+    }
+    race_alloc_filter = escort_race_filter;
+    apply_monster_filter();
+    int found = 0;
+    for (auto _ : state) {
+        found += pick_monster_race(30) != 0;
+        benchmark::DoNotOptimize(found);
+    }
+    race_alloc_filter = nullptr;
+    apply_monster_filter();
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_pick_race_with_filter)->Unit(benchmark::kMicrosecond);
