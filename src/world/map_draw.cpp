@@ -1,5 +1,7 @@
 #include "world/map_draw.h"
 
+#include <algorithm>
+
 #include "core/input.h"
 #include "core/random.h"
 #include "core/screen.h"

@@ -1,5 +1,6 @@
 #include "world/sense_tally.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/format.h"
@@ -94,7 +95,7 @@ void announce() {
 
 bool player_hurt() { return player->hp_now < player->hp_max; }
 
-int monster_danger(const map_monster_view& m, const monster_kind& r) {
+int monster_danger(const monster_kind& r) {
     int d = 0;
     if (r.gen_flags & (monster_flag(monster_gen_flag_names, "UNIQUE") | monster_flag(monster_gen_flag_names, "QUESTOR")))
         d += 8;
@@ -107,7 +108,6 @@ int monster_danger(const map_monster_view& m, const monster_kind& r) {
         d += 2;
     else
         d += 1;
-    (void)m;
     return d;
 }
 
@@ -157,7 +157,7 @@ void choose_music_for_danger(bool fade) {
             if (!in_view && m.distance > 3) continue;
             if (r->spell_chance == 0 && m.distance > 6) continue;
             if (m.mode == MONSTER_MODE_AFRAID && !player_hurt()) continue;
-            danger += monster_danger(m, *r);
+            danger += monster_danger(*r);
         }
         if (danger == 0) {
             track = 1;

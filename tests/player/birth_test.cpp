@@ -359,6 +359,7 @@ int quick_loads = 0;
 bool load_previous_character() {
     quick_loads++;
     *player = loaded_character;
+    flavor_seed = 777;  // the loaded game's own seed
     return true;
 }
 
@@ -479,7 +480,6 @@ TEST_F(BirthScreenTest, QuickStartKeepsThePreviousCharacter) {
     loaded_character.skills[SKILL_THROWING] = {40, 40, 0};
     std::strcpy(loaded_character.background_text, "A gnome of note.");
     for (int i = 0; i < POWER_LEVEL_COUNT; i++) loaded_character.level_hp_table[i] = static_cast<int16_t>(8 + i);
-    flavor_seed = 777;
     quick_start_load_hook = load_previous_character;
     quick_loads = 0;
     character_loaded = 1;

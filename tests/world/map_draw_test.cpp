@@ -113,6 +113,12 @@ TEST_F(MapGlyph, LayersLightingAndMemory) {
         {"noticed 210 shimmers in colour 10", 1, 2, seen, [] { piles[grid_code(1, 2)] = {3, 210, 40}; }, {10, '3'}},
         {"noticed 199 keeps the kind's colour", 1, 2, seen, [] { piles[grid_code(1, 2)] = {3, 199, 40}; }, {7, '3'}},
         {"kind outside the table", 1, 2, seen, [] { piles[grid_code(1, 2)] = {TEST_KINDS + 3, 1, 40}; }, unknown},
+        {"flavor outside the table", 1, 2, seen,
+         [] {
+             kinds[6].flavor = 99;
+             piles[grid_code(1, 2)] = {6, 1, 40};
+         },
+         unknown},
         {"sensed monster", 1, 2, seen, [] { monster(1, 2, 1, 2, 1); }, {4, '*'}},
         {"unperceived monster", 1, 2, seen, [] { monster(1, 2, 1, 2, 0); }, FLOOR_TORCH},
         {"race outside the table", 1, 2, seen,
