@@ -1,5 +1,7 @@
 #include "world/trap_list.h"
 
+#include "monsters/monster_stand_ins.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -63,8 +65,14 @@ bool trap_of_kind_at(int y, int x, int kind) {
 }
 
 bool cave_loose_rock(int y, int x) { return trap_of_kind_at(y, x, TRAP_LOOSE_ROCK); }
-bool cave_glyph(int y, int x) { return trap_of_kind_at(y, x, TRAP_GLYPH); }
-bool cave_monster_trap(int y, int x) { return trap_of_kind_at(y, x, TRAP_MONSTER_TRAP); }
+bool cave_glyph(int y, int x) {
+    if (cave_glyph_hook) return cave_glyph_hook(y, x);
+    return trap_of_kind_at(y, x, TRAP_GLYPH);
+}
+bool cave_monster_trap(int y, int x) {
+    if (cave_monster_trap_hook) return cave_monster_trap_hook(y, x);
+    return trap_of_kind_at(y, x, TRAP_MONSTER_TRAP);
+}
 bool cave_pit(int y, int x) { return trap_of_kind_at(y, x, TRAP_PIT); }
 
 bool cave_trap_check(int y, int x, int mode) {
