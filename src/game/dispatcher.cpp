@@ -16,6 +16,7 @@ namespace {
 constexpr int ctrl(char c) { return c & 0x1f; }
 
 void level_feeling_command() { announce_level_feeling(0); }
+void help_command();
 
 constexpr std::array<command_routine, 127> initial_command_table() {
     std::array<command_routine, 127> t{};
@@ -25,9 +26,16 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t[';'] = walk_command;
     t['<'] = go_up_command;
     t['>'] = go_down_command;
-    t['?'] = show_context_help;
+    t['?'] = help_command;
     t['M'] = reduced_map_command;
     return t;
+}
+
+void help_command() {
+    if (show_context_help_hook)
+        show_context_help_hook();
+    else
+        show_context_help();
 }
 
 void unknown_key() {
@@ -74,7 +82,7 @@ bool run_command_key(int key) {
         return true;
     case '~':
         if (player->help_context == 1) {
-            show_context_help();
+            help_command();
             return true;
         }
         if (!knowledge_menu_hook) return false;

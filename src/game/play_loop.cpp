@@ -160,8 +160,7 @@ void bind_character() {
         load_pref_file(name);
     }
 
-    if (request_original_keys) set_option(option_id::rogue_like_commands, false);
-    if (request_roguelike_keys) set_option(option_id::rogue_like_commands, true);
+    apply_key_set_requests();
 
     if (terminal_windows[0]) terminal_activate(terminal_windows[0]);
     terminal_send_request(term_request::palette_changed, 0);
@@ -175,6 +174,18 @@ void bind_character() {
     player->game_running = 1;
     if (player->hp_now < 0) player->dead = 1;
     terminal_set_cursor_visible(false);
+}
+
+}  // namespace
+
+void apply_key_set_requests() {
+    if (request_original_keys) set_option(option_id::rogue_like_commands, false);
+    if (request_roguelike_keys) set_option(option_id::rogue_like_commands, true);
+}
+
+bool accept_death() {
+    const bool may_refuse = player->wizard_mode || player->character_mode == CHARACTER_MODE_BEGINNER;
+    return !may_refuse || prompt_yes_no("Die?");
 }
 
 void cheat_death() {
@@ -207,6 +218,8 @@ void cheat_death() {
     p.dungeon_level = 0;
 }
 
+namespace {
+
 void play_levels() {
     for (;;) {
         choose_music_for_danger(true);
@@ -215,8 +228,7 @@ void play_levels() {
         if (!player->game_running && !player->dead) return;
         settle_message_line();
         if (player->game_running && player->dead) {
-            const bool may_refuse = player->wizard_mode || player->character_mode == CHARACTER_MODE_BEGINNER;
-            if (!may_refuse || prompt_yes_no("Die?")) return;
+            if (accept_death()) return;
             cheat_death();
         } else if (player->dead) {
             return;

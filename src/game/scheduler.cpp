@@ -15,6 +15,8 @@
 turn_order_entry* turn_order_list = nullptr;
 int16_t turn_order_count = 0;
 static int turn_order_capacity = 0;
+void (*player_turn_hook)() = process_player_turn;
+void (*monster_turn_hook)(int index) = monster_take_turn;
 
 void allocate_turn_order_list() {
     free_turn_order_list();
@@ -94,13 +96,13 @@ void monsters_take_turns() {
     for (int e = 0; e < turn_order_count; e++) {
         const turn_order_entry entry = turn_order_list[e];
         if (entry.actor < 0) {
-            while (player->turn_energy >= 100 && !player->leave_level) process_player_turn();
+            while (player->turn_energy >= 100 && !player->leave_level) player_turn_hook();
             continue;
         }
         if (player->leave_level || !monster_list || entry.actor >= monster_list_size) continue;
         dungeon_monster& m = monster_list[entry.actor];
         if (m.race == 0 || m.energy < 100) continue;
         m.energy = static_cast<uint8_t>(m.energy - 100);
-        monster_take_turn(entry.actor);
+        monster_turn_hook(entry.actor);
     }
 }

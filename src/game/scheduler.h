@@ -26,5 +26,10 @@ int16_t turn_order_key(int after, int gain);
 bool turn_order_compare(void* list, void* scratch, int a, int b);
 void turn_order_swap(void* list, void* scratch, int a, int b);
 
+// What an actor's turn runs: process_player_turn and monster_take_turn
+// unless a test puts its own in.
+extern void (*player_turn_hook)();
+extern void (*monster_turn_hook)(int index);
+
 // Phase 0 of a game turn.
 void monsters_take_turns();
