@@ -50,7 +50,7 @@ void take_player_step(int direction, bool pickup) {
                 if (!confused) player->command_energy = 0;
             } else {
                 message_typed_sound(msg_hitwall, 0, "You feel a door blocking your way.");
-                remember_grid(y, x);
+                cave_info[y][x] |= cave_flags.remembered;
                 redraw_grid(y, x);
             }
         } else if (ft.flags & TF_WALL) {
@@ -59,7 +59,7 @@ void take_player_step(int direction, bool pickup) {
                 if (!confused) player->command_energy = 0;
             } else {
                 message_typed_sound(msg_hitwall, 0, "You feel a wall blocking your way.");
-                remember_grid(y, x);
+                cave_info[y][x] |= cave_flags.remembered;
                 redraw_grid(y, x);
             }
         } else {
@@ -67,7 +67,7 @@ void take_player_step(int direction, bool pickup) {
             if (known) {
                 if (!confused) player->command_energy = 0;
             } else {
-                remember_grid(y, x);
+                cave_info[y][x] |= cave_flags.remembered;
                 redraw_grid(y, x);
             }
         }
