@@ -1,16 +1,18 @@
 #pragma once
 // What the map code needs from objects, monsters, traps, lingering effects,
 // the target mode, skills and the status rows, reached through narrow hooks
-// until those modules exist. Every hook left unset means "nothing there".
+// so that tests can put doubles in. Every hook left unset means "nothing
+// there"; the object and skill hooks start on the real routines, the monster
+// hooks are installed with the monster list.
 
 #include <cstdint>
 
-// stand-in: objects. The first noticed object of the grid's pile: its kind
-// and noticed value. False when the pile holds no noticed object.
+// The first noticed object of the grid's pile: its kind and noticed value.
+// False when the pile holds no noticed object.
 extern bool (*pile_first_noticed_hook)(int y, int x, int16_t* kind, uint8_t* noticed);
-// stand-in: objects. Marks every object of the grid's pile noticed, except essences.
+// Marks every object of the grid's pile noticed, except essences.
 extern void (*pile_mark_noticed_hook)(int y, int x);
-// stand-in: objects. Every object lying on the floor: mode FLOOR_NOTICE_ALL
+// Every object lying on the floor: mode FLOOR_NOTICE_ALL
 // marks it noticed (not essences), FLOOR_NOTICE_OUTSIDE_VAULTS the same except
 // on vault grids, FLOOR_UNNOTICE_ALL marks it unnoticed.
 enum floor_notice_mode : uint8_t {
@@ -19,6 +21,11 @@ enum floor_notice_mode : uint8_t {
     FLOOR_UNNOTICE_ALL = 2,
 };
 extern void (*floor_objects_notice_hook)(floor_notice_mode mode);
+// The real routines the object and skill hooks start on (tests restore them).
+extern bool (*const default_pile_first_noticed)(int, int, int16_t*, uint8_t*);
+extern void (*const default_pile_mark_noticed)(int, int);
+extern void (*const default_floor_objects_notice)(floor_notice_mode);
+extern int (*const default_skill_blend)(int, int, int);
 
 // One monster slot as the map code sees it.
 struct map_monster_view {
@@ -31,8 +38,9 @@ struct map_monster_view {
     uint8_t mode = 0;        // behaviour mode; 25 is afraid
 };
 constexpr uint8_t MONSTER_MODE_AFRAID = 25;
-// stand-in: monsters. The monster list's size (slots 1 .. size - 1 are used)
-// and a read-only view of one slot (false for an empty or unknown slot).
+// The monster list's size (slots 1 .. size - 1 are used) and a read-only
+// view of one slot (false for an empty or unknown slot); the monster list
+// installs both when it is allocated.
 extern int (*monster_list_size_hook)();
 extern bool (*monster_view_hook)(int index, map_monster_view* out);
 // The two through their hooks; 0 and false while unset.
@@ -53,7 +61,7 @@ extern bool (*projection_bolt_look_hook)(int kind, int y, int x, uint8_t* attr, 
 // Unset, it behaves as a target mode the player cancelled.
 extern bool (*interactive_targeting_hook)(int mode);
 
-// stand-in: skills. skill_blend(skill, low, high); unset gives low.
+// skill_blend(skill, low, high); unset gives low.
 extern int (*skill_blend_hook)(int skill, int low, int high);
 int map_skill_blend(int skill, int low, int high);
 

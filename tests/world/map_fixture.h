@@ -194,14 +194,14 @@ protected:
     }
 
     void TearDown() override {
-        pile_first_noticed_hook = nullptr;
-        pile_mark_noticed_hook = nullptr;
-        floor_objects_notice_hook = nullptr;
+        pile_first_noticed_hook = default_pile_first_noticed;
+        pile_mark_noticed_hook = default_pile_mark_noticed;
+        floor_objects_notice_hook = default_floor_objects_notice;
         monster_list_size_hook = nullptr;
         monster_view_hook = nullptr;
         visible_trap_look_hook = nullptr;
         hide_all_traps_hook = nullptr;
-        skill_blend_hook = nullptr;
+        skill_blend_hook = default_skill_blend;
         refresh_status_item_hook = nullptr;
         interactive_targeting_hook = nullptr;
         effect_kind_at_grid_hook = nullptr;
