@@ -31,6 +31,7 @@
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
 #include "game/scheduler.h"
+#include "player/pending_updates.h"
 #include "world/level_storage.h"
 #include "world/gen_driver.h"
 #include "world/trap_list.h"
@@ -214,6 +215,7 @@ void game_data_init() {
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
+    install_pending_update_hooks();
     allocate_trap_list();
     install_trap_list_hooks();
     tval_colors.fill(1);

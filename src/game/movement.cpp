@@ -16,7 +16,9 @@
 #include "data/terrain.h"
 #include "game/options.h"
 #include "game/pickup.h"
-#include "game/movement_shims.h"
+#include "game/play_stand_ins.h"
+#include "game/stairs_walk.h"
+#include "objects/pack.h"
 #include "monsters/grid_swap.h"
 #include "objects/chest_traps.h"
 #include "objects/object_names.h"
@@ -466,7 +468,9 @@ void spike_command() {
     if (!can_spike_grid(ty, tx)) return;
     message_show("You jam the door with a spike.");
     jam_door(ty, tx);
-    use_up_pack_item(slot);
+    adjust_pack_count(slot, -1);
+    tell_pack_item_state(slot);
+    settle_pack_slot(slot);
 }
 
 int rest_value_of_reply(const char* reply) {

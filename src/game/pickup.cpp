@@ -12,7 +12,11 @@
 #include "core/screen.h"
 #include "data/object_data.h"
 #include "game/options.h"
-#include "game/pickup_shims.h"
+#include "objects/item_prompt.h"
+#include "objects/object_lists.h"
+#include "objects/object_stand_ins.h"
+#include "objects/pack.h"
+#include "player/pending_updates.h"
 #include "objects/floor_drops.h"
 #include "objects/object_names.h"
 #include "objects/piles.h"
@@ -346,6 +350,7 @@ void drop_pack_overflow() {
         adjust_pack_count(victim, -255);
         tell_pack_item_state(victim);
         settle_pack_slot(victim);
-        run_pending_work_stages();
+        if (player->pending_notice) handle_notice_flags();
+        process_pending_updates();
     }
 }

@@ -8,7 +8,7 @@
 #include "core/messages.h"
 #include "data/terrain.h"
 #include "game/movement.h"
-#include "game/movement_shims.h"
+#include "game/stairs_walk.h"
 #include "game/options.h"
 #include "player/player_record.h"
 #include "world/grids.h"

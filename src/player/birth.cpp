@@ -294,7 +294,7 @@ void ask_minimums() {
         put_text("Race   :", 4, 1);
         put_text_colored(COLOR_LIGHT_BLUE, format_static("%s", player_sex_record->name), 3, 10);
         std::string lower = race_name();
-        put_text_colored(COLOR_LIGHT_BLUE, lower.c_str(), 4, 10);
+        put_text_colored(COLOR_LIGHT_BLUE, lower.c_str(), 4, 10);  // before it is lowered below
         for (char& c : lower) c = static_cast<char>(char_to_lower(static_cast<uint8_t>(c)));
         set_cursor_position(7, 0);
         char text[512];

@@ -578,3 +578,47 @@ TEST_F(BirthTest, TheKitGoesIntoThePack) {
     EXPECT_TRUE(object_is_known(light));
     for (object_entry& o : inventory) clear_object_entry(&o);
 }
+
+TEST_F(BirthTest, OptionSummaryLines) {
+    auto summary = []() {
+        std::string s;
+        for (int row = 19; row <= 24; row++) s += row_text(row).substr(std::min<size_t>(50, row_text(row).size())) + "|";
+        return s;
+    };
+    set_option(option_id::birth_autoroll, false);
+    player->character_mode = CHARACTER_MODE_NORMAL;
+    show_birth_option_summary();
+    EXPECT_EQ(summary(), "        Birth Options:|-The standard game.|-Using manual rolling.||||");
+    EXPECT_EQ(row_text(3).substr(10), "Normal");
+
+    set_option(option_id::birth_autoroll, true);
+    set_option(option_id::birth_no_stores, true);
+    set_option(option_id::birth_no_artifacts, true);
+    set_option(option_id::birth_no_return_stair, true);
+    set_option(option_id::birth_smart_cheat, true);
+    show_birth_option_summary();
+    EXPECT_EQ(summary(),
+              "        Birth Options:|-The standard game.|-Using the autoroller.|-Cannot use stores.|-No "
+              "artifacts.|-No stairs back.|");
+    // Ironman has no stairs back anyway; the line goes and the rest moves up.
+    player->character_mode = CHARACTER_MODE_IRONMAN;
+    show_birth_option_summary();
+    EXPECT_EQ(summary(),
+              "        Birth Options:|-No return until victorious.|-Using the autoroller.|-Cannot use "
+              "stores.|-No artifacts.|-Monsters cheat-learn.|");
+    EXPECT_EQ(row_text(3).substr(10), "Ironman");
+}
+
+TEST_F(BirthScreenTest, MinimumScreenOfARaceAboveEighteen) {
+    set_option(option_id::birth_autoroll, true);
+    load_keys("bg\\e\\e\\e\\e\\e\\e{dump}y\\r\\rx");  // a Half-Troll
+    ASSERT_TRUE(run_birth_screens());
+    const std::string screen = dumps();
+    EXPECT_NE(screen.find("Strength     : (Max of 18/30):"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Intelligence : (Max of 13):"), std::string::npos);
+    EXPECT_NE(screen.find("Constitution : (Max of 18/30):"), std::string::npos);
+    EXPECT_NE(screen.find("beyond what any half-"), std::string::npos) << screen;  // lower case in the text
+    EXPECT_NE(screen.find("Race   : Half-Troll"), std::string::npos);
+    EXPECT_NE(screen.find("Most adventurers will meet your criteria."), std::string::npos);
+    EXPECT_EQ(player->nourishment, 19999);
+}
