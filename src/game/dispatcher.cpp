@@ -7,6 +7,7 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "game/interface_commands.h"
+#include "game/object_commands.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
 #include "world/map_draw.h"
@@ -28,6 +29,17 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['>'] = go_down_command;
     t['?'] = help_command;
     t['M'] = reduced_map_command;
+    t['i'] = inventory_command;
+    t['e'] = equipment_command;
+    t['w'] = wield_command;
+    t['t'] = take_off_command;
+    t['d'] = drop_command;
+    t['k'] = destroy_command;
+    t['I'] = examine_command;
+    t['{'] = inscribe_command;
+    t['}'] = uninscribe_command;
+    t['F'] = refill_command;
+    t[ctrl('E')] = toggle_item_windows_command;
     return t;
 }
 

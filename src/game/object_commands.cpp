@@ -628,6 +628,14 @@ void examine_object(const object_entry* given, bool full)
     pop_screen();
 }
 
+void examine_command() { examine_object(nullptr, false); }
+
+void toggle_item_windows_command()
+{
+    toggle_inven_equip_windows();
+    if (refresh_subwindows_hook) refresh_subwindows_hook();
+}
+
 void uninscribe_command()
 {
     int slot = 0;

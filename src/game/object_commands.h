@@ -21,6 +21,10 @@ void drop_command();
 void destroy_command();
 // Without an object the player chooses one; full shows everything known of it.
 void examine_object(const object_entry* o, bool full);
+// 'I': examine_object with no object.
+void examine_command();
+// Ctrl-E: the sub-windows of the pack show the equipment and back.
+void toggle_item_windows_command();
 void uninscribe_command();
 void inscribe_command();
 void refill_command();
