@@ -10,6 +10,7 @@
 #include "game/movement.h"
 #include "game/pickup.h"
 #include "game/running.h"
+#include "game/object_commands.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
 #include "world/map_draw.h"
@@ -37,6 +38,17 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['g'] = pickup_command;
     t['j'] = spike_command;
     t['s'] = search_command;
+    t['i'] = inventory_command;
+    t['e'] = equipment_command;
+    t['w'] = wield_command;
+    t['t'] = take_off_command;
+    t['d'] = drop_command;
+    t['k'] = destroy_command;
+    t['I'] = examine_command;
+    t['{'] = inscribe_command;
+    t['}'] = uninscribe_command;
+    t['F'] = refill_command;
+    t[ctrl('E')] = toggle_item_windows_command;
     return t;
 }
 
