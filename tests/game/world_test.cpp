@@ -136,10 +136,11 @@ TEST_F(WorldTest, RegenerationKeepsItsFraction) {
         int now_after, fraction_after;
     };
     const regen_case table[] = {
-        {10, 50, 9000, 300, 12, 4400},  // 15000 + 9000 + 400 = 24400
-        {10, 50, 0, 100, 10, 5400},     // less than one whole point
-        {49, 50, 9999, 10000, 50, 0},   // reaching the maximum drops the fraction
-        {50, 50, 1234, 10000, 50, 1234},  // already full: untouched
+        // 30 is the rate of the fixture's well-fed character.
+        {10, 50, 9000, 30, 11, 900},   // 1500 + 9000 + 400 = 10900
+        {10, 50, 0, 30, 10, 1900},     // less than one whole point
+        {49, 50, 9999, 30, 50, 0},     // reaching the maximum drops the fraction
+        {50, 50, 1234, 30, 50, 1234},  // already full: untouched
     };
     for (const regen_case& c : table) {
         SCOPED_TRACE(testing::Message() << c.now << "/" << c.max << " rate " << c.rate);
@@ -154,6 +155,8 @@ TEST_F(WorldTest, RegenerationKeepsItsFraction) {
         player->mana_regen_rate = static_cast<int16_t>(c.rate);
         player->pending_redraw = 0;
         process_world();
+        EXPECT_EQ(player->hp_regen_rate, c.rate);
+        EXPECT_EQ(player->mana_regen_rate, c.rate);
         EXPECT_EQ(player->hp_now, c.now_after);
         EXPECT_EQ(player->hp_fraction, c.fraction_after);
         EXPECT_EQ(player->mana_now, c.now_after);
