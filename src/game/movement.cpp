@@ -505,6 +505,8 @@ void rest_command() {
     terminal_refresh();
 }
 
+// stand-in: the alter command opens plain doors only; locks, jams and traps
+// are refused at no cost.
 void alter_grid_stand_in(int) {
     const int d = player->command_direction;
     const int y = player->pos_y + keypad_offsets[d].y, x = player->pos_x + keypad_offsets[d].x;
@@ -524,6 +526,8 @@ void alter_grid_stand_in(int) {
     interrupt_player(0);
 }
 
+// stand-in: fire spares the carried objects until the elemental damage to
+// them exists.
 void fire_damage_player(int amount, const char* message, const char* cause) {
     if (player->immunity_flags[IMMUNE_FIRE]) return;
     if (player->resist_flags[RESIST_FIRE]) amount = (amount + 2) / 3;

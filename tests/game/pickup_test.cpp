@@ -205,3 +205,41 @@ TEST_F(pickup_test, AnOverflowingPackDropsTheHighestSlotWhenAllAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(pickup_test, APlainStepTellsWhatLiesThereAndAFullPackSaysSo) {
+    set_option(option_id::query_floor, false);
+    const int first = first_kind_of(tval.spike);
+    // Unaware on a dark grid: the player feels the object.
+    const int16_t dark = floor_kind(first);
+    EXPECT_EQ(pick_up_objects(0), 0);
+    char felt[160];
+    format_object_name(felt, sizeof felt, &object_list[dark], 1, 3);
+    EXPECT_TRUE(logged(std::string("You feel ") + felt + "."));
+    remove_all_objects();
+    cave_info[1][2] |= cave_flags.glowing;
+    const int16_t one = floor_kind(first);
+    char name[160];
+    format_object_name(name, sizeof name, &object_list[one], 1, 3);
+    EXPECT_EQ(pick_up_objects(0), 0);
+    EXPECT_TRUE(logged(std::string("You see ") + name + "."));
+    floor_kind(first + 1);
+    EXPECT_EQ(pick_up_objects(0), 0);
+    EXPECT_TRUE(logged("You see a pile of 2 items."));
+
+    // A full pack: one object is named, several are not.
+    for (int s = 0; s < 23; s++) inventory[s] = known(first_kind_of(tval.bottle), 1);
+    inventory[0].k_idx = static_cast<int16_t>(first + 2);  // nothing there stacks with the floor
+    player->pack_count = 23;
+    player->undisturbed_turn = 0;
+    set_up_message_log();
+    EXPECT_EQ(pick_up_objects(2), 0);
+    EXPECT_TRUE(logged("You have no room for any of the items on the floor."));
+    remove_all_objects();
+    floor_kind(first);
+    EXPECT_EQ(pick_up_objects(2), 0);
+    EXPECT_TRUE(logged(std::string("You have no room for ") + name + "."));
+}
+
+}  // namespace
