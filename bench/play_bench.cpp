@@ -12,7 +12,6 @@
 #include "core/terminal.h"
 #include "data/init.h"
 #include "data/lib_paths.h"
-#include "game/generation_wiring.h"
 #include "game/level_loop.h"
 #include "game/play_loop.h"
 #include "game/player_turn.h"
@@ -69,7 +68,6 @@ bool set_up_level() {
     if (init_dos_display(1, argv) != 0) return false;
     set_lib_paths(lib->c_str());
     game_data_init();
-    install_generation_services();
     rng_seed_table(42);
     rng_quick_mode = 0;
 
