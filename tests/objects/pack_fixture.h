@@ -120,6 +120,7 @@ protected:
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
     }
+    static uint8_t cell_color(int row, int col) { return terminal_windows[0]->written_grid->color_rows[row][col]; }
     static std::string screen_text() {
         std::string all;
         for (int r = 0; r < terminal_windows[0]->height; r++) all += row_text(r) + "\n";
