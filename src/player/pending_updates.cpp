@@ -105,8 +105,8 @@ void draw_command_list() {
     static const char* const acts_rogue[] = {" c  Close a door         ", " D  Disarm a trap        ", " f  Force a door         ",
                                              " o  Open a door          ", " +  Alter grid           ", " *  Target monster       ",
                                              " $  Advance skills       ", " [  Use talents          "};
+    // The diagram's last line ends its group.
     help_entries(rogue ? diagram_rogue : diagram, 3, width);
-    print_help_entry("\n", 0, width);
     gap(17);
     help_entries(rogue ? looks_rogue : looks, 8, width);
     print_help_entry("\n", 0, width);

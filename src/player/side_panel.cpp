@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/format.h"
 #include "core/screen.h"
@@ -65,12 +66,92 @@ enum colour : uint8_t {
     LIGHT_GREEN = 13, LIGHT_BLUE = 14, LIGHT_UMBER = 15, EXTENDED = 16,
 };
 
-constexpr const char* BLANKS = "             ";  // 13
-
 constexpr int ROW_NAME = 1, ROW_TITLE = 2, ROW_EXP = 4, ROW_GOLD = 5, ROW_GEAR = 6, ROW_STAT = 7, ROW_SHAPE = 13,
               ROW_ARMOUR = 14, ROW_HP = 15, ROW_SP = 16, ROW_HEALTH = 17;
 
-void put(int colour, const char* text, int row, int column) { put_text_colored(colour, text, row, column); }
+// A field is composed off screen and written once, so that drawing the same
+// field again changes no cell and a refresh sends nothing.
+struct field_composer {
+    int row = 0, first = 0, width = 0, cursor = 0;
+    std::array<uint8_t, 256> chars{};
+    std::array<uint8_t, 256> colours{};
+};
+field_composer* composing = nullptr;
+
+class compose_field {
+public:
+    compose_field(int row, int first, int width) {
+        f.row = row;
+        f.first = first;
+        f.width = std::clamp(width, 0, 256);
+        f.cursor = first;
+        f.chars.fill(' ');
+        f.colours.fill(1);
+        outer = composing;
+        composing = &f;
+    }
+    ~compose_field();
+    compose_field(const compose_field&) = delete;
+    compose_field& operator=(const compose_field&) = delete;
+
+private:
+    field_composer f;
+    field_composer* outer = nullptr;
+};
+
+void put_cell(int colour, char c, int row, int column);
+
+// Written into the field around it when there is one, else to the window.
+compose_field::~compose_field() {
+    composing = outer;
+    for (int i = 0; i < f.width; i++) put_cell(f.colours[i], static_cast<char>(f.chars[i]), f.row, f.first + i);
+}
+
+bool in_field(int row, int column) {
+    return composing && row == composing->row && column >= composing->first &&
+           column < composing->first + composing->width;
+}
+
+void put_cell(int colour, char c, int row, int column) {
+    if (in_field(row, column)) {
+        composing->chars[column - composing->first] = static_cast<uint8_t>(c);
+        composing->colours[column - composing->first] = static_cast<uint8_t>(colour);
+    } else if (!composing || row != composing->row) {
+        terminal_put_char(column, row, static_cast<uint8_t>(colour), static_cast<uint8_t>(c));
+    }
+}
+
+void put(int colour, const char* text, int row, int column) {
+    if (composing && row == composing->row) {
+        for (int i = 0; text[i]; i++) put_cell(colour, text[i], row, column + i);
+    } else {
+        put_text_colored(colour, text, row, column);
+    }
+}
+
+void cursor_at(int* x, int* y) {
+    if (composing) {
+        *x = composing->cursor;
+        *y = composing->row;
+    } else {
+        terminal_get_cursor(x, y);
+    }
+}
+void move_cursor(int x, int y) {
+    if (composing && y == composing->row) {
+        composing->cursor = x;
+    } else {
+        terminal_move_cursor(x, y);
+    }
+}
+void add_text(int colour, const char* text) {
+    if (composing) {
+        put(colour, text, composing->row, composing->cursor);
+        composing->cursor += static_cast<int>(std::strlen(text));
+    } else {
+        terminal_add_text(-1, static_cast<uint8_t>(colour), text);
+    }
+}
 
 bool item_on_row(int kind) { return refresh_status_item(kind, true); }
 
@@ -268,7 +349,7 @@ void draw_quest(int row) {
     put(colour, text, row, 6);
     if (monster_kind_list && rec.race > 0 && rec.race < size_limits.monster_races) {
         const monster_kind& r = monster_kind_list[rec.race];
-        terminal_put_char(10, row, r.attr, r.char_);
+        put_cell(r.attr, static_cast<char>(r.char_), row, 10);
     }
 }
 
@@ -301,7 +382,10 @@ void draw_target(int row) {
     }
     int colour = SLATE;
     if (cave_info && grid_in_level(ty, tx) && (cave_info[ty][tx] & cave_flags.in_view)) {
-        colour = projection_reaches(player->pos_y, player->pos_x, ty, tx, 0) > 0 ? LIGHT_GREEN : WHITE;
+        // A bolt stops at the first creature: it reaches only with none in the way.
+        colour = projection_reaches(player->pos_y, player->pos_x, ty, tx, projection_flags.stop_at_creature) == 2
+                     ? LIGHT_GREEN
+                     : WHITE;
     }
     char text[32];
     format_bounded(text, sizeof text, "(%s %d)", dir, grid_distance(player->pos_y, player->pos_x, ty, tx));
@@ -340,7 +424,7 @@ void draw_attack_marks(int row) {
     int column = 0;
     auto mark = [&](bool on, char c, int colour) {
         if (!on) return;
-        terminal_put_char(column++, row, static_cast<uint8_t>(colour), static_cast<uint8_t>(c));
+        put_cell(colour, c, row, column++);
     };
     mark(p.counter_acid_brand, 'A', SLATE);
     mark(p.counter_elec_brand, 'E', BLUE);
@@ -380,19 +464,18 @@ void draw_protection_row(int row) {
     const player_record& p = *player;
     const bool caster = p.realm == 2 || p.realm == 4;
     const bool realm_row = item_on_row(STATUS_ITEM_REALM);
-    int column = 2;
+    // Each mark has its own place: 2, 5, 7, 9 and 11.
     if (!(caster && realm_row)) {
         if (p.counter_holy_aura) {
-            put(BLUE, "H ", row, column);
+            put(BLUE, "H ", row, 2);
         } else if (p.counter_blessed) {
-            put(p.realm == 4 ? EXTENDED : p.realm == 2 ? LIGHT_BLUE : LIGHT_SLATE, "B ", row, column);
+            put(p.realm == 4 ? EXTENDED : p.realm == 2 ? LIGHT_BLUE : LIGHT_SLATE, "B ", row, 2);
         }
-        column += 3;
-        if (p.counter_evil_protection) put(LIGHT_SLATE, "P ", row, column);
+        if (p.counter_evil_protection) put(LIGHT_SLATE, "P ", row, 5);
     }
-    if (p.counter_shield && !realm_row) put(LIGHT_UMBER, "S ", row, column += 2);
-    if (p.counter_steelskin) put(SLATE, "S ", row, column += 2);
-    if (p.counter_res_damage) put(UMBER, "D ", row, column += 2);
+    if (p.counter_shield && !realm_row) put(LIGHT_UMBER, "S ", row, 7);
+    if (p.counter_steelskin) put(SLATE, "S ", row, 9);
+    if (p.counter_res_damage) put(UMBER, "D ", row, 11);
 }
 
 void draw_noise_row(int row) {
@@ -423,13 +506,16 @@ void draw_noise_row(int row) {
 
 }  // namespace
 
-int status_row_count() { return std::max(window_height() - STATUS_ROW_FIRST - 1, 0); }
+int status_row_count() {
+    const term_window* main_window = terminal_windows[0];
+    return main_window ? std::max(main_window->height - STATUS_ROW_FIRST - 1, 0) : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Side panel
 
 void panel_show_name() {
-    put(WHITE, BLANKS, ROW_NAME, 0);
+    compose_field field(ROW_NAME, 0, 13);
     char name[16];
     int n = 0;
     const char* full = player_settings.full_name;
@@ -439,7 +525,7 @@ void panel_show_name() {
 }
 
 void panel_show_title() {
-    put(WHITE, BLANKS, ROW_TITLE, 0);
+    compose_field field(ROW_TITLE, 0, 13);
     char title[16];
     format_bounded(title, sizeof title, "%.12s", choose_player_title(12, true, false));
     put(LIGHT_BLUE, title, ROW_TITLE, 0);
@@ -461,14 +547,15 @@ void panel_show_gold() {
 }
 
 void panel_show_equipment_chars() {
+    compose_field field(ROW_GEAR, 0, 12);
     for (int slot = inventory_slot.weapon; slot <= inventory_slot.feet; slot++) {
         uint8_t attr, chr;
         gear_symbol(slot, &attr, &chr);
-        terminal_put_char(slot - inventory_slot.weapon, ROW_GEAR, attr, chr);
+        put_cell(attr, static_cast<char>(chr), ROW_GEAR, slot - inventory_slot.weapon);
     }
     if (player->unarmed_active) {
         const char mark = player->unarmed_style == SKILL_KARATE ? 'K' : player->unarmed_style == SKILL_WRESTLING ? 'W' : '*';
-        terminal_put_char(0, ROW_GEAR, SLATE, static_cast<uint8_t>(mark));
+        put_cell(SLATE, mark, ROW_GEAR, 0);
     }
 }
 
@@ -480,6 +567,7 @@ void panel_show_stat(int stat) {
     const bool low = player->stat_now[stat] < player->stat_perm[stat];
     char value[16];
     format_stat_value(value, sizeof value, player->stat_effective[stat]);
+    compose_field field(row, 0, 12);
     put(WHITE, low ? drained[stat] : full[stat], row, 0);
     put(low ? YELLOW : LIGHT_GREEN, value, row, 6);
     if (player->stat_perm[stat] == 118) put(WHITE, "!", row, 3);
@@ -534,6 +622,7 @@ void draw_health_bar(int monster, int row, int column) {
         put(EXTENDED, "[??????????]", row, column);
         return;
     }
+    compose_field field(row, column, 12);
     const int pct = health_percent(*m);
     int colour = percent_colour(pct);
     if (m->fear) colour = EXTENDED;
@@ -579,11 +668,11 @@ void status_show_hunger() {
 
 int status_append_word(uint8_t colour, const char* text, int limit) {
     int x = 0, y = 0;
-    terminal_get_cursor(&x, &y);
+    cursor_at(&x, &y);
     const int len = static_cast<int>(std::strlen(text));
     if (y == 0 || x + len >= limit) return 1;
-    terminal_add_text(-1, colour, text);
-    terminal_add_text(-1, WHITE, " ");
+    add_text(colour, text);
+    add_text(WHITE, " ");
     return 0;
 }
 
@@ -597,15 +686,14 @@ int status_show_opposition_letters(int limit) {
     for (const opposition& o : oppositions) any = any || player->*o.counter != 0;
     if (!any) return 0;
     int x = 0, y = 0;
-    terminal_get_cursor(&x, &y);
+    cursor_at(&x, &y);
+    std::optional<compose_field> own;
+    if (!composing) own.emplace(y, x, std::min(std::max(window_width() - x, 0), 12));
     if (status_append_word(DARK, "A E F C P L", limit) != 0) return 1;
-    int after_x = 0, after_y = 0;
-    terminal_get_cursor(&after_x, &after_y);
     for (int i = 0; i < 6; i++) {
         const opposition& o = oppositions[i];
-        if (player->*o.counter) terminal_put_char(x + 2 * i, y, o.colour, static_cast<uint8_t>(o.letter));
+        if (player->*o.counter) put_cell(o.colour, o.letter, y, x + 2 * i);
     }
-    terminal_move_cursor(after_x, after_y);
     return 0;
 }
 
@@ -614,8 +702,8 @@ void status_show_conditions() {
     const int width = window_width();
     const int row = bottom_row();
     const int limit = width - 42;
-    if (width - 43 >= 7) erase_cells(row, 7, width - 43 - 7 + 1);
-    terminal_move_cursor(7, row);
+    compose_field field(row, 7, std::max(width - 43 - 7 + 1, 0));
+    move_cursor(7, row);
     auto word = [limit](int colour, const char* text) {
         return status_append_word(static_cast<uint8_t>(colour), text, limit) == 0;
     };
@@ -685,9 +773,9 @@ void status_show_activity() {
         } else if (p.rest_turns == -2) {
             format_bounded(text, sizeof text, "Rest &&&&&");
         } else if (p.rest_turns >= 1000) {
-            format_bounded(text, sizeof text, "Rest %4d00", p.rest_turns / 100);
+            format_bounded(text, sizeof text, "Rest%4d00", p.rest_turns / 100);
         } else {
-            format_bounded(text, sizeof text, "Rest %5d", p.rest_turns);
+            format_bounded(text, sizeof text, "Rest%6d", p.rest_turns);
         }
     } else if (p.command_repeats > 0) {
         if (p.command_repeats >= 1000) {
@@ -773,9 +861,11 @@ void status_show_depth() {
 // Status rows
 
 void draw_status_row(int kind, int row, int n) {
-    if (screen_overlay_state != 0) return;
+    // Outside a game (creation, loading) the main window shows other screens.
+    if (screen_overlay_state != 0 || !game_in_progress) return;
     const player_record& p = *player;
-    put(WHITE, BLANKS, row, 0);
+    // Kept within the panel's 13 columns: the map starts at column 13.
+    compose_field field(row, 0, 13);
     char text[48];
     switch (kind) {
     case STATUS_ITEM_CLOSEST_HEALTH: draw_closest_health(row, n); break;
@@ -837,7 +927,7 @@ void draw_status_row(int kind, int row, int n) {
     case STATUS_ITEM_REALM: draw_realm_marks(row); break;
     case STATUS_ITEM_ATTACK: draw_attack_marks(row); break;
     case STATUS_ITEM_OPPOSITIONS:
-        terminal_move_cursor(0, row);
+        move_cursor(0, row);
         status_show_opposition_letters(13);
         break;
     case STATUS_ITEM_FEAR: draw_fear_row(row); break;
@@ -852,7 +942,7 @@ void draw_status_row(int kind, int row, int n) {
         break;
     case STATUS_ITEM_NOISE: draw_noise_row(row); break;
     case STATUS_ITEM_INVISIBILITY:
-        terminal_move_cursor(0, row);
+        move_cursor(0, row);
         status_show_invisibility(13);
         break;
     default: break;

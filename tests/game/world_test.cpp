@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "data/lib_paths.h"
 #include "player/skills.h"
@@ -132,34 +133,43 @@ TEST_F(WorldTest, FoodUse) {
 
 TEST_F(WorldTest, RegenerationKeepsItsFraction) {
     struct regen_case {
-        int now, max, fraction, rate;
-        int now_after, fraction_after;
+        int now, max, fraction;
     };
-    const regen_case table[] = {
-        {10, 50, 9000, 300, 12, 4400},  // 15000 + 9000 + 400 = 24400
-        {10, 50, 0, 100, 10, 5400},     // less than one whole point
-        {49, 50, 9999, 10000, 50, 0},   // reaching the maximum drops the fraction
-        {50, 50, 1234, 10000, 50, 1234},  // already full: untouched
-    };
+    // Whole points, a part of a point carried over, reaching the maximum, full.
+    const regen_case table[] = {{10, 1000, 9000}, {10, 50, 0}, {999, 1000, 9999}, {50, 50, 1234}};
     for (const regen_case& c : table) {
-        SCOPED_TRACE(testing::Message() << c.now << "/" << c.max << " rate " << c.rate);
+        SCOPED_TRACE(testing::Message() << c.now << "/" << c.max << " fraction " << c.fraction);
         SetUp();
+        player->nourishment = 12000;  // well fed: the rate is not 0
+        const int hp_rate = compute_hp_regen_rate();
+        const int mana_rate = compute_mana_regen_rate();
+        ASSERT_GT(hp_rate, 0);
+        ASSERT_GT(mana_rate, 0);
         player->hp_now = static_cast<int16_t>(c.now);
         player->hp_max = static_cast<int16_t>(c.max);
         player->hp_fraction = static_cast<uint16_t>(c.fraction);
-        player->hp_regen_rate = static_cast<int16_t>(c.rate);
         player->mana_now = static_cast<int16_t>(c.now);
         player->mana_max = static_cast<int16_t>(c.max);
         player->mana_fraction = static_cast<uint16_t>(c.fraction);
-        player->mana_regen_rate = static_cast<int16_t>(c.rate);
         player->pending_redraw = 0;
         process_world();
-        EXPECT_EQ(player->hp_now, c.now_after);
-        EXPECT_EQ(player->hp_fraction, c.fraction_after);
-        EXPECT_EQ(player->mana_now, c.now_after);
-        EXPECT_EQ(player->mana_fraction, c.fraction_after);
-        EXPECT_EQ((player->pending_redraw & pending_redraw.hp) != 0, c.now_after != c.now);
-        EXPECT_EQ((player->pending_redraw & pending_redraw.mana) != 0, c.now_after != c.now);
+        for (const auto& [now, fraction, rate, bit] :
+             {std::tuple{player->hp_now, player->hp_fraction, hp_rate, pending_redraw.hp},
+              std::tuple{player->mana_now, player->mana_fraction, mana_rate, pending_redraw.mana}}) {
+            int want_now = c.now, want_fraction = c.fraction;
+            if (c.now < c.max) {
+                const int v = rate * c.max + c.fraction + 400;
+                want_now = c.now + v / 10000;
+                want_fraction = v % 10000;
+                if (want_now >= c.max) {
+                    want_now = c.max;
+                    want_fraction = 0;
+                }
+            }
+            EXPECT_EQ(now, want_now);
+            EXPECT_EQ(fraction, want_fraction);
+            EXPECT_EQ((player->pending_redraw & bit) != 0, want_now != c.now);
+        }
     }
 }
 
@@ -275,4 +285,37 @@ TEST_F(WorldTest, TutorialHintNeedsAnEmptyScoreFile) {
     }
     string_release(lib_dir_apex);
     lib_dir_apex = saved;
+}
+
+TEST_F(WorldTest, ListsAreCompactedWithin32OfTheirLimits) {
+    player_turn_hook = [] {};
+    struct compaction_case {
+        bool monsters;
+        int below_limit;
+        bool compacted;
+    };
+    const compaction_case table[] = {{true, 32, false}, {true, 31, true}, {false, 32, false}, {false, 31, true}};
+    for (const compaction_case& c : table) {
+        SCOPED_TRACE(testing::Message() << (c.monsters ? "monsters" : "objects") << " at the limit less "
+                                        << c.below_limit);
+        SetUp();
+        player_turn_hook = [] {};
+        player->turn_energy = 0;
+        set_up_message_log();
+        // Only the counts matter for the test; the slots stay empty.
+        if (c.monsters) {
+            monster_count = static_cast<int16_t>(size_limits.monsters - c.below_limit);
+            monster_list_size = 1;
+        } else {
+            object_count = static_cast<int16_t>(size_limits.objects - c.below_limit);
+            object_list_size = 1;
+        }
+        run_game_turn();
+        EXPECT_EQ(logged("Compacting monsters..."), c.monsters && c.compacted);
+        EXPECT_EQ(logged("Compacting objects..."), !c.monsters && c.compacted);
+        monster_count = 0;
+        object_count = 0;
+        clear_monster_list();
+        remove_all_objects();
+    }
 }
