@@ -287,3 +287,29 @@ TEST_F(pickup_test, ALongPileListsItsFirst23) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(pickup_test, EssencesCountUpTo250AndBringThePouch) {
+    const int essence = first_kind_of(tval.essence);
+    const int sub_type = object_kind_list[essence].sval;
+    player->essences[sub_type] = 248;
+    floor_kind(essence, 5);
+    EXPECT_EQ(pick_up_objects(0), 0);  // not a pack object
+    EXPECT_EQ(player->essences[sub_type], 250);
+    EXPECT_EQ(pile_size(), 0);
+    const object_entry& pouch = inventory[inventory_slot.pouch];
+    ASSERT_NE(pouch.k_idx, 0);
+    EXPECT_EQ(pouch.tval, 99);
+    EXPECT_TRUE(pouch.knowledge & object_knowledge.known);
+    EXPECT_EQ(player->worn_count, 1);
+    EXPECT_EQ(player->carried_weight, pouch.weight);
+
+    // A second find keeps the one pouch.
+    floor_kind(essence, 1);
+    pick_up_objects(0);
+    EXPECT_EQ(player->worn_count, 1);
+    EXPECT_EQ(player->essences[sub_type], 250);
+}
+
+}  // namespace
