@@ -365,6 +365,44 @@ TEST_F(ObjectCommandsTest, ShapeChangedDropsOnlyFromThePack) {
     player->shape = 0;
 }
 
+TEST_F(ObjectCommandsTest, AThirdRingReplacesTheChosenOne) {
+    place(26, known(tval.ring, 1));
+    place(27, known(tval.ring, 2));
+    place(0, known(tval.ring, 3));
+    run(wield_command, "a{dump}c", 'w');
+    EXPECT_NE(dumped().find("Replace which ring?"), std::string::npos) << dumped();
+    EXPECT_EQ(inventory[26].sval, 3);
+    EXPECT_EQ(inventory[27].sval, 2);
+    EXPECT_EQ(inventory[0].sval, 1);
+    EXPECT_EQ(player->worn_count, 2);
+    EXPECT_EQ(player->command_energy, 100);
+    // Cancelling the ring choice costs nothing.
+    run(wield_command, "a\\e", 'w');
+    EXPECT_EQ(player->command_energy, 0);
+    EXPECT_EQ(inventory[0].sval, 1);
+    // A throwing weapon may go to the hand instead of the quiver.
+    place(1, known(tval.sword, 1));
+    set_up_message_log();
+    run(wield_command, "b{dump}n", 'w');
+    EXPECT_NE(dumped().find("Put this throwing weapon in the quiver?"), std::string::npos);
+    EXPECT_EQ(inventory[24].sval, 1);
+}
+
+TEST_F(ObjectCommandsTest, LightsThatCannotBeRefilled) {
+    struct refusal_case {
+        int sval;
+        const char* text;
+    } table[] = {{2, "Your light cannot be refilled."}, {0, "You have no extra torches."}, {1, "You have no sources of oil."}};
+    for (const refusal_case& c : table) {
+        SCOPED_TRACE(c.text);
+        set_up_message_log();
+        place(29, known(tval.light, c.sval));
+        run(refill_command, "", 'F');
+        EXPECT_TRUE(logged(c.text));
+        EXPECT_EQ(player->command_energy, 0);
+    }
+}
+
 TEST_F(ObjectCommandsTest, RefillingLights) {
     run(refill_command, "", 'F');
     EXPECT_TRUE(logged("You are not wielding a light."));
