@@ -31,6 +31,9 @@
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
 #include "world/level_storage.h"
+#include "world/gen_driver.h"
+#include "world/gen_services.h"
+#include "world/trap_list.h"
 #include "world/view.h"
 
 // ---------------------------------------------------------------------------
@@ -199,6 +202,7 @@ void game_data_init() {
     show_news_screen();
     check_score_file();
     load_data_files();
+    check_generator_terrain();
 
     init_note("[Initializing arrays... (other)]");
     set_up_macro_table();
@@ -209,6 +213,9 @@ void game_data_init() {
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
+    allocate_trap_list();
+    install_trap_list_hooks();
+    install_generation_services();
     tval_colors.fill(1);
 
     load_store_file();
@@ -232,6 +239,7 @@ void game_data_cleanup() {
     macro_trigger_names_free();
     free_alloc_tables();
     free_level_storage();
+    free_trap_list();
     free_monster_lists();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
