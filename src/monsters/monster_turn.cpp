@@ -14,7 +14,9 @@
 #include "monsters/movement.h"
 #include "monsters/placement.h"
 #include "monsters/random_line.h"
-#include "monsters/turn_shim.h"
+#include "game/play_loop.h"
+#include "game/player_turn.h"
+#include "game/scheduler.h"
 #include "monsters/turn_stand_ins.h"
 #include "monsters/turn_support.h"
 #include "player/player_record.h"
@@ -328,7 +330,7 @@ bool player_hidden_from_monster(int index, bool close_rule) {
 
 void monster_take_turn(int index) {
     dungeon_monster* m = monster_at_slot(index);
-    if (!m) return;
+    if (!m || !monster_kind_list || !monster_memory_list) return;
     const monster_kind& r = race_of(*m);
     // A target read from outside lying off the level is no target.
     if (monster_has_target(*m) && !grid_in_level(m->target_y, m->target_x)) clear_monster_target(*m);

@@ -10,7 +10,9 @@
 #include "monsters/monster_names.h"
 #include "monsters/movement.h"
 #include "monsters/placement.h"
-#include "monsters/turn_shim.h"
+#include "game/play_loop.h"
+#include "game/player_turn.h"
+#include "game/scheduler.h"
 #include "monsters/turn_stand_ins.h"
 #include "monsters/turn_support.h"
 #include "player/player_record.h"
@@ -140,7 +142,7 @@ void foe_jitter(int index, const dungeon_monster& m) {
 
 void monster_upkeep(int index) {
     dungeon_monster* m = monster_at_slot(index);
-    if (!m) return;
+    if (!m || !monster_kind_list || !monster_memory_list) return;
     const monster_kind& r = race_of(*m);
     const bool seen = m->visibility == 2 && !(m->status & monster_status.disguised) && !player->counter_hallucinating;
     const bool announced = seen && (option_on(option_id::disturb_move) || (m->status & monster_status.in_view));
