@@ -404,7 +404,11 @@ void monster_step_toward(int index, int ty, int tx, bool afraid) {
                 }
             }
             if (afraid) {
-                if (i == 0 && y == py && x == px) continue;
+                // Passed over before it counts as the primary's chance.
+                if (i == 0 && y == py && x == px) {
+                    c0 = 0;
+                    continue;
+                }
                 if (m->visibility) {
                     if (!(cave_info[m->y][m->x] & cave_flags.in_view)) {
                         if (cave_info[y][x] & cave_flags.in_view) {
@@ -444,7 +448,7 @@ void monster_step_toward(int index, int ty, int tx, bool afraid) {
                     }
                     continue;
                 }
-                if (inside[0]) {
+                if (c0 > 0) {
                     chosen = 0;
                     break;
                 }
