@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,18 @@ protected:
         }
         return false;
     }
+    // How often the text was logged, repeats (" <n>x") included.
     static int logged_times(const char* text) {
         int n = 0;
-        for (int i = 0; i < logged_message_count(); i++) n += std::string(logged_message_text(i)) == text;
+        const std::string wanted = text;
+        for (int i = 0; i < logged_message_count(); i++) {
+            const std::string line = logged_message_text(i);
+            if (line == wanted) {
+                n++;
+            } else if (line.rfind(wanted + " <", 0) == 0 && line.back() == '>') {
+                n += std::atoi(line.c_str() + wanted.size() + 2);
+            }
+        }
         return n;
     }
 };
