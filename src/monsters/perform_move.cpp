@@ -83,14 +83,20 @@ void handle_objects(int index, dungeon_monster* m, move_lessons& learned) {
             continue;
         }
         if (takes) {
-            // Only an object the monster really received leaves the floor.
-            if (!give_object_to_monster(index, o)) continue;
+            // The floor slot is freed first, so that handing the object over
+            // never compacts the list under this loop; an object the monster
+            // could not receive goes back on the grid.
+            const object_entry taken = o;
+            remove_object_by_index(o_index);
+            if (!give_object_to_monster(index, taken)) {
+                pile_object_at_grid(y, x, &taken);
+                continue;
+            }
             learned.took_item = true;
             if (show) {
-                const bool some = o.tval == tval.gold && o.sval <= 15;
+                const bool some = taken.tval == tval.gold && taken.sval <= 15;
                 message_printf("%^s picks up %s%s.", name, some ? "some " : "", object_name);
             }
-            remove_object_by_index(o_index);
         } else {
             learned.crushed_item = true;
             if (show) message_format_typed(msg_destroy, 0, "%^s crushes %s.", name, object_name);

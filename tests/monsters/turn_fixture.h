@@ -106,12 +106,6 @@ protected:
         dungeon_monster& m = mon(index);
         m.distance = static_cast<uint8_t>(grid_distance(m.y, m.x, player->pos_y, player->pos_x));
     }
-    static bool logged(const char* text) {
-        for (int i = 0; i < logged_message_count(); i++) {
-            if (std::string(logged_message_text(i)) == text) return true;
-        }
-        return false;
-    }
     // How often the text was logged, repeats (" <n>x") included.
     static int logged_times(const char* text) {
         int n = 0;
@@ -126,4 +120,5 @@ protected:
         }
         return n;
     }
+    static bool logged(const char* text) { return logged_times(text) > 0; }
 };
