@@ -275,8 +275,7 @@ void dig_tunnels() {
 }
 
 void place_ghost_and_wreck(int depth) {
-    // stand-in: a ghost from a bone file (ghost_bone_number) is not known here yet.
-    if (!monster_kind_list) return;
+    if (!monster_kind_list || ghost_bone_number != 0) return;
     constexpr uint32_t PLAYER_GHOST = monster_flag(monster_behaviour_flag_names, "PLAYER_GHOST");
     int best = 0;
     for (int r = 1; r < size_limits.monster_races; r++) {

@@ -390,6 +390,7 @@ void install_trap_list_hooks() {
     cave_pit_hook = cave_pit;
     reveal_traps_at_hook = reveal_traps_at;
     glyph_count_hook = level_glyph_count;
+    visible_trap_hook = cave_visible_trap;
     drop_object_near_hook = [](const object_entry* o, int breakage, int y, int x) {
         place_dropped_object(o, breakage, y, x, 0);
     };

@@ -28,6 +28,10 @@
 #include "world/gen_support.h"
 #include "world/generate.h"
 #include "world/gen_themes.h"
+#include "world/gen_rooms.h"
+#include "world/gen_vaults.h"
+#include "world/map_draw.h"
+#include "data/vaults.h"
 #include "world/grids.h"
 #include "monsters/monster_list.h"
 #include "monsters/race_choice.h"
@@ -241,6 +245,61 @@ char grid_glyph(int y, int x, bool terrain_only) {
     return printable(feature_list[cave_feat[y][x]].default_char);
 }
 
+// What the build report must show of the rooms.
+const char* broken_room_rule(int depth) {
+    int counts[ROOM_TYPE_COUNT] = {};
+    int budget = 0;
+    for (int i = 0; i < room_log.count; i++) {
+        const built_room_entry& r = room_log.rooms[i];
+        if (r.type >= ROOM_TYPE_COUNT) return "room type";
+        if (depth < room_profiles[r.type].min_depth) return "room below its depth";
+        if (depth == 1 && r.type != 1 && r.type != 2 && r.type != 7) return "depth 1 room type";
+        if (!last_generation.gate) {
+            if (budget > ROOM_BUDGET_LIMIT) return "room budget";
+            budget += room_cost(r.type);
+        }
+        counts[r.type]++;
+        if (map_view_rows <= 32) {
+            if (r.type == 1 && (r.variant == 3 || r.variant == 4)) return "tall ordinary room";
+            if (r.type == 3 && r.variant >= 4) return "tall cross room";
+            if (r.type == 4 && r.variant >= 8) return "tall inner room";
+        }
+        if (r.plan >= 0) {
+            // Every 'X' off the border is still a template wall.
+            const vault_plan& v = vault_list[r.plan];
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(vault_texts + v.map);
+            std::vector<char> cells;
+            while (*p && cells.size() < size_t(v.height) * v.width) {
+                if (*p >= 128) {
+                    if (!p[1]) break;
+                    for (int n = 0; n < *p - 128; n++) cells.push_back(static_cast<char>(p[1]));
+                    p += 2;
+                } else {
+                    cells.push_back(static_cast<char>(*p++));
+                }
+            }
+            for (size_t c = 0; c < cells.size(); c++) {
+                if (cells[c] != 'X') continue;
+                const int i2 = static_cast<int>(c) / v.width, j2 = static_cast<int>(c) % v.width;
+                const int y = (r.mirror & VAULT_FLIP_ROWS) ? r.bottom - i2 : r.top + i2;
+                const int x = (r.mirror & VAULT_FLIP_COLS) ? r.right - j2 : r.left + j2;
+                if (grid_in_interior(y, x) && cave_feat[y][x] != feat.template_permanent_wall) return "template wall";
+            }
+        }
+    }
+    const int caps[ROOM_TYPE_COUNT] = {0, 30, 99, 99, 99, 1, 1, 99, 2, 1, 1};
+    for (int t = 0; t < ROOM_TYPE_COUNT; t++)
+        if (!last_generation.gate && counts[t] > caps[t]) return "room cap";
+    if (!last_generation.gate && counts[9] && (counts[5] || counts[6] || counts[8] > 1)) return "greater vault exclusions";
+    if (!last_generation.gate && counts[6] && (counts[5] || counts[8] > 1)) return "chambers exclusions";
+    if (last_generation.destroyed &&
+        (depth <= 5 || quest_kind_at_depth(depth) || last_generation.gate || counts[5] + counts[6] + counts[8] + counts[9]))
+        return "destroyed level";
+    for (const gen_loop_stat& l : gen_loop_stats)
+        if (l.max > (l.guard ? l.cap / 2 : l.cap)) return "capped loop";
+    return nullptr;
+}
+
 // The rules every level keeps; the first one broken, or null.
 const char* broken_invariant(int depth) {
     const bool town = depth == 0;
@@ -285,7 +344,7 @@ const char* broken_invariant(int depth) {
     if (trap_list_size > size_limits.traps - 49) return "trap count";
     if (object_depth != depth || monster_level != depth) return "depths not restored";
     if (monster_theme.installed || race_alloc_filter) return "theme left";
-    return nullptr;
+    return town ? nullptr : broken_room_rule(depth);
 }
 
 int usage() {

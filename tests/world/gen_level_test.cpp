@@ -212,6 +212,23 @@ TEST_F(GenerationTest, ArrivalStairKinds) {
         {0, 40, 0},
     };
     for (const row& r : rows) EXPECT_EQ(arrival_stair_kind(r.recorded, r.depth), r.expected) << r.recorded << "@" << r.depth;
+    // Quests next door turn shafts into staircases.
+    quest_record quests[3] = {};
+    quests[1].level = 41;
+    quests[1].kind = 1;
+    quests[2].level = 59;
+    quests[2].kind = 1;
+    quest_record* saved = quest_list;
+    const uint16_t saved_count = size_limits.quests;
+    quest_list = quests;
+    size_limits.quests = 3;
+    EXPECT_EQ(arrival_stair_kind(feat.down_shaft, 40), feat.down_staircase);
+    EXPECT_EQ(arrival_stair_kind(feat.down_shaft, 39), feat.down_shaft);
+    EXPECT_EQ(arrival_stair_kind(feat.up_shaft, 60), feat.up_staircase);
+    EXPECT_EQ(arrival_stair_kind(feat.up_shaft, 61), feat.up_shaft);
+    quest_list = saved;
+    size_limits.quests = saved_count;
+
     set_option(option_id::birth_no_return_stair, true);
     EXPECT_EQ(arrival_stair_kind(feat.down_staircase, 10), 0);
     set_option(option_id::birth_no_return_stair, false);
@@ -243,6 +260,20 @@ TEST_F(LevelTest, AFullObjectListRestartsTheBuildAndNotesIt) {
     build(10, 4);
     ASSERT_GE(logged_message_count(), 1);
     EXPECT_STREQ(logged_message_text(0), "Generation restarted (too many monsters)");
+
+    // The same with the object list filled by the first build's objects.
+    generation_services.monster_list_size = nullptr;
+    generation_services.put_random_object_at = [](int, int, bool, bool, bool) {
+        if (builds == 1) object_list_size = static_cast<int16_t>(size_limits.objects);
+        return true;
+    };
+    builds = 0;
+    set_up_message_log();
+    build(10, 5);
+    EXPECT_EQ(last_generation.restarts, 1);
+    ASSERT_GE(logged_message_count(), 1);
+    EXPECT_STREQ(logged_message_text(0), "Generation restarted (too many objects)");
+    object_list_size = 1;
     game_in_progress = 0;
     free_message_log();
 }
@@ -275,6 +306,15 @@ TEST_F(LevelTest, TheTownIsFramedAndHoldsEveryEntranceOnce) {
         EXPECT_TRUE((ey[8] == ey[0] && std::abs(ex[8] - ex[0]) <= 3) || (ex[8] == ex[0] && std::abs(ey[8] - ey[0]) <= 3))
             << seed;
         EXPECT_EQ(cave_feat[player->pos_y][player->pos_x], feat.down_staircase);
+        // Buildings keep to their rows and slots, so streets run between them.
+        for (int y = 1; y < 21; y++)
+            for (int x = 1; x < 65; x++) {
+                const int f = cave_feat[y][x];
+                if (f != feat.building_wall && !(f >= feat.shop_entrance && f <= feat.inn_entrance)) continue;
+                EXPECT_TRUE((y >= 3 && y <= 8) || (y >= 13 && y <= 18)) << y << "," << x << " seed " << seed;
+                const int slot = std::max(x - 5, 0) / 14;  // slot centres 12, 26, 40, 54; walls at most 5 away
+                EXPECT_LE(std::abs(x - (12 + 14 * std::min(slot, 3))), 5) << y << "," << x;
+            }
     }
     turn = 0;
 }
