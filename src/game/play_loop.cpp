@@ -14,7 +14,6 @@
 #include "core/text_output.h"
 #include "data/player_files.h"
 #include "game/dispatcher.h"
-#include "world/gen_services.h"
 #include "game/level_loop.h"
 #include "game/options.h"
 #include "game/play_stand_ins.h"
@@ -248,7 +247,6 @@ void run_game(bool new_character) {
         rng_seed_table(static_cast<uint32_t>(machine_time_seconds()));
         rng_quick_mode = 0;
     }
-    install_generation_services();
     restore_default_visuals();
     load_pref_file("user.prf");
     game_in_progress = 0;

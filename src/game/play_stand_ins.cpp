@@ -50,7 +50,7 @@ void take_player_step(int direction, bool pickup) {
                 if (!confused) player->command_energy = 0;
             } else {
                 message_typed_sound(msg_hitwall, 0, "You feel a door blocking your way.");
-                remember_grid(y, x);
+                cave_info[y][x] |= cave_flags.remembered;
                 redraw_grid(y, x);
             }
         } else if (ft.flags & TF_WALL) {
@@ -59,7 +59,7 @@ void take_player_step(int direction, bool pickup) {
                 if (!confused) player->command_energy = 0;
             } else {
                 message_typed_sound(msg_hitwall, 0, "You feel a wall blocking your way.");
-                remember_grid(y, x);
+                cave_info[y][x] |= cave_flags.remembered;
                 redraw_grid(y, x);
             }
         } else {
@@ -67,7 +67,7 @@ void take_player_step(int direction, bool pickup) {
             if (known) {
                 if (!confused) player->command_energy = 0;
             } else {
-                remember_grid(y, x);
+                cave_info[y][x] |= cave_flags.remembered;
                 redraw_grid(y, x);
             }
         }
@@ -294,39 +294,3 @@ bool quest_task_text(int, int, char* out, int size) {
 // stand-in: of the second half of world processing only its last step, the
 // time row.
 void process_world_second_half() { map_refresh_status_item(6); }
-
-// ---- Pending work ----
-
-// stand-in: the redraw pass, the sub-windows and the notices come with the
-// side panel. Until then the recalculation runs, the map is drawn when asked
-// and the depth is shown at the right of the bottom row.
-void process_pending_updates() {
-    if (player->pending_update) recalculate_player();
-    if (player->pending_redraw) redraw_flagged_panels();
-    if (player->pending_window) refresh_subwindows();
-}
-
-void handle_notice_flags() { player->pending_notice &= pending_notice.floor_objects | pending_notice.pickup; }
-
-void redraw_flagged_panels() {
-    const uint32_t r = player->pending_redraw;
-    player->pending_redraw = 0;
-    if (r & pending_redraw.map) redraw_map_panel();
-    if ((r & pending_redraw.depth) && current_terminal) {
-        char text[16];
-        if (player->dungeon_level == 0)
-            std::snprintf(text, sizeof text, "%7s", "Town");
-        else
-            std::snprintf(text, sizeof text, "Lev %d", player->dungeon_level);
-        const int row = current_terminal->height - 1;
-        const int column = current_terminal->width - 8;
-        erase_cells(row, column, 8);
-        put_text(text, row, column);
-    }
-}
-
-void refresh_subwindows() { player->pending_window = 0; }
-
-// stand-in: the rates are kept as they stand until the rate formulas land.
-int compute_hp_regen_rate() { return player->hp_regen_rate; }
-int compute_mana_regen_rate() { return player->mana_regen_rate; }

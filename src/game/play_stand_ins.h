@@ -95,10 +95,6 @@ void build_random_artifacts();
 bool quest_task_text(int level, int mode, char* out, int size);
 void process_world_second_half();
 
-// Pending work and regeneration rates.
-void process_pending_updates();
-void handle_notice_flags();
-void redraw_flagged_panels();
-void refresh_subwindows();
-int compute_hp_regen_rate();
-int compute_mana_regen_rate();
+// The pending-work stages and the regeneration rates, for the callers here.
+#include "player/pending_updates.h"
+#include "player/vitals.h"
