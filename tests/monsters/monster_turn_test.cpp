@@ -324,3 +324,45 @@ TEST_F(MonsterTurnTest, ReactingToALongActionGivesTheEarnedTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MonsterTurnTest, BadStateEndsSafely) {
+    // A target read from outside that lies off the level is no target.
+    race(1, "wanderer", 'p', 5);
+    build({"#######", "#a...@#", "#######"}, "a", {1});
+    mon(1).target_y = 200;
+    mon(1).target_x = 200;
+    monster_take_turn(1);
+    EXPECT_EQ(mon(1).target_y, 0);
+    EXPECT_EQ(mon(1).target_x, 0);
+    clear_monster_list();
+
+    // A town creature in a town without free floor: the search is bounded and the turn ends.
+    player->dungeon_level = 0;
+    build({"#####", "#a#@#", "#####"}, "a", {1});
+    mon(1).status |= monster_status.peaceful;
+    monster_take_turn(1);
+    EXPECT_EQ(mon(1).target_y, 0);
+    EXPECT_EQ(mon(1).x, 1);
+    clear_monster_list();
+    player->dungeon_level = 5;
+
+    // Dying out: about one turn in ten ends the monster, and nothing touches its slot afterwards.
+    int died = 0;
+    for (int trial = 0; trial < 400; trial++) {
+        build({"#######", "#a...@#", "#######"}, "a", {1});
+        mon(1).status |= monster_status.dying_out;
+        monster_take_turn(1);
+        if (!monster_at_slot(1)) {
+            died++;
+            EXPECT_EQ(monster_count, 0);
+            EXPECT_EQ(cave_monster_index[1][1], 0);
+        }
+        clear_monster_list();
+    }
+    EXPECT_GT(died, 20);
+    EXPECT_LT(died, 65);
+}
+
+}  // namespace
