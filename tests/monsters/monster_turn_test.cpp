@@ -366,3 +366,49 @@ TEST_F(MonsterTurnTest, BadStateEndsSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MonsterTurnTest, PackAnimalsReadThePlayersVulnerability) {
+    struct alert_case {
+        const char* what;
+        std::vector<std::string> rows;
+        int hp_now;
+        bool blind;
+        std::set<int> timers;
+    };
+    const std::vector<alert_case> cases = {
+        // 8 open neighbours + 100 / 100: 9, raised to 120 one time in six
+        {"open ground", {"#########", "#.......#", "#.......#", "#...@...#", "#.......#", "#a......#", "#########"}, 100,
+         false, {9, 120}},
+        // 2 open neighbours + 1: 3, the pack lurks
+        {"a corridor", {"#########", "#a......#", "#######.#", "#...@...#", "#########"}, 100, false, {3}},
+        {"badly hurt", {"#########", "#a......#", "#######.#", "#...@...#", "#########"}, 39, false, {120}},
+        {"blind", {"#########", "#a......#", "#######.#", "#...@...#", "#########"}, 100, true, {13, 120}},
+    };
+    race(1, "wolf", 'C', 5, FRIENDS).kind_flags = ANIMAL;
+    for (const alert_case& c : cases) {
+        std::set<int> seen;
+        for (int seed = 1; seed <= 60; seed++) {
+            rng_seed_table(static_cast<uint32_t>(seed));
+            build(c.rows, "a", {1});
+            player->hp_now = static_cast<int16_t>(c.hp_now);
+            player->counter_blind = c.blind ? 5 : 0;
+            player->alert_timer = 0;
+            monster_take_turn(1);
+            seen.insert(player->alert_timer);
+            clear_monster_list();
+        }
+        EXPECT_EQ(seen, c.timers) << c.what;
+    }
+    player->hp_now = 100;
+    player->counter_blind = 0;
+    // A wounded pack animal raises a running timer below 100 to 120.
+    build({"#########", "#a......#", "#######.#", "#...@...#", "#########"}, "a", {1});
+    player->alert_timer = 3;
+    mon(1).hit_points = 5;
+    monster_take_turn(1);
+    EXPECT_EQ(player->alert_timer, 120);
+}
+
+}  // namespace
