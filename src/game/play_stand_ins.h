@@ -80,8 +80,7 @@ bool set_chaos_cast_level(int level, int turns);
 bool damage_player(int amount, const char* message, const char* cause);
 void drain_skills(int amount, bool permanent);
 
-// Monsters and lingering effects.
-void monster_take_turn(int index);
+// Lingering effects, teleporting the player and the player's melee.
 void process_effects();
 void random_teleport_player(int distance, int strength);
 bool attack_monster_at(int y, int x);
