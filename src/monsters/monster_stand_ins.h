@@ -26,12 +26,12 @@ extern void (*hit_trap_hook)(int occupant, int y, int x);
 extern int (*effect_at_grid_hook)(int y, int x);
 extern void (*effect_strike_grid_hook)(int effect, int y, int x);
 
-// stand-in: skills. The character's power from the weighted skill levels;
-// unset, 0.
-extern int (*character_power_hook)();
-
 // Through the hooks above.
 bool cave_glyph(int y, int x);
 bool cave_monster_trap(int y, int x);
 int glyph_count_on_level();
+// Replaces character_power when set (the monster tests fix the power so).
+extern int (*character_power_hook)();
+
+// The character's power from the weighted skill levels (character_power).
 int character_power_now();

@@ -23,6 +23,10 @@ extern int score_file_handle;
 // high-score code; unset, -s shows only its closing prompt.
 extern void (*show_hall_of_fame_hook)(int start, int count, int highlight);
 
+// What runs after the start-up key wait; the program then frees everything
+// and ends. Unset, it ends right after the wait.
+extern void (*play_game_hook)();
+
 // The first quit hook: destroys every active terminal window, last slot first.
 void close_all_terminals(const char* msg);
 
