@@ -31,6 +31,8 @@
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
 #include "world/level_storage.h"
+#include "world/gen_driver.h"
+#include "world/trap_list.h"
 #include "world/view.h"
 
 // ---------------------------------------------------------------------------
@@ -199,6 +201,7 @@ void game_data_init() {
     show_news_screen();
     check_score_file();
     load_data_files();
+    check_generator_terrain();
 
     init_note("[Initializing arrays... (other)]");
     set_up_macro_table();
@@ -209,6 +212,8 @@ void game_data_init() {
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
+    allocate_trap_list();
+    install_trap_list_hooks();
     tval_colors.fill(1);
 
     load_store_file();
@@ -236,6 +241,7 @@ void game_data_cleanup() {
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();
+    free_trap_list();
     free_message_log();
     free_quark_table();
     if (monster_race_look_hook == monster_race_look) monster_race_look_hook = nullptr;

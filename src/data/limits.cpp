@@ -83,6 +83,9 @@ const char* size_limits_problem(const size_limits_record& l) {
     } else if (l.monsters > l.monster_races) {
         format_bounded(text, sizeof text, "Monster slots (M:M, %d) must not exceed the monster races (M:R, %d).",
                        l.monsters, l.monster_races);
+    } else if (l.traps <= 50) {
+        // Level building keeps the last 50 trap slots free.
+        format_bounded(text, sizeof text, "At least 51 trap slots (M:x) are needed, not %d.", l.traps);
     } else {
         return nullptr;
     }

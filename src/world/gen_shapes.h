@@ -1,0 +1,16 @@
+#pragma once
+// Free-form shapes of the generator: starbursts (cave rooms, pools, groves,
+// rubble patches and mineral veins), inner starbursts, mazes, and the
+// terrain setter that spares room walls.
+
+#include <array>
+#include <cstdint>
+
+constexpr int STREAMER_PATTERN_SIZE = 47;
+extern const std::array<uint8_t, STREAMER_PATTERN_SIZE> streamer_pattern;
+
+bool build_starburst(int y1, int x1, int y2, int x2, bool lit, int feature, bool special);
+void dig_mineral_vein(int feature, int rate);
+bool build_inner_starburst(int y1, int x1, int y2, int x2, int feature);
+void build_maze(int y1, int x1, int y2, int x2, int wall, int floor);
+void set_feat_guarded(int y, int x, int feature);

@@ -1,0 +1,286 @@
+// Generates a fixed catalog of levels headless and prints one digest line per
+// level, the capped loops' largest counts and a timing summary; or draws one
+// level as characters. See README.md.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/format.h"
+#include "core/random.h"
+#include "core/strings.h"
+#include "data/init.h"
+#include "data/limits.h"
+#include "data/terrain.h"
+#include "game/options.h"
+#include "game/play_loop.h"
+#include "objects/object_record.h"
+#include "platform/display.h"
+#include "player/player_record.h"
+#include "world/gen_driver.h"
+#include "world/gen_services.h"
+#include "world/gen_support.h"
+#include "world/generate.h"
+#include "world/grids.h"
+#include "world/level_storage.h"
+#include "world/trap_list.h"
+
+namespace {
+
+constexpr int ROUNDS = 25;
+constexpr int KINDS_PER_ROUND = 40;
+constexpr int DEPTHS[34] = {1,  2,  3,  5,  6,  7,  10, 12, 15, 19, 20, 25, 30, 35, 40,  41,  45,
+                            50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 98, 99, 100, 101, 110, 126, 127};
+
+struct entry_spec {
+    const char* kind;
+    int depth;
+    int deepest;  // gate levels
+    int32_t turn;
+    int view_rows;
+};
+
+entry_spec spec_of(int index) {
+    if (index < 34) return {"dungeon", DEPTHS[index], 0, 1, 44};
+    if (index == 34) return {"gate", 10, 10, 1, 44};
+    if (index == 35) return {"gate", 30, 30, 1, 44};
+    if (index == 36) return {"gate", 99, 99, 1, 44};
+    if (index == 37) return {"short", 30, 0, 1, 22};
+    if (index == 38) return {"town-day", 0, 0, 1, 44};
+    return {"town-night", 0, 0, 50000, 44};
+}
+
+struct fnv {
+    uint64_t h = 0xcbf29ce484222325ull;
+    void byte(uint8_t b) {
+        h ^= b;
+        h *= 0x100000001b3ull;
+    }
+    void u8(uint32_t v) { byte(static_cast<uint8_t>(v)); }
+    void u16(uint32_t v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(uint32_t v) {
+        u16(v);
+        u16(v >> 16);
+    }
+};
+
+uint64_t level_digest() {
+    fnv d;
+    d.u8(level_height);
+    d.u8(level_width);
+    for (int y = 0; y < level_height; y++)
+        for (int x = 0; x < level_width; x++) {
+            d.u8(cave_feat[y][x]);
+            d.u16(cave_info[y][x] & CAVE_INFO_SAVED_BITS);
+        }
+    d.u16(static_cast<uint16_t>(player->pos_y));
+    d.u16(static_cast<uint16_t>(player->pos_x));
+    d.u8(level_feeling);
+    d.u16(static_cast<uint16_t>(level_rating));
+    for (int i = 1; i < trap_list_size; i++) {
+        const trap_record& t = trap_list[i];
+        d.u8(t.kind);
+        d.u8(t.y);
+        d.u8(t.x);
+        d.u16(t.flags);
+    }
+    for (int i = 1; i < object_list_size; i++) {
+        const object_entry& o = object_list[i];
+        d.u16(static_cast<uint16_t>(o.k_idx));
+        d.u8(o.grid_y);
+        d.u8(o.grid_x);
+        d.u8(o.quantity);
+        d.u16(static_cast<uint16_t>(o.pval1));
+        d.u16(static_cast<uint16_t>(o.to_skill));
+        d.u16(static_cast<uint16_t>(o.to_deadliness));
+        d.u16(static_cast<uint16_t>(o.to_armor));
+        d.u8(o.artifact_idx);
+        d.u8(o.ego_idx);
+    }
+    // stand-in: the monster slots join the digest once the monster list is linked in.
+    d.u16(rng_index);
+    for (uint32_t w : rng_table) d.u32(w);
+    return d.h;
+}
+
+// A down staircase or shaft can be walked to from the player (doors and
+// rubble count as passable).
+bool down_stair_reachable() {
+    static uint8_t seen[LEVEL_MAX_ROWS][LEVEL_MAX_COLUMNS];
+    std::memset(seen, 0, sizeof seen);
+    std::vector<std::pair<int, int>> queue;
+    queue.emplace_back(player->pos_y, player->pos_x);
+    seen[player->pos_y][player->pos_x] = 1;
+    for (size_t i = 0; i < queue.size(); i++) {
+        const auto [y, x] = queue[i];
+        const int f = cave_feat[y][x];
+        if ((f == feat.down_staircase || f == feat.down_shaft) && (y != player->pos_y || x != player->pos_x))
+            return true;
+        for (int k = 0; k < 8; k++) {
+            const int ny = y + direction_offsets_ddd[k].y, nx = x + direction_offsets_ddd[k].x;
+            if (!grid_in_level(ny, nx) || seen[ny][nx]) continue;
+            if (!(feature_list[cave_feat[ny][nx]].flags & (TF_PASSABLE | TF_DOOR_ANY))) continue;
+            seen[ny][nx] = 1;
+            queue.emplace_back(ny, nx);
+        }
+    }
+    return false;
+}
+
+void build_entry(const entry_spec& s, int round, uint32_t seed, uint32_t town) {
+    *player = player_record{};
+    set_option_defaults();
+    wipe_trap_list();
+    static const int arrivals[5] = {0, feat.up_staircase, feat.down_staircase, feat.up_shaft, feat.down_shaft};
+    player->arrival_stairs = static_cast<int16_t>(arrivals[round % 5]);
+    if (round == 5 || round == 11 || round == 17 || round == 23) player->character_mode = CHARACTER_MODE_IRONMAN;
+    player->dungeon_level = static_cast<int16_t>(s.depth);
+    if (s.deepest) {
+        player->deepest_level = static_cast<int16_t>(s.deepest);
+        player->descend_to_deepest = 1;
+    }
+    generation_view_rows = static_cast<int16_t>(s.view_rows);
+    turn = s.turn;
+    town_seed = town;
+    rng_quick_mode = 0;
+    rng_index = 0;
+    rng_seed_table(seed);
+    make_level();
+}
+
+char grid_glyph(int y, int x, bool terrain_only) {
+    if (y == player->pos_y && x == player->pos_x) return '@';
+    if (!terrain_only && (cave_info[y][x] & cave_flags.has_trap)) return '^';
+    const uint8_t c = feature_list[cave_feat[y][x]].default_char;
+    return c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: level_catalog [--entry K] [--first N] [--write FILE]\n"
+                 "       level_catalog --picture <dungeon|gate|short|town-day|town-night> <depth> <seed> [--terrain]\n");
+    return 2;
+}
+
+bool parse_int(const char* text, long low, long high, long* out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!text[0] || *end || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+void start_headless() {
+    setenv("QUELMIRE_MACHINE", "headless", 0);
+    const char* lib = std::getenv("Quelmire_PATH");
+    char path[1024];
+    format_bounded(path, sizeof path, "%s/", lib ? lib : "./lib");
+    set_lib_paths(path);
+    char name[] = "level_catalog";
+    char* argv[] = {name, nullptr};
+    if (init_dos_display(1, argv) != 0) quit_with("no display");
+    game_data_init();
+    if (!object_list) allocate_object_list();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long only = -1;
+    long first = ROUNDS * KINDS_PER_ROUND;
+    const char* write_path = nullptr;
+    bool picture = false, terrain_only = false;
+    std::string picture_kind;
+    long picture_depth = 0, picture_seed = 0;
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--entry") && i + 1 < argc) {
+            if (!parse_int(argv[++i], 0, ROUNDS * KINDS_PER_ROUND - 1, &only)) return usage();
+        } else if (!std::strcmp(argv[i], "--first") && i + 1 < argc) {
+            if (!parse_int(argv[++i], 1, ROUNDS * KINDS_PER_ROUND, &first)) return usage();
+        } else if (!std::strcmp(argv[i], "--write") && i + 1 < argc) {
+            write_path = argv[++i];
+        } else if (!std::strcmp(argv[i], "--picture") && i + 3 < argc) {
+            picture = true;
+            picture_kind = argv[++i];
+            if (!parse_int(argv[++i], 0, 127, &picture_depth)) return usage();
+            if (!parse_int(argv[++i], 0, 0x7fffffff, &picture_seed)) return usage();
+        } else if (!std::strcmp(argv[i], "--terrain")) {
+            terrain_only = true;
+        } else {
+            return usage();
+        }
+    }
+    if (picture) {
+        entry_spec s{};
+        if (picture_kind == "dungeon") s = {"dungeon", static_cast<int>(picture_depth), 0, 1, 44};
+        else if (picture_kind == "gate") s = {"gate", static_cast<int>(picture_depth), static_cast<int>(picture_depth), 1, 44};
+        else if (picture_kind == "short") s = {"short", static_cast<int>(picture_depth), 0, 1, 22};
+        else if (picture_kind == "town-day") s = {"town-day", 0, 0, 1, 44};
+        else if (picture_kind == "town-night") s = {"town-night", 0, 0, 50000, 44};
+        else return usage();
+        start_headless();
+        build_entry(s, 0, static_cast<uint32_t>(picture_seed), static_cast<uint32_t>(picture_seed));
+        for (int y = 0; y < level_height; y++) {
+            std::string row;
+            for (int x = 0; x < level_width; x++) row += grid_glyph(y, x, terrain_only);
+            std::printf("%s\n", row.c_str());
+        }
+        std::printf("size %dx%d depth %d feeling %d player %d,%d\n", level_height, level_width, player->dungeon_level,
+                    level_feeling, player->pos_y, player->pos_x);
+        close_dos_display();
+        return 0;
+    }
+
+    start_headless();
+    FILE* out = write_path ? std::fopen(write_path, "w") : nullptr;
+    if (write_path && !out) {
+        std::fprintf(stderr, "cannot write %s\n", write_path);
+        return 2;
+    }
+    reset_loop_stats();
+    fnv total;
+    long grids = 0;
+    int levels = 0, dungeon_levels = 0, reachable = 0;
+    double total_ms = 0, slowest_ms = 0;
+    int slowest = 0;
+    for (int k = 0; k < first; k++) {
+        if (only >= 0 && k != only) continue;
+        const entry_spec s = spec_of(k % KINDS_PER_ROUND);
+        const auto start = std::chrono::steady_clock::now();
+        build_entry(s, k / KINDS_PER_ROUND, 1000u + static_cast<uint32_t>(k), 7000u + static_cast<uint32_t>(k));
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total_ms += ms;
+        if (ms > slowest_ms) {
+            slowest_ms = ms;
+            slowest = k;
+        }
+        const uint64_t digest = level_digest();
+        for (int b = 0; b < 8; b++) total.byte(static_cast<uint8_t>(digest >> (8 * b)));
+        levels++;
+        grids += static_cast<long>(level_height) * level_width;
+        if (player->dungeon_level > 0) {
+            dungeon_levels++;
+            if (down_stair_reachable()) reachable++;
+        }
+        char line[200];
+        format_bounded(line, sizeof line, "entry %d %s depth %d seed %d size %dx%d restarts %d feeling %d digest %016llx",
+                       k, s.kind, player->dungeon_level, 1000 + k, level_height, level_width,
+                       last_generation.restarts, level_feeling, static_cast<unsigned long long>(digest));
+        std::printf("%s\n", line);
+        if (out) std::fprintf(out, "%s\n", line);
+    }
+    for (const gen_loop_stat& l : gen_loop_stats) std::printf("loop %s max %d cap %d\n", l.name, l.max, l.cap);
+    const double seconds = total_ms / 1000.0;
+    std::printf("catalog %d levels %ld grids %.1f ms %.0f levels/s %.0f grids/s slowest %d %.2f ms reachable %d%% digest %016llx\n",
+                levels, grids, total_ms, seconds > 0 ? levels / seconds : 0.0, seconds > 0 ? grids / seconds : 0.0,
+                slowest, slowest_ms, dungeon_levels ? reachable * 100 / dungeon_levels : 0,
+                static_cast<unsigned long long>(total.h));
+    if (out) std::fclose(out);
+    close_dos_display();
+    return 0;
+}
