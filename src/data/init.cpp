@@ -30,8 +30,10 @@
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
+#include "player/pending_updates.h"
 #include "world/level_storage.h"
 #include "world/gen_driver.h"
+#include "world/gen_services.h"
 #include "world/trap_list.h"
 #include "world/view.h"
 
@@ -212,8 +214,10 @@ void game_data_init() {
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
+    install_pending_update_hooks();
     allocate_trap_list();
     install_trap_list_hooks();
+    install_generation_services();
     tval_colors.fill(1);
 
     load_store_file();
@@ -237,11 +241,11 @@ void game_data_cleanup() {
     macro_trigger_names_free();
     free_alloc_tables();
     free_level_storage();
+    free_trap_list();
     free_monster_lists();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();
-    free_trap_list();
     free_message_log();
     free_quark_table();
     if (monster_race_look_hook == monster_race_look) monster_race_look_hook = nullptr;

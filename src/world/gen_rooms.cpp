@@ -14,7 +14,10 @@
 #include "game/options.h"
 #include "objects/object_record.h"
 #include "player/player_record.h"
+#include "monsters/monster_list.h"
+#include "objects/creation.h"
 #include "world/gen_services.h"
+#include "world/map_draw.h"
 #include "world/gen_shapes.h"
 #include "world/gen_support.h"
 #include "world/gen_themes.h"
@@ -54,7 +57,7 @@ namespace {
 
 int depth_now() { return player->dungeon_level; }
 bool room_lit() { return random_below(35) + 1 >= depth_now(); }
-bool tall_view() { return generation_view_rows > 32; }
+bool tall_view() { return map_view_rows > 32; }
 bool notes_on() { return (player->score_flags & score_flags.note_levels) != 0; }
 
 // Interior with its walls marked, walled with outer wall and floored.
@@ -94,7 +97,7 @@ bool starburst_room() {
         build_starburst(top + mt, left + ml, top + h - mb - 1, left + w - mr - 1, false, inner, false);
     }
     if (random_below(50) == 0) vault_traps(1 + random_below(6), cy, cx, h / 2, w / 2, TRAP_LOOSE_ROCK);
-    vault_monsters('%', generation_monster_level, 2, cy, cx, h, w);
+    vault_monsters('%', monster_level, 2, cy, cx, h, w);
     note_built_room(1, 1, top, left, top + h - 1, left + w - 1);
     return true;
 }
@@ -223,16 +226,16 @@ bool build_simple_room() {
         if (v > 32) {
             const bool pool = build_inner_starburst(top, left, bottom, right, feat.water);
             if (pool && depth >= 15 && depth <= 45 && random_below(4) == 0) {
-                vault_monsters('6', generation_monster_level, 2 + random_below(3), cy, cx, 3, 7);
+                vault_monsters('6', monster_level, 2 + random_below(3), cy, cx, 3, 7);
                 monsters = true;
             } else if (random_below(2)) {
                 if (!lit) or_rect_flags(top - 1, left - 1, bottom + 1, right + 1, cave_flags.glowing);
                 build_starburst(top, left, bottom, right, false, feat.trees, false);
                 if (random_below(6) == 0) {
-                    vault_monsters('3', generation_monster_level, 2 + random_below(3), cy, cx, 4, 11);
+                    vault_monsters('3', monster_level, 2 + random_below(3), cy, cx, 4, 11);
                     monsters = true;
                 } else if (random_below(4) == 0) {
-                    vault_monsters('0', generation_monster_level, 2 + random_below(3), cy, cx, 4, 11);
+                    vault_monsters('0', monster_level, 2 + random_below(3), cy, cx, 4, 11);
                     monsters = true;
                 }
             }
@@ -255,7 +258,7 @@ bool build_simple_room() {
                 }
             }
             if (depth >= 26 && depth <= 59 && random_below(3) == 0) {
-                vault_monsters('X', generation_monster_level, 2 + random_below(3), cy, cx, h, w);
+                vault_monsters('X', monster_level, 2 + random_below(3), cy, cx, h, w);
                 monsters = true;
             }
         }
@@ -291,10 +294,10 @@ bool build_room_overlap() {
     } else if (ch <= 96 || depth <= 11) {
         build_inner_starburst(top, left, bottom, right, feat.water);
     } else if (ch <= 98) {
-        vault_monsters('7', generation_monster_level, 2 + random_below(3), cy, cx, 5, width / 2);
+        vault_monsters('7', monster_level, 2 + random_below(3), cy, cx, 5, width / 2);
         or_rect_flags(top, left, bottom, right, cave_flags.temp_mark);
     } else if (build_inner_starburst(top, left, bottom, right, feat.lava)) {
-        vault_monsters(depth > 45 ? '&' : 'I', generation_monster_level, 2 + random_below(3), cy, cx, 5, width / 2);
+        vault_monsters(depth > 45 ? '&' : 'I', monster_level, 2 + random_below(3), cy, cx, 5, width / 2);
         or_rect_flags(top, left, bottom, right, cave_flags.temp_mark);
     }
     if (random_below(80) == 0) vault_traps(1 + random_below(5), cy, cx, 5, width / 2, TRAP_LOOSE_ROCK);
@@ -327,13 +330,13 @@ bool build_room_cross() {
     } else if (m == 2) {
         draw_rect(cy - 1, cx - 1, cy + 1, cx + 1, feat.inner_wall);
         place_door_on_side(cy - 1, cx - 1, cy + 1, cx + 1, feat.secret_door);
-        const int16_t od = generation_object_depth, ml = generation_monster_level;
-        generation_object_depth = static_cast<int16_t>(depth + 2);
+        const int16_t od = object_depth, ml = monster_level;
+        object_depth = static_cast<int16_t>(depth + 2);
         gen_put_random_object(cy, cx);
-        generation_monster_level = static_cast<int16_t>(depth + 4);
+        monster_level = static_cast<int16_t>(depth + 4);
         gen_spawn_random_monster_at(cy, cx, true, true);
-        generation_object_depth = od;
-        generation_monster_level = ml;
+        object_depth = od;
+        monster_level = ml;
         vault_traps(1 + random_below(3), cy, cx, 4, 4, -1);
     } else if (m == 3) {
         const int o = random_below(3);
@@ -393,12 +396,12 @@ bool build_room_inner() {
         ring_door();
         draw_rect(cy - 1, cx - 1, cy + 1, cx + 1, feat.inner_wall);
         place_door_on_side(cy - 1, cx - 1, cy + 1, cx + 1, feat.secret_door);
-        vault_monsters(0, generation_monster_level + 2, 4, cy, cx, 2, 2);
+        vault_monsters(0, monster_level + 2, 4, cy, cx, 2, 2);
         if (random_below(5) != 0) {
-            const int16_t od = generation_object_depth;
-            generation_object_depth = static_cast<int16_t>(depth + 2);
+            const int16_t od = object_depth;
+            object_depth = static_cast<int16_t>(depth + 2);
             gen_put_random_object(cy, cx);
-            generation_object_depth = od;
+            object_depth = od;
         } else if (gen_feat_has(cy, cx, TF_FLOOR) && grid_pile_index[cy][cx] == 0) {
             const bool ironman = player->character_mode == CHARACTER_MODE_IRONMAN;
             const bool up = depth > 0 && (quest_kind_at_depth(depth) == 1 || depth > 126 || (!ironman && random_below(2)));
@@ -420,7 +423,7 @@ bool build_room_inner() {
             draw_rect(cy - 1, cx - 5, cy + 1, cx + 5, feat.inner_wall);
             place_secret_door(cy - 1 + 2 * random_below(2), cx - 3);
             place_secret_door(cy - 1 + 2 * random_below(2), cx + 3);
-            vault_monsters(0, generation_monster_level + 1, 2 + random_below(3), cy, cx, hy, hx);
+            vault_monsters(0, monster_level + 1, 2 + random_below(3), cy, cx, hy, hx);
             vault_traps(1 + random_below(4), cy, cx, hy, hx, -1);
             if (random_below(2)) gen_put_random_object(cy, cx - 2);
             if (random_below(2)) gen_put_random_object(cy, cx + 2);
@@ -450,7 +453,7 @@ bool build_room_inner() {
             int theme = 0;
             if (random_below(3) == 0) theme = 'N';
             else if (random_below(3) == 0) theme = '*';
-            vault_monsters(theme, generation_monster_level, 2 + random_below(3), cy, cx, hy, hx);
+            vault_monsters(theme, monster_level, 2 + random_below(3), cy, cx, hy, hx);
             or_rect_flags(it, il, ib, ir, cave_flags.temp_mark);
             vault_traps(2 + random_below(3), cy, cx, hy, hx, -1);
             vault_objects(depth, 3 + random_below(2), cy, cx, hy, hx);
@@ -476,7 +479,7 @@ bool build_room_inner() {
             place_secret_door(cy, cx);
             vault_objects(depth, 3 + random_below(2), cy, cx, hy, hx);
         }
-        vault_monsters(0, generation_monster_level, 5 + random_below(4), cy, cx, hy, hx);
+        vault_monsters(0, monster_level, 5 + random_below(4), cy, cx, hy, hx);
     }
     note_built_room(4, static_cast<uint8_t>(variant + (tall ? 8 : 0)), top - 1, left - 1, bottom + 1, right + 1);
     return true;

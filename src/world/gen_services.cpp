@@ -3,13 +3,21 @@
 #include <algorithm>
 
 #include "core/random.h"
+#include "monsters/monster_list.h"
+#include "monsters/placement.h"
+#include "monsters/race_choice.h"
+#include "objects/creation.h"
+#include "objects/floor_drops.h"
+#include "player/perception.h"
 #include "player/player_record.h"
+#include "player/skills.h"
 #include "world/grids.h"
+#include "world/level_mapping.h"
+#include "world/map_panels.h"
+#include "world/sense_tally.h"
+#include "world/targets.h"
 
 generation_service_hooks generation_services;
-int16_t generation_object_depth = 0;
-int16_t generation_monster_level = 0;
-int16_t generation_view_rows = 44;
 
 bool gen_put_random_object(int y, int x) {
     return generation_services.put_random_object_at && generation_services.put_random_object_at(y, x, false, false, false);
@@ -76,18 +84,65 @@ void gen_clear_monster_list() {
 
 bool gen_grid_occupied(int y, int x) { return grid_pile_index[y][x] != 0 || cave_monster_index[y][x] != 0; }
 
-int gen_depth_scaled_bonus(int a, int b, int c) {
-    if (c <= 0) return 0;
-    b = std::min(b, c - 1);
-    const int m = divide_random_round(a * std::max(b, 0), c);
-    const int v = random_normal(m, divide_random_round(a, 4));
-    if (v < 0) return 0;
-    return std::min(a, v);
-}
 
 bool gen_perception_chance(int base, int bonus) {
     return generation_services.perception_chance && generation_services.perception_chance(base, bonus) != 0;
 }
 void gen_tally_sensed_things(int kind) {
     if (generation_services.tally_sensed_things) generation_services.tally_sensed_things(kind);
+}
+
+namespace {
+
+bool real_put_object(int y, int x, bool good, bool great, bool typed) {
+    const int16_t before = grid_in_level(y, x) ? grid_pile_index[y][x] : 0;
+    put_random_object_at(y, x, good, great, typed);
+    return grid_in_level(y, x) && grid_pile_index[y][x] != before;
+}
+bool real_put_gold(int y, int x) {
+    const int16_t before = grid_in_level(y, x) ? grid_pile_index[y][x] : 0;
+    put_gold_at(y, x);
+    return grid_in_level(y, x) && grid_pile_index[y][x] != before;
+}
+bool real_put_boulder(int y, int x, int depth) {
+    const int16_t before = grid_in_level(y, x) ? grid_pile_index[y][x] : 0;
+    put_boulder_at(y, x, depth);
+    return grid_in_level(y, x) && grid_pile_index[y][x] != before;
+}
+void real_required_type(int t) { required_object_type = static_cast<uint8_t>(t); }
+int real_monster_list_size() { return monster_list_size; }
+void real_set_race_filter(bool (*filter)(int race)) {
+    race_alloc_filter = filter;
+    // No race choice computed under the old filter may survive.
+    invalidate_race_alloc_cache();
+    apply_monster_filter();
+}
+int real_perception(int base, int bonus) { return perception_chance(base, bonus) ? 1 : 0; }
+int real_skill_blend(int skill, int low, int high) { return skill_blend(skill, low, high); }
+
+}  // namespace
+
+void install_generation_services() {
+    generation_service_hooks& h = generation_services;
+    h.put_random_object_at = real_put_object;
+    h.set_required_object_type = real_required_type;
+    h.put_gold_at = real_put_gold;
+    h.put_boulder_at = real_put_boulder;
+    h.put_mushroom_at = put_mushroom_at;
+    h.clear_monster_list = clear_monster_list;
+    h.spawn_monster = spawn_monster;
+    h.spawn_random_monster_at = spawn_random_monster_at;
+    h.spawn_random_monster_away = spawn_random_monster_away;
+    h.monster_can_occupy = monster_can_occupy;
+    h.place_player_at = place_player_at;
+    h.pick_monster_race = pick_monster_race;
+    h.monster_list_size = real_monster_list_size;
+    h.set_race_filter = real_set_race_filter;
+    h.perception_chance = real_perception;
+    h.tally_sensed_things = tally_sensed_things;
+    h.set_level_daylight = set_level_daylight;
+    h.keep_player_in_view = keep_player_in_view;
+    h.choose_monster_target = choose_monster_target;
+    h.track_monster_health = track_monster_health;
+    h.skill_blend = real_skill_blend;
 }

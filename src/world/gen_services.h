@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-// stand-in: object creation and monster placement are not wired in yet;
-// every hook left unset answers "nothing placed" (the player's placement
-// falls back to writing the position and the grid's occupant directly).
+// The start-up installs the real routines (install_generation_services);
+// tests may put their own. Every hook left unset answers "nothing placed";
+// the player's placement then writes the position and the grid's occupant
+// directly, and clearing the monster list empties every grid's occupant.
 struct generation_service_hooks {
     bool (*put_random_object_at)(int y, int x, bool good, bool great, bool typed) = nullptr;
     // Sets required_object_type for the typed placements (0 clears it).
@@ -37,16 +38,6 @@ struct generation_service_hooks {
 };
 extern generation_service_hooks generation_services;
 
-// The depths at which objects and monsters are chosen; the builders raise
-// them for a moment. stand-in: they are the object and monster modules'
-// own once those are linked in.
-extern int16_t generation_object_depth;
-extern int16_t generation_monster_level;
-
-// Map rows on screen; tall room forms need more than 32. stand-in: the map
-// panel's map_view_rows once the map code is linked in.
-extern int16_t generation_view_rows;
-
 // Through the hooks (false / 0 / nothing while unset).
 bool gen_put_random_object(int y, int x);
 bool gen_put_object(int y, int x, bool good, bool great);
@@ -69,5 +60,5 @@ void gen_tally_sensed_things(int kind);
 // The grid holds an object or a monster (the player counts as one).
 bool gen_grid_occupied(int y, int x);
 
-// stand-in: the object services' depth_scaled_bonus, until they are linked in.
-int gen_depth_scaled_bonus(int a, int b, int c);
+// Points every hook at the object, monster, map and skill routines.
+void install_generation_services();

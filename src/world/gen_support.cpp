@@ -8,7 +8,10 @@
 #include "data/terrain.h"
 #include "objects/piles.h"
 #include "player/player_record.h"
+#include "monsters/monster_list.h"
+#include "objects/creation.h"
 #include "world/gen_services.h"
+#include "world/map_draw.h"
 #include "world/gen_themes.h"
 #include "world/grids.h"
 #include "world/trap_list.h"
@@ -250,8 +253,8 @@ static bool draw_box_grid(int y, int x, int dy, int dx, int* gy, int* gx) {
 }
 
 void vault_objects(int depth, int count, int y, int x, int dy, int dx) {
-    const int16_t saved = generation_object_depth;
-    generation_object_depth = static_cast<int16_t>(depth);
+    const int16_t saved = object_depth;
+    object_depth = static_cast<int16_t>(depth);
     int placed = 0;
     int failures = 0;
     while (placed < count && failures <= 49) {
@@ -269,7 +272,7 @@ void vault_objects(int depth, int count, int y, int x, int dy, int dx) {
             failures++;
         }
     }
-    generation_object_depth = saved;
+    object_depth = saved;
 }
 
 void vault_traps(int count, int y, int x, int dy, int dx, int kind) {
@@ -291,9 +294,9 @@ void vault_traps(int count, int y, int x, int dy, int dx, int kind) {
 
 void vault_monsters(int theme, int depth, int count, int y, int x, int dy, int dx) {
     const int start_size = gen_monster_list_size();
-    const int16_t saved_level = generation_monster_level;
+    const int16_t saved_level = monster_level;
     set_monster_theme(theme, depth, nullptr, false);
-    generation_monster_level = static_cast<int16_t>(depth);
+    monster_level = static_cast<int16_t>(depth);
     int placed = 0;
     int failures = 0;
     while (placed < count && failures <= 49) {
@@ -308,7 +311,7 @@ void vault_monsters(int theme, int depth, int count, int y, int x, int dy, int d
         }
     }
     set_monster_theme(0, 0, nullptr, false);
-    generation_monster_level = saved_level;
+    monster_level = saved_level;
 }
 
 void wreck_level_areas(bool announce) {

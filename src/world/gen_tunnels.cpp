@@ -1,5 +1,6 @@
 #include "world/gen_tunnels.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/random.h"
@@ -392,7 +393,7 @@ void dig_tunnel_between_rooms(int from, int to) {
             t.x = ax;
         }
     }
-    note_loop_count(GEN_LOOP_TUNNEL_STEPS, steps);
+    note_loop_count(GEN_LOOP_TUNNEL_STEPS, std::min(steps, 400));
 
     // Finish.
     for (int i = 0; i < dun_data.tunnel_count; i++) {

@@ -11,7 +11,10 @@
 #include "objects/object_record.h"
 #include "player/player_record.h"
 #include "world/gen_rooms.h"
+#include "monsters/monster_list.h"
+#include "objects/creation.h"
 #include "world/gen_services.h"
+#include "world/map_draw.h"
 #include "world/gen_shapes.h"
 #include "world/gen_support.h"
 #include "world/gen_themes.h"
@@ -49,17 +52,17 @@ std::vector<char> decode_map(const char* map, int height, int width) {
 bool gate_level() { return player->descend_to_deepest != 0; }
 
 void with_object_depth(int extra, auto&& make) {
-    const int16_t saved = generation_object_depth;
-    generation_object_depth = static_cast<int16_t>(player->dungeon_level + extra);
+    const int16_t saved = object_depth;
+    object_depth = static_cast<int16_t>(player->dungeon_level + extra);
     make();
-    generation_object_depth = saved;
+    object_depth = saved;
 }
 
 void monster_deeper(int y, int x, int extra) {
-    const int16_t saved = generation_monster_level;
-    generation_monster_level = static_cast<int16_t>(player->dungeon_level + extra);
+    const int16_t saved = monster_level;
+    monster_level = static_cast<int16_t>(player->dungeon_level + extra);
     gen_spawn_random_monster_at(y, x, true, true);
-    generation_monster_level = saved;
+    monster_level = saved;
 }
 
 void object_deeper(int y, int x, int extra, bool good, bool great) {

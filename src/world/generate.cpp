@@ -18,7 +18,10 @@
 #include "player/player_record.h"
 #include "world/gen_driver.h"
 #include "world/gen_rooms.h"
+#include "monsters/monster_list.h"
+#include "objects/creation.h"
 #include "world/gen_services.h"
+#include "world/map_draw.h"
 #include "world/gen_shapes.h"
 #include "world/gen_support.h"
 #include "world/gen_themes.h"
@@ -272,8 +275,7 @@ void dig_tunnels() {
 }
 
 void place_ghost_and_wreck(int depth) {
-    // stand-in: a ghost from a bone file (ghost_bone_number) is not known here yet.
-    if (!monster_kind_list) return;
+    if (!monster_kind_list || ghost_bone_number != 0) return;
     constexpr uint32_t PLAYER_GHOST = monster_flag(monster_behaviour_flag_names, "PLAYER_GHOST");
     int best = 0;
     for (int r = 1; r < size_limits.monster_races; r++) {
@@ -299,16 +301,16 @@ void scatter_things(int depth, bool gate) {
         scatter_level_things(1, 1, 1 + random_below(6));
         scatter_level_things(1, 2, random_below(2));
     }
-    int b = gen_depth_scaled_bonus(2, depth, 128);
+    int b = depth_scaled_bonus(2, depth, 128);
     if (gate) {
         b += 6;
-        generation_object_depth = static_cast<int16_t>(depth + 3);
+        object_depth = static_cast<int16_t>(depth + 3);
     }
     scatter_level_things(2, 5, random_normal(b + 9, 3));
     scatter_level_things(3, 5, random_normal(b + 2, 2));
     scatter_level_things(3, 4, random_normal(b + 3, 2));
     scatter_level_things(3, 6, 2 + random_below(2));
-    generation_object_depth = static_cast<int16_t>(depth);
+    object_depth = static_cast<int16_t>(depth);
     if (ironman() || option_on(option_id::birth_no_stores)) scatter_level_things(3, 7, 2 + random_below(2));
 }
 
@@ -374,17 +376,17 @@ void place_level_monsters(int depth, bool gate) {
     last_generation.monster_count = n;
     if (gate) {
         n *= 2;
-        generation_monster_level = static_cast<int16_t>(depth + 3);
+        monster_level = static_cast<int16_t>(depth + 3);
     }
     last_generation.monster_count_spawned = n;
-    last_generation.monster_depth = generation_monster_level;
+    last_generation.monster_depth = monster_level;
     set_monster_theme(0, 0, nullptr, false);
     const int start = gen_monster_list_size();
     for (int i = 0; i < n; i++) {
         if (gen_monster_list_size() - start > 2 * n) break;
         gen_spawn_random_monster_away(2, true);
     }
-    generation_monster_level = static_cast<int16_t>(depth);
+    monster_level = static_cast<int16_t>(depth);
     place_quest_monsters(depth);
     for (int y = 0; y < level_height; y++)
         for (int x = 0; x < level_width; x++) cave_info[y][x] &= static_cast<uint16_t>(~cave_flags.temp_mark);
@@ -464,8 +466,8 @@ void make_level() {
         gen_tally_sensed_things(-1);
         clear_level_arrays();
         ghost_on_level = 0;
-        generation_monster_level = static_cast<int16_t>(depth);
-        generation_object_depth = static_cast<int16_t>(depth);
+        monster_level = static_cast<int16_t>(depth);
+        object_depth = static_cast<int16_t>(depth);
         level_rating = 0;
 
         bool built = true;

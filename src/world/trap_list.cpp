@@ -1,7 +1,5 @@
 #include "world/trap_list.h"
 
-#include "monsters/monster_stand_ins.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -16,6 +14,8 @@
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/terrain.h"
+#include "monsters/monster_stand_ins.h"
+#include "objects/floor_drops.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
 #include "player/player_record.h"
@@ -65,14 +65,9 @@ bool trap_of_kind_at(int y, int x, int kind) {
 }
 
 bool cave_loose_rock(int y, int x) { return trap_of_kind_at(y, x, TRAP_LOOSE_ROCK); }
-bool cave_glyph(int y, int x) {
-    if (cave_glyph_hook) return cave_glyph_hook(y, x);
-    return trap_of_kind_at(y, x, TRAP_GLYPH);
-}
-bool cave_monster_trap(int y, int x) {
-    if (cave_monster_trap_hook) return cave_monster_trap_hook(y, x);
-    return trap_of_kind_at(y, x, TRAP_MONSTER_TRAP);
-}
+// cave_glyph and cave_monster_trap reach these through the monster module's hooks.
+static bool glyph_at(int y, int x) { return trap_of_kind_at(y, x, TRAP_GLYPH); }
+static bool monster_trap_at(int y, int x) { return trap_of_kind_at(y, x, TRAP_MONSTER_TRAP); }
 bool cave_pit(int y, int x) { return trap_of_kind_at(y, x, TRAP_PIT); }
 
 bool cave_trap_check(int y, int x, int mode) {
@@ -379,8 +374,19 @@ static void hide_all_traps() {
     }
 }
 
+static int level_glyph_count() { return glyph_count; }
+
 void install_trap_list_hooks() {
     trap_chain_head_hook = trap_chain_head;
     visible_trap_look_hook = visible_trap_look;
     hide_all_traps_hook = hide_all_traps;
+    cave_glyph_hook = glyph_at;
+    cave_monster_trap_hook = monster_trap_at;
+    cave_pit_hook = cave_pit;
+    reveal_traps_at_hook = reveal_traps_at;
+    glyph_count_hook = level_glyph_count;
+    visible_trap_hook = cave_visible_trap;
+    drop_object_near_hook = [](const object_entry* o, int breakage, int y, int x) {
+        place_dropped_object(o, breakage, y, x, 0);
+    };
 }

@@ -43,6 +43,8 @@ void free_trap_list();
 // Queries.
 bool trap_of_kind_at(int y, int x, int kind);
 bool cave_loose_rock(int y, int x);
+// These two go through the monster module's trap hooks, which
+// install_trap_list_hooks points at the list.
 bool cave_glyph(int y, int x);
 bool cave_monster_trap(int y, int x);
 bool cave_pit(int y, int x);
@@ -76,8 +78,9 @@ void wipe_trap_list();
 // or the choice was cancelled.
 bool choose_trap_at(int y, int x, int* index);
 
-// stand-in: object placement. Drops a copy of an object near a grid with the
-// given breakage chance; unset, a removed trap's load is simply lost.
+// Drops a copy of an object near a grid with the given breakage chance
+// (install_trap_list_hooks points it at the object code); unset, a removed
+// trap's load is simply lost.
 extern void (*drop_object_near_hook)(const object_entry* o, int breakage, int y, int x);
 
 // The kind of the quest on a dungeon level (searching from record 0); 0 for

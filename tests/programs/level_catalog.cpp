@@ -13,6 +13,7 @@
 #include "core/strings.h"
 #include "data/init.h"
 #include "data/limits.h"
+#include "data/alloc_tables.h"
 #include "data/terrain.h"
 #include "game/options.h"
 #include "game/play_loop.h"
@@ -20,10 +21,25 @@
 #include "platform/display.h"
 #include "player/player_record.h"
 #include "world/gen_driver.h"
+#include "monsters/monster_list.h"
+#include "objects/creation.h"
 #include "world/gen_services.h"
+#include "world/map_draw.h"
 #include "world/gen_support.h"
 #include "world/generate.h"
+#include "world/gen_themes.h"
+#include "world/gen_rooms.h"
+#include "world/gen_vaults.h"
+#include "world/map_draw.h"
+#include "data/vaults.h"
 #include "world/grids.h"
+#include "monsters/monster_list.h"
+#include "monsters/race_choice.h"
+#include "objects/creation.h"
+#include "objects/piles.h"
+#include "data/monster_data.h"
+#include "data/object_data.h"
+#include "data/limits.h"
 #include "world/level_storage.h"
 #include "world/trap_list.h"
 
@@ -102,7 +118,14 @@ uint64_t level_digest() {
         d.u8(o.artifact_idx);
         d.u8(o.ego_idx);
     }
-    // stand-in: the monster slots join the digest once the monster list is linked in.
+    for (int i = 1; i < monster_list_size && monster_list; i++) {
+        const dungeon_monster& m = monster_list[i];
+        d.u16(static_cast<uint16_t>(m.race));
+        d.u8(m.y);
+        d.u8(m.x);
+        d.u16(static_cast<uint16_t>(m.hit_points));
+        d.u8(m.sleep);
+    }
     d.u16(rng_index);
     for (uint32_t w : rng_table) d.u32(w);
     return d.h;
@@ -132,10 +155,64 @@ bool down_stair_reachable() {
     return false;
 }
 
+// The data records as start-up left them; every entry starts from this copy.
+template <typename T>
+struct snapshot {
+    std::vector<T> copy;
+    void take(const T* list, int n) {
+        if (list && n > 0) copy.assign(list, list + n);
+    }
+    void restore(T* list) const {
+        if (list && !copy.empty()) std::memcpy(static_cast<void*>(list), copy.data(), copy.size() * sizeof(T));
+    }
+};
+snapshot<monster_kind> races_at_start;
+snapshot<object_kind> kinds_at_start;
+snapshot<artifact_record> artifacts_at_start;
+snapshot<ego_kind> egos_at_start;
+snapshot<quest_record> quests_at_start;
+snapshot<race_alloc_entry> race_alloc_at_start;
+snapshot<ego_alloc_entry> ego_alloc_at_start;
+
+void take_snapshots() {
+    races_at_start.take(monster_kind_list, size_limits.monster_races);
+    kinds_at_start.take(object_kind_list, size_limits.object_kinds);
+    artifacts_at_start.take(artifact_list, size_limits.artifacts);
+    egos_at_start.take(ego_item_list, size_limits.ego_items);
+    quests_at_start.take(quest_list, size_limits.quests);
+    race_alloc_at_start.take(race_alloc_table, race_alloc_count);
+    ego_alloc_at_start.take(ego_alloc_table, ego_alloc_count);
+}
+
+void restore_snapshots() {
+    races_at_start.restore(monster_kind_list);
+    kinds_at_start.restore(object_kind_list);
+    artifacts_at_start.restore(artifact_list);
+    egos_at_start.restore(ego_item_list);
+    quests_at_start.restore(quest_list);
+    race_alloc_at_start.restore(race_alloc_table);
+    ego_alloc_at_start.restore(ego_alloc_table);
+}
+
 void build_entry(const entry_spec& s, int round, uint32_t seed, uint32_t town) {
     *player = player_record{};
     set_option_defaults();
     wipe_trap_list();
+    // No artifact made, nothing remembered and no cached choice from the last entry.
+    remove_all_objects();
+    clear_monster_list();
+    restore_snapshots();
+    // The player's old grid too: the reset record no longer knows it.
+    for (int y = 0; y < LEVEL_MAX_ROWS; y++)
+        for (int x = 0; x < LEVEL_MAX_COLUMNS; x++) {
+            cave_monster_index[y][x] = 0;
+            grid_pile_index[y][x] = 0;
+        }
+    if (monster_memory_list)
+        for (int i = 0; i < size_limits.monster_races; i++) monster_memory_list[i] = monster_memory{};
+    invalidate_race_alloc_cache();
+    kind_cache_depth = -1;
+    kind_cache_hook = nullptr;
     static const int arrivals[5] = {0, feat.up_staircase, feat.down_staircase, feat.up_shaft, feat.down_shaft};
     player->arrival_stairs = static_cast<int16_t>(arrivals[round % 5]);
     if (round == 5 || round == 11 || round == 17 || round == 23) player->character_mode = CHARACTER_MODE_IRONMAN;
@@ -144,7 +221,7 @@ void build_entry(const entry_spec& s, int round, uint32_t seed, uint32_t town) {
         player->deepest_level = static_cast<int16_t>(s.deepest);
         player->descend_to_deepest = 1;
     }
-    generation_view_rows = static_cast<int16_t>(s.view_rows);
+    map_view_rows = static_cast<int16_t>(s.view_rows);
     turn = s.turn;
     town_seed = town;
     rng_quick_mode = 0;
@@ -153,11 +230,121 @@ void build_entry(const entry_spec& s, int round, uint32_t seed, uint32_t town) {
     make_level();
 }
 
+char printable(uint8_t c) { return c >= 32 && c < 127 ? static_cast<char>(c) : '?'; }
+
 char grid_glyph(int y, int x, bool terrain_only) {
     if (y == player->pos_y && x == player->pos_x) return '@';
-    if (!terrain_only && (cave_info[y][x] & cave_flags.has_trap)) return '^';
-    const uint8_t c = feature_list[cave_feat[y][x]].default_char;
-    return c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    if (!terrain_only) {
+        const int m = cave_monster_index[y][x];
+        if (m > 0 && monster_list && monster_list[m].race > 0)
+            return printable(monster_kind_list[monster_list[m].race].default_char);
+        if (const object_entry* o = grid_pile_top(y, x); o && o->k_idx > 0)
+            return printable(object_kind_list[o->k_idx].default_char);
+        if (cave_info[y][x] & cave_flags.has_trap) return '^';
+    }
+    return printable(feature_list[cave_feat[y][x]].default_char);
+}
+
+// What the build report must show of the rooms.
+const char* broken_room_rule(int depth) {
+    int counts[ROOM_TYPE_COUNT] = {};
+    int budget = 0;
+    for (int i = 0; i < room_log.count; i++) {
+        const built_room_entry& r = room_log.rooms[i];
+        if (r.type >= ROOM_TYPE_COUNT) return "room type";
+        if (depth < room_profiles[r.type].min_depth) return "room below its depth";
+        if (depth == 1 && r.type != 1 && r.type != 2 && r.type != 7) return "depth 1 room type";
+        if (!last_generation.gate) {
+            if (budget > ROOM_BUDGET_LIMIT) return "room budget";
+            budget += room_cost(r.type);
+        }
+        counts[r.type]++;
+        if (map_view_rows <= 32) {
+            if (r.type == 1 && (r.variant == 3 || r.variant == 4)) return "tall ordinary room";
+            if (r.type == 3 && r.variant >= 4) return "tall cross room";
+            if (r.type == 4 && r.variant >= 8) return "tall inner room";
+        }
+        if (r.plan >= 0) {
+            // Every 'X' off the border is still a template wall.
+            const vault_plan& v = vault_list[r.plan];
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(vault_texts + v.map);
+            std::vector<char> cells;
+            while (*p && cells.size() < size_t(v.height) * v.width) {
+                if (*p >= 128) {
+                    if (!p[1]) break;
+                    for (int n = 0; n < *p - 128; n++) cells.push_back(static_cast<char>(p[1]));
+                    p += 2;
+                } else {
+                    cells.push_back(static_cast<char>(*p++));
+                }
+            }
+            for (size_t c = 0; c < cells.size(); c++) {
+                if (cells[c] != 'X') continue;
+                const int i2 = static_cast<int>(c) / v.width, j2 = static_cast<int>(c) % v.width;
+                const int y = (r.mirror & VAULT_FLIP_ROWS) ? r.bottom - i2 : r.top + i2;
+                const int x = (r.mirror & VAULT_FLIP_COLS) ? r.right - j2 : r.left + j2;
+                if (grid_in_interior(y, x) && cave_feat[y][x] != feat.template_permanent_wall) return "template wall";
+            }
+        }
+    }
+    const int caps[ROOM_TYPE_COUNT] = {0, 30, 99, 99, 99, 1, 1, 99, 2, 1, 1};
+    for (int t = 0; t < ROOM_TYPE_COUNT; t++)
+        if (!last_generation.gate && counts[t] > caps[t]) return "room cap";
+    if (!last_generation.gate && counts[9] && (counts[5] || counts[6] || counts[8] > 1)) return "greater vault exclusions";
+    if (!last_generation.gate && counts[6] && (counts[5] || counts[8] > 1)) return "chambers exclusions";
+    if (last_generation.destroyed &&
+        (depth <= 5 || quest_kind_at_depth(depth) || last_generation.gate || counts[5] + counts[6] + counts[8] + counts[9]))
+        return "destroyed level";
+    for (const gen_loop_stat& l : gen_loop_stats)
+        if (l.max > (l.guard ? l.cap / 2 : l.cap)) return "capped loop";
+    return nullptr;
+}
+
+// The rules every level keeps; the first one broken, or null.
+const char* broken_invariant(int depth) {
+    const bool town = depth == 0;
+    if (town ? (level_height != 22 || level_width != 66)
+             : (level_height % 11 || level_width % 11 || level_height < 33 || level_height > 88 ||
+                level_width < 33 || level_width > 154))
+        return "size";
+    const int frame = town ? feat.building_wall : feat.permanent_wall;
+    int downs = 0;
+    for (int y = 0; y < level_height; y++)
+        for (int x = 0; x < level_width; x++) {
+            const bool border = y == 0 || x == 0 || y == level_height - 1 || x == level_width - 1;
+            if (border && cave_feat[y][x] != frame) return "frame";
+            if (cave_info[y][x] & cave_flags.temp_mark) return "temp_mark left";
+            const bool marked = (cave_info[y][x] & cave_flags.has_trap) != 0;
+            if (marked != cave_trap_check(y, x, 0)) return "trap mark";
+            const int m = cave_monster_index[y][x];
+            if (m > 0 && (!monster_list || monster_list[m].race <= 0 || monster_list[m].y != y || monster_list[m].x != x))
+                return "monster grid";
+            if (grid_pile_index[y][x] && (border || !(feature_list[cave_feat[y][x]].flags & TF_OBJECT)))
+                return "object grid";
+            const int f = cave_feat[y][x];
+            if (y == player->pos_y && x == player->pos_x) continue;  // the arrival stair has its own rules
+            if (f == feat.down_staircase || f == feat.down_shaft) downs++;
+            if (f == feat.down_shaft && (depth > 125 || depth == 98 || depth == 99)) return "down shaft depth";
+            if (f == feat.up_shaft && (depth <= 4 || depth == 100 || depth == 101)) return "up shaft depth";
+        }
+    if (temp_grid_list.count) return "temp list";
+    const int py = player->pos_y, px = player->pos_x;
+    if (!grid_in_interior(py, px) || cave_monster_index[py][px] != -1) return "player grid";
+    if ((cave_info[py][px] & cave_flags.has_trap) || grid_pile_index[py][px]) return "player's grid holds something";
+    if (town && cave_feat[py][px] != feat.down_staircase) return "town staircase";
+    if (!town && depth < 127 && quest_kind_at_depth(depth) != 1 && downs == 0) return "no way down";
+    if (depth == 127 && (downs || cave_feat[py][px] == feat.down_staircase)) return "a way down from 127";
+    for (int i = 1; i < trap_list_size; i++) {
+        const trap_record& t = trap_list[i];
+        if (!t.kind) continue;
+        if (!(feature_list[cave_feat[t.y][t.x]].flags & TF_TRAP)) return "trap terrain";
+        if (t.kind == TRAP_TRAP_DOOR && (depth > 126 || quest_kind_at_depth(depth))) return "trap door";
+        if (t.kind == TRAP_HEX && depth < 30) return "hex";
+    }
+    if (trap_list_size > size_limits.traps - 49) return "trap count";
+    if (object_depth != depth || monster_level != depth) return "depths not restored";
+    if (monster_theme.installed || race_alloc_filter) return "theme left";
+    return town ? nullptr : broken_room_rule(depth);
 }
 
 int usage() {
@@ -186,6 +373,7 @@ void start_headless() {
     if (init_dos_display(1, argv) != 0) quit_with("no display");
     game_data_init();
     if (!object_list) allocate_object_list();
+    take_snapshots();
 }
 
 }  // namespace
@@ -245,7 +433,7 @@ int main(int argc, char** argv) {
     reset_loop_stats();
     fnv total;
     long grids = 0;
-    int levels = 0, dungeon_levels = 0, reachable = 0;
+    int levels = 0, dungeon_levels = 0, reachable = 0, broken_count = 0;
     double total_ms = 0, slowest_ms = 0;
     int slowest = 0;
     for (int k = 0; k < first; k++) {
@@ -258,6 +446,10 @@ int main(int argc, char** argv) {
         if (ms > slowest_ms) {
             slowest_ms = ms;
             slowest = k;
+        }
+        if (const char* broken = broken_invariant(player->dungeon_level)) {
+            std::printf("invariant %d %s\n", k, broken);
+            broken_count++;
         }
         const uint64_t digest = level_digest();
         for (int b = 0; b < 8; b++) total.byte(static_cast<uint8_t>(digest >> (8 * b)));
@@ -282,5 +474,5 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(total.h));
     if (out) std::fclose(out);
     close_dos_display();
-    return 0;
+    return broken_count ? 1 : 0;
 }

@@ -108,7 +108,9 @@ TEST_F(LevelCatalog, DigestsEqualTheFixture) {
     const std::vector<std::string> expected = fixture();
     ASSERT_EQ(expected.size(), 1000u);
     const catalog_run r = run({"--first", std::to_string(CATALOG_ENTRIES)});
-    ASSERT_EQ(r.status, 0) << r.out;
+    // Status 0 also means every level kept the invariants the program checks.
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+    EXPECT_EQ(r.out.find("invariant "), std::string::npos);
     ASSERT_EQ(r.entries.size(), static_cast<size_t>(CATALOG_ENTRIES));
     for (int i = 0; i < CATALOG_ENTRIES; i++) EXPECT_EQ(r.entries[i], expected[i]);
     EXPECT_NE(r.out.find("\ncatalog "), std::string::npos);

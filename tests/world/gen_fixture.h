@@ -13,7 +13,10 @@
 #include "objects/object_record.h"
 #include "player/player_record.h"
 #include "world/gen_rooms.h"
+#include "monsters/monster_list.h"
+#include "objects/creation.h"
 #include "world/gen_services.h"
+#include "world/map_draw.h"
 #include "world/gen_support.h"
 #include "world/gen_themes.h"
 #include "world/generate.h"
@@ -51,7 +54,7 @@ protected:
         *player = player_record{};
         set_option_defaults();
         generation_services = generation_service_hooks{};
-        generation_view_rows = 44;
+        map_view_rows = 44;
         level_is_live = 0;
         rng_quick_mode = 0;
         rng_index = 0;

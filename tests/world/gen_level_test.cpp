@@ -9,6 +9,11 @@
 #include "gen_fixture.h"
 #include "world/gen_driver.h"
 #include "world/gen_town.h"
+#include "world/gen_vaults.h"
+#include "data/monster_data.h"
+#include "data/vaults.h"
+#include "monsters/monster_list.h"
+#include <vector>
 #include "game/play_loop.h"
 #include "core/messages.h"
 
@@ -93,8 +98,8 @@ protected:
             }
         }
         EXPECT_LE(trap_list_size, size_limits.traps - 49);
-        EXPECT_EQ(generation_object_depth, depth);
-        EXPECT_EQ(generation_monster_level, depth);
+        EXPECT_EQ(object_depth, depth);
+        EXPECT_EQ(monster_level, depth);
         EXPECT_FALSE(monster_theme.installed);
         EXPECT_EQ(level_is_live, 1);
 
@@ -150,7 +155,7 @@ TEST_F(LevelTest, DungeonLevelsKeepTheirInvariants) {
 }
 
 TEST_F(LevelTest, NoTallRoomsOnTheShortScreen) {
-    generation_view_rows = 22;
+    map_view_rows = 22;
     for (int seed = 0; seed < 30; seed++) {
         build(20, static_cast<uint32_t>(seed));
         for (int i = 0; i < room_log.count; i++) {
@@ -207,6 +212,23 @@ TEST_F(GenerationTest, ArrivalStairKinds) {
         {0, 40, 0},
     };
     for (const row& r : rows) EXPECT_EQ(arrival_stair_kind(r.recorded, r.depth), r.expected) << r.recorded << "@" << r.depth;
+    // Quests next door turn shafts into staircases.
+    quest_record quests[3] = {};
+    quests[1].level = 41;
+    quests[1].kind = 1;
+    quests[2].level = 59;
+    quests[2].kind = 1;
+    quest_record* saved = quest_list;
+    const uint16_t saved_count = size_limits.quests;
+    quest_list = quests;
+    size_limits.quests = 3;
+    EXPECT_EQ(arrival_stair_kind(feat.down_shaft, 40), feat.down_staircase);
+    EXPECT_EQ(arrival_stair_kind(feat.down_shaft, 39), feat.down_shaft);
+    EXPECT_EQ(arrival_stair_kind(feat.up_shaft, 60), feat.up_staircase);
+    EXPECT_EQ(arrival_stair_kind(feat.up_shaft, 61), feat.up_shaft);
+    quest_list = saved;
+    size_limits.quests = saved_count;
+
     set_option(option_id::birth_no_return_stair, true);
     EXPECT_EQ(arrival_stair_kind(feat.down_staircase, 10), 0);
     set_option(option_id::birth_no_return_stair, false);
@@ -238,6 +260,20 @@ TEST_F(LevelTest, AFullObjectListRestartsTheBuildAndNotesIt) {
     build(10, 4);
     ASSERT_GE(logged_message_count(), 1);
     EXPECT_STREQ(logged_message_text(0), "Generation restarted (too many monsters)");
+
+    // The same with the object list filled by the first build's objects.
+    generation_services.monster_list_size = nullptr;
+    generation_services.put_random_object_at = [](int, int, bool, bool, bool) {
+        if (builds == 1) object_list_size = static_cast<int16_t>(size_limits.objects);
+        return true;
+    };
+    builds = 0;
+    set_up_message_log();
+    build(10, 5);
+    EXPECT_EQ(last_generation.restarts, 1);
+    ASSERT_GE(logged_message_count(), 1);
+    EXPECT_STREQ(logged_message_text(0), "Generation restarted (too many objects)");
+    object_list_size = 1;
     game_in_progress = 0;
     free_message_log();
 }
@@ -270,6 +306,15 @@ TEST_F(LevelTest, TheTownIsFramedAndHoldsEveryEntranceOnce) {
         EXPECT_TRUE((ey[8] == ey[0] && std::abs(ex[8] - ex[0]) <= 3) || (ex[8] == ex[0] && std::abs(ey[8] - ey[0]) <= 3))
             << seed;
         EXPECT_EQ(cave_feat[player->pos_y][player->pos_x], feat.down_staircase);
+        // Buildings keep to their rows and slots, so streets run between them.
+        for (int y = 1; y < 21; y++)
+            for (int x = 1; x < 65; x++) {
+                const int f = cave_feat[y][x];
+                if (f != feat.building_wall && !(f >= feat.shop_entrance && f <= feat.inn_entrance)) continue;
+                EXPECT_TRUE((y >= 3 && y <= 8) || (y >= 13 && y <= 18)) << y << "," << x << " seed " << seed;
+                const int slot = std::max(x - 5, 0) / 14;  // slot centres 12, 26, 40, 54; walls at most 5 away
+                EXPECT_LE(std::abs(x - (12 + 14 * std::min(slot, 3))), 5) << y << "," << x;
+            }
     }
     turn = 0;
 }
@@ -353,6 +398,179 @@ TEST_F(LevelTest, TownResidentsByDayAndNight) {
         }
     }
     turn = 0;
+}
+
+}  // namespace
+
+namespace {
+
+struct away_log {
+    int calls = 0;
+    int level = -1;
+};
+away_log away;
+
+class SpecialLevelTest : public LevelTest {
+protected:
+    std::vector<quest_record> quests;
+    quest_record* saved_quests = nullptr;
+    uint16_t saved_quest_count = 0;
+    void SetUp() override {
+        LevelTest::SetUp();
+        away = away_log{};
+        generation_services.spawn_random_monster_away = [](int, bool) {
+            away.calls++;
+            away.level = monster_level;
+            return false;
+        };
+        saved_quests = quest_list;
+        saved_quest_count = size_limits.quests;
+    }
+    void TearDown() override {
+        quest_list = saved_quests;
+        size_limits.quests = saved_quest_count;
+        LevelTest::TearDown();
+    }
+    void use_quests(std::initializer_list<int> levels) {
+        quests.assign(levels.size() + 1, quest_record{});
+        int i = 1;
+        for (int level : levels) {
+            quests[i].level = static_cast<uint8_t>(level);
+            quests[i].kind = 1;
+            quests[i].race = 5;
+            quests[i].to_kill = 3;
+            i++;
+        }
+        quest_list = quests.data();
+        size_limits.quests = static_cast<uint16_t>(quests.size());
+    }
+};
+
+TEST_F(SpecialLevelTest, AGateLevelDoublesItsMonstersAndOpensItsVault) {
+    int vaults = 0;
+    for (uint32_t seed = 0; seed < 12; seed++) {
+        away = away_log{};
+        player->deepest_level = 30;
+        player->descend_to_deepest = 1;
+        build(5, seed);
+        EXPECT_EQ(player->dungeon_level, 30);
+        EXPECT_EQ(player->descend_to_deepest, 0);
+        EXPECT_EQ(level_height, 88);
+        EXPECT_EQ(level_width, 154);
+        EXPECT_EQ(level_feeling, 1);
+        EXPECT_EQ(last_generation.monster_count_spawned, 2 * last_generation.monster_count);
+        EXPECT_EQ(last_generation.monster_depth, 33);
+        EXPECT_EQ(away.calls, last_generation.monster_count_spawned);
+        EXPECT_EQ(away.level, 33);
+        EXPECT_EQ(monster_level, 30);
+        check_dungeon(30, "gate seed " + std::to_string(seed));
+        for (int i = 0; i < room_log.count; i++) {
+            const built_room_entry& r = room_log.rooms[i];
+            if (r.type != 8 && r.type != 9) continue;
+            vaults++;
+            // Its '%' cells are floor now.
+            const vault_plan& v = vault_list[r.plan];
+            const char* map = vault_texts + v.map;
+            std::vector<char> cells;
+            for (const unsigned char* p = reinterpret_cast<const unsigned char*>(map); *p && cells.size() < size_t(v.height * v.width);) {
+                if (*p >= 128) {
+                    for (int k = 0; k < *p - 128; k++) cells.push_back(static_cast<char>(p[1]));
+                    p += 2;
+                } else {
+                    cells.push_back(static_cast<char>(*p++));
+                }
+            }
+            for (int y = 0; y < v.height; y++)
+                for (int x = 0; x < v.width; x++) {
+                    if (cells[size_t(y * v.width + x)] != '%') continue;
+                    const int gy = (r.mirror & VAULT_FLIP_ROWS) ? r.bottom - y : r.top + y;
+                    const int gx = (r.mirror & VAULT_FLIP_COLS) ? r.right - x : r.left + x;
+                    EXPECT_NE(cave_feat[gy][gx], feat.outer_wall) << gy << "," << gx;
+                }
+        }
+    }
+    EXPECT_GT(vaults, 0);
+}
+
+TEST_F(SpecialLevelTest, AGateFromDepth99SkipsTheQuestLevels) {
+    use_quests({99, 100});
+    player->deepest_level = 99;
+    player->descend_to_deepest = 1;
+    build(40, 5);
+    EXPECT_EQ(player->dungeon_level, 101);
+    EXPECT_EQ(player->deepest_level, 101);
+    EXPECT_EQ(last_generation.built_depth, 101);
+    EXPECT_EQ(level_feeling, 1);
+}
+
+TEST_F(SpecialLevelTest, QuestMonstersArePlacedWithoutRatingAndTheBuildEnds) {
+    use_quests({99});
+    std::vector<monster_kind> races(40);
+    monster_kind* saved = monster_kind_list;
+    const uint16_t saved_count = size_limits.monster_races;
+    monster_kind_list = races.data();
+    size_limits.monster_races = 40;
+    static monster_kind* list;
+    list = races.data();
+    static int quest_spawns;
+    quest_spawns = 0;
+    generation_services.monster_can_occupy = [](int, int y, int x, bool, bool) {
+        return (feature_list[cave_feat[y][x]].flags & TF_FLOOR) && cave_monster_index[y][x] == 0;
+    };
+    generation_services.spawn_monster = [](int, int, int race, bool asleep, bool companions) {
+        EXPECT_EQ(race, 5);
+        EXPECT_FALSE(asleep);
+        EXPECT_TRUE(companions);
+        quest_spawns++;
+        list[race].population++;
+        level_rating = static_cast<int16_t>(level_rating + 40);  // an out-of-depth monster
+        return true;
+    };
+    build(99, 3);
+    EXPECT_EQ(quest_spawns, 3);
+    EXPECT_LT(level_rating, 40);
+    EXPECT_EQ(player->deepest_level, 99);
+
+    // A race that can never be placed (its limit reached) still lets the build end.
+    generation_services.spawn_monster = [](int, int, int, bool, bool) { return false; };
+    races[5].population = 0;
+    quest_spawns = 0;
+    build(99, 4);
+    EXPECT_EQ(level_is_live, 1);
+    monster_kind_list = saved;
+    size_limits.monster_races = saved_count;
+}
+
+TEST_F(GenerationTest, TerrainTheGeneratorCannotUseStopsStartUp) {
+    struct row {
+        int feature;
+        uint32_t clear;
+        uint32_t set;
+    };
+    const row rows[] = {
+        {feat.floor, TF_TRAP, 0},           {feat.granite, TF_GRANITE, 0},
+        {feat.outer_wall, 0, TF_PERMANENT}, {feat.permanent_wall, 0, TF_PASSABLE},
+        {feat.secret_door, TF_DOOR_ANY, 0}, {feat.down_staircase, TF_PASSABLE, 0},
+        {feat.inn_entrance, TF_PASSABLE, 0},
+    };
+    check_generator_terrain();  // the shipped file passes
+    for (const row& r : rows) {
+        const uint32_t saved = feature_list[r.feature].flags;
+        feature_list[r.feature].flags = (saved & ~r.clear) | r.set;
+        const std::string expected = "The terrain file's feature " + std::to_string(r.feature) + " \\(";
+        EXPECT_DEATH(check_generator_terrain(), expected) << r.feature;
+        feature_list[r.feature].flags = saved;
+    }
+}
+
+TEST_F(GenerationTest, TooFewTrapSlotsAreRefused) {
+    size_limits_record l = size_limits;  // the shipped limits
+    ASSERT_EQ(size_limits_problem(l), nullptr);
+    l.traps = 50;
+    ASSERT_NE(size_limits_problem(l), nullptr);
+    EXPECT_STREQ(size_limits_problem(l), "At least 51 trap slots (M:x) are needed, not 50.");
+    l.traps = 51;
+    EXPECT_EQ(size_limits_problem(l), nullptr);
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/output_fixture.h"
+#include "platform/headless.h"
 #include "core/random.h"
 #include "data/monster_data.h"
 #include "level_picture.h"
@@ -49,6 +52,7 @@ protected:
         }));
         ASSERT_GT(size_limits.traps, 60);
         allocate_trap_list();
+        install_trap_list_hooks();
         level_is_live = 1;
         drops.clear();
         drop_object_near_hook = record_drop;
@@ -332,9 +336,22 @@ TEST_F(TrapListTest, ChoosingAmongVisibleTraps) {
     EXPECT_FALSE(choose_trap_at(2, 2, nullptr));
     two_traps_at(2, 2, TRAP_PIT, 8, TRAP_VISIBLE);
     int index = 0;
-    load_keys("b");
+    const std::string dump_path = test_temp_dir() + "trap-choice.txt";
+    std::remove(dump_path.c_str());
+    headless_set_screen_file(dump_path, false);
+    load_keys("{wait:10}{dump}b");
     ASSERT_TRUE(choose_trap_at(2, 2, &index));
     EXPECT_EQ(index, 2);
+    headless_set_screen_file("", false);
+    // What the player saw while choosing: the list 34 columns from the right edge.
+    std::ifstream dump(dump_path);
+    std::vector<std::string> shown;
+    for (std::string line; std::getline(dump, line);) shown.push_back(line);
+    const std::string indent(static_cast<size_t>(terminal_windows[0]->width - 34), ' ');
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0].substr(0, 24), "Choose which trap (a-b)?");
+    EXPECT_EQ(shown[1].substr(0, indent.size() + 7), indent + " a) pit");
+    EXPECT_EQ(shown[2].substr(0, indent.size() + 13), indent + " b) dart trap");
 
     // Another key shows the hint; Escape gives the screen back.
     terminal_put_text(0, 5, -1, 1, "underneath");
