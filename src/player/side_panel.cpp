@@ -861,7 +861,8 @@ void status_show_depth() {
 // Status rows
 
 void draw_status_row(int kind, int row, int n) {
-    if (screen_overlay_state != 0) return;
+    // Outside a game (creation, loading) the main window shows other screens.
+    if (screen_overlay_state != 0 || !game_in_progress) return;
     const player_record& p = *player;
     // Kept within the panel's 13 columns: the map starts at column 13.
     compose_field field(row, 0, 13);

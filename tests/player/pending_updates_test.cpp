@@ -11,6 +11,7 @@
 #include "game/options.h"
 #include "platform/headless.h"
 #include "player/side_panel.h"
+#include "world/grids.h"
 #include "world/map_services.h"
 
 namespace {
@@ -179,6 +180,25 @@ TEST_F(pending_updates_test, VisibleMonstersAloneAlsoClearsNearbyObjects) {
     refresh_subwindows();
     EXPECT_EQ(player->pending_window, 0u);
     EXPECT_EQ(current_terminal, terminal_windows[0]);
+}
+
+TEST_F(pending_updates_test, OverheadMapGivesTheMarkerBack) {
+    const bool own_level = cave_monster_index == nullptr;
+    if (own_level) allocate_level_storage();
+    const uint8_t saved_w = level_width, saved_h = level_height;
+    level_width = 40;
+    level_height = 20;
+    cave_monster_index[player->pos_y][player->pos_x] = -1;
+    open_side_window(20, pending_window.overhead_map);
+    player->pending_window = pending_window.overhead_map;
+    refresh_subwindows();
+    EXPECT_EQ(cave_monster_index[player->pos_y][player->pos_x], -1);
+    EXPECT_EQ(player->pending_window, 0u);
+    EXPECT_EQ(current_terminal, terminal_windows[0]);
+    cave_monster_index[player->pos_y][player->pos_x] = 0;
+    level_width = saved_w;
+    level_height = saved_h;
+    if (own_level) free_level_storage();
 }
 
 TEST_F(pending_updates_test, CommandListExtraLinesByHeight) {

@@ -290,6 +290,10 @@ TEST_F(side_panel_test, StatusRowsCountTheirClosestMonsterRows) {
     EXPECT_TRUE(refresh_status_item(STATUS_ITEM_NOISE, false));
     EXPECT_EQ(row_text(20), "noise");
     screen_overlay_state = 0;
+    game_in_progress = 0;  // nor outside a game, where creation has the screen
+    EXPECT_TRUE(refresh_status_item(STATUS_ITEM_NOISE, false));
+    EXPECT_EQ(row_text(20), "noise");
+    game_in_progress = 1;
     EXPECT_TRUE(refresh_status_item(STATUS_ITEM_NOISE, false));
     EXPECT_EQ(row_text(20), "*Noise*");
     turn = 0;
