@@ -9,6 +9,7 @@
 #include "game/interface_commands.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
+#include "player/shapes.h"
 #include "world/map_draw.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr int ctrl(char c) { return c & 0x1f; }
 
 void level_feeling_command() { announce_level_feeling(0); }
+void normal_form_command() { return_to_normal_form(true); }
 void help_command();
 
 constexpr std::array<command_routine, 127> initial_command_table() {
@@ -28,6 +30,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['>'] = go_down_command;
     t['?'] = help_command;
     t['M'] = reduced_map_command;
+    t[']'] = normal_form_command;
     return t;
 }
 
