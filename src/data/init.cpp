@@ -31,6 +31,7 @@
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
 #include "game/scheduler.h"
+#include "objects/stores.h"
 #include "player/pending_updates.h"
 #include "world/level_storage.h"
 #include "world/gen_driver.h"
@@ -223,6 +224,7 @@ void game_data_init() {
     tval_colors.fill(1);
 
     load_store_file();
+    allocate_store_list();
     set_option_defaults();
     status_row_kinds.fill(0);
     std::memset(player_settings.window_flags, 0, sizeof player_settings.window_flags);
@@ -249,6 +251,7 @@ void game_data_cleanup() {
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();
+    free_store_list();
     free_message_log();
     free_quark_table();
     if (monster_race_look_hook == monster_race_look) monster_race_look_hook = nullptr;
