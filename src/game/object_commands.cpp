@@ -23,6 +23,7 @@
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
 #include "objects/object_stand_ins.h"
+#include "player/experience.h"
 #include "objects/pack.h"
 #include "objects/piles.h"
 #include "objects/tval_descriptions.h"
