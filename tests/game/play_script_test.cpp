@@ -36,6 +36,7 @@ class PlayScript : public ::testing::Test {
 protected:
     std::string dir;
     std::string lib;
+    std::vector<std::string> extra_env;  // more variables for the game's environment
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -77,6 +78,7 @@ protected:
         vars.push_back("QUELMIRE_KEYS=" + keys);
         vars.push_back("QUELMIRE_SCREEN=" + screen);
         vars.push_back("Quelmire_PATH=" + lib);
+        for (const std::string& v : extra_env) vars.push_back(v);
         std::vector<char*> envp;
         for (auto& v : vars) envp.push_back(v.data());
         envp.push_back(nullptr);
@@ -239,4 +241,20 @@ TEST_F(PlayScript, AnUnknownKeyThenTildeOpensTheHelp) {
     EXPECT_TRUE(has(d[1], "Help file")) << d[1];
     EXPECT_FALSE(has(d[1], "Town")) << "a full-screen help page";
     EXPECT_TRUE(has(bottom_row(rows_of(d[2])), "Town")) << "back on the map\n" << d[2];
+}
+
+TEST_F(PlayScript, ALongRestEndsHungry) {
+    extra_env.push_back("QUELMIRE_SCREEN_ATTRS=1");
+    const result r = run(creation + "\\eR9999\\r{dump}^X");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> d = dumps(r.screen);
+    ASSERT_GE(d.size(), 1u) << r.screen;
+    // The rows, then the same rows as colour letters.
+    const std::vector<std::string> rows = rows_of(d[0]);
+    ASSERT_EQ(rows.size(), 50u) << d[0];
+    EXPECT_EQ(rows[24].rfind("Hungry", 0), 0u) << d[0];
+    EXPECT_EQ(rows[49].substr(0, 6), "yyyyyy") << "Hungry in yellow\n" << d[0];
+
+    const result again = run(creation + "\\eR9999\\r{dump}^X");
+    EXPECT_EQ(again.screen, r.screen) << "two runs give the same screens";
 }
