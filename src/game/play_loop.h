@@ -8,3 +8,6 @@ extern uint8_t game_in_progress;
 
 // Game turns since the game began.
 extern int32_t turn;
+
+// The noise monsters hear this turn.
+extern int32_t noise_total;
