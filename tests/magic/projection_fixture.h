@@ -70,6 +70,13 @@ protected:
         return false;
     }
 
+    // Races 1 "kobold" and 2 "orc" of level 0, published.
+    void plain_races() {
+        race(1, "kobold", 'k', 0);
+        race(2, "orc", 'o', 0);
+        finish_races();
+    }
+
     // A sturdy monster of the race on the grid, awake and fully visible.
     int sturdy(int race_index, int y, int x, int hp = 30000) {
         const int i = put(race_index, y, x);
