@@ -641,7 +641,6 @@ bool projection_hits_monster(int caster, int y, int x, int damage, int kind, uin
         next = std::clamp(next, 0, 200);
         if (rule.field == &dungeon_monster::fear) {
             set_monster_fear(mon, next, true);
-            afraid = true;
         } else {
             value = static_cast<uint8_t>(next);
         }

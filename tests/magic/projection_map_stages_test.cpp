@@ -1,0 +1,146 @@
+// What projections do to grids, the objects on them and the terrain.
+
+#include <gtest/gtest.h>
+
+#include "data/object_data.h"
+#include "magic/element_tests.h"
+#include "objects/creation.h"
+#include "objects/creation_fixture.h"
+#include "objects/piles.h"
+#include "projection_fixture.h"
+#include "world/trap_list.h"
+
+namespace {
+
+constexpr uint32_t BALL = projection_flags.explode;
+constexpr uint32_t ALL = projection_flags.affect_grids | projection_flags.affect_objects |
+                         projection_flags.affect_monsters | projection_flags.affect_player;
+
+class projection_map_stages : public projection_test {
+protected:
+    void SetUp() override {
+        projection_test::SetUp();
+        load_shipped_content();
+        // The shipped limits came with the objects; the monster fixture's sizes stay.
+        size_limits.monsters = SLOTS;
+        size_limits.monster_races = RACES;
+        size_limits.objects = OBJECTS;
+        reset_creation_state();
+        player->dungeon_level = 1;
+    }
+    void TearDown() override {
+        reset_creation_state();
+        projection_test::TearDown();
+    }
+    // A floor object of the type on the grid; the list index.
+    static int drop(int type, int sub, int y, int x, bool noticed = true) {
+        const int k = find_kind_quietly(type, sub);
+        EXPECT_GT(k, 0) << type << "/" << sub;
+        object_entry o{};
+        fill_object_from_kind(&o, k);
+        const int i = pile_object_at_grid(y, x, &o);
+        if (i) object_list[i].noticed = noticed ? 1 : 0;
+        return i;
+    }
+    static int pile_size(int y, int x) {
+        int n = 0;
+        for (object_entry* o = grid_pile_top(y, x); o; o = pile_next(o)) n++;
+        return n;
+    }
+};
+
+TEST_F(projection_map_stages, GridsObjectsAndTerrainTable) {
+    picture({
+        "############",
+        "#@,,,,,,,,,#",
+        "#,,,,,,,,,,#",
+        "#,,,,',,,,,#",
+        "#,,,,,,,,,,#",
+        "############",
+    });
+    plain_races();
+
+    {
+        SCOPED_TRACE("a golden pillar at depth 28 gives 3 piles of gold");
+        player->dungeon_level = 28;
+        set_grid_feature(2, 8, feat.golden_pillar);
+        cast(-1, 0, 2, 8, 2, 8, 20, projection_kind.stone_to_mud, projection_flags.affect_grids);
+        EXPECT_EQ(pile_size(2, 8), 3);
+        EXPECT_EQ(forced_coin_kind, 0);
+        EXPECT_TRUE(grid_feature_flags(2, 8) & TF_FLOOR);
+        for (object_entry* o = grid_pile_top(2, 8); o; o = pile_next(o)) EXPECT_EQ(o->tval, tval.gold);
+        player->dungeon_level = 1;
+    }
+    {
+        SCOPED_TRACE("an occupied door two grids from the centre stays open");
+        const int m = sturdy(1, 3, 5);
+        cast(-1, 2, 3, 3, 3, 3, 20, projection_kind.affect_doors, BALL | projection_flags.affect_grids);
+        EXPECT_EQ(cave_feat[3][5], feat.open_door);
+        EXPECT_TRUE(said("Something is in the way!"));
+        // Unseen, it still stays open.
+        cave_info[3][5] &= static_cast<uint16_t>(~cave_flags.in_view);
+        cast(-1, 2, 3, 3, 3, 3, 20, projection_kind.affect_doors, BALL | projection_flags.affect_grids);
+        EXPECT_EQ(cave_feat[3][5], feat.open_door);
+        remove_monster(m);
+        cast(-1, 2, 3, 3, 3, 3, 20, projection_kind.affect_doors, BALL | projection_flags.affect_grids);
+        EXPECT_GE(cave_feat[3][5], feat.jammed_door + 1);
+        EXPECT_LE(cave_feat[3][5], feat.jammed_door + 4);
+    }
+    {
+        SCOPED_TRACE("acid: unnoticed objects go silently; IGNORE_ACID and artifacts are unaffected");
+        drop(tval.scroll, 0, 4, 2, false);
+        const int before = logged_message_count();
+        const bool noticed = cast(0, 0, 4, 2, 4, 2, 5000, projection_kind.acid, projection_flags.affect_objects);
+        EXPECT_EQ(pile_size(4, 2), 0);
+        EXPECT_FALSE(noticed);
+        EXPECT_EQ(logged_message_count(), before);
+
+        const int shielded = drop(tval.scroll, 0, 4, 3);
+        object_list[shielded].flags2 |= object_flag(object_flag2_names, "IGNORE_ACID");
+        EXPECT_FALSE(acid_can_destroy(object_list[shielded]));
+        cast(0, 0, 4, 3, 4, 3, 5000, projection_kind.acid, projection_flags.affect_objects);
+        EXPECT_EQ(pile_size(4, 3), 1);
+        EXPECT_TRUE(said("unaffected!"));
+
+        drop(tval.scroll, 0, 4, 4);
+        EXPECT_TRUE(cast(0, 0, 4, 4, 4, 4, 5000, projection_kind.acid, projection_flags.affect_objects));
+        EXPECT_EQ(pile_size(4, 4), 0);
+        EXPECT_TRUE(said(" melts!") || said(" melt!"));
+    }
+    {
+        SCOPED_TRACE("fetching takes the top object only");
+        static int handed = 0;
+        handed = 0;
+        projection_hand_object_hook = [](const object_entry*) { return ++handed > 0; };
+        drop(tval.scroll, 0, 1, 9);
+        drop(tval.scroll, 1, 1, 9);
+        ASSERT_EQ(pile_size(1, 9), 2);
+        cast(-1, 0, 1, 9, 1, 9, 1000, projection_kind.fetch_objects, projection_flags.affect_objects);
+        EXPECT_EQ(handed, 1);
+        EXPECT_EQ(pile_size(1, 9), 1);
+    }
+    {
+        SCOPED_TRACE("wind of 30 against a weight of 150 moves the player 4 grids");
+        static int moved = -1;
+        projection_random_teleport_hook = [](int d, int, int) { moved = d; };
+        cast(1, 0, 1, 1, 1, 1, 30, projection_kind.wind, ALL);
+        EXPECT_EQ(moved, 4);
+        EXPECT_TRUE(said("The wind buffets you about."));
+    }
+}
+
+TEST_F(projection_map_stages, FireTurnsOnlyTheInnerRingToLava) {
+    std::vector<std::string> rows(13, "#" + std::string(11, '.') + "#");
+    rows.front() = rows.back() = std::string(13, '#');
+    picture(rows);
+    cast(0, 3, 6, 6, 6, 6, 8000, projection_kind.fire, BALL | projection_flags.affect_grids);
+    for (int y = 1; y <= 11; y++) {
+        for (int x = 1; x <= 11; x++) {
+            const int d = grid_distance(6, 6, y, x);
+            if (d <= 1) EXPECT_EQ(cave_feat[y][x], feat.lava) << y << "," << x;
+            else EXPECT_NE(cave_feat[y][x], feat.lava) << y << "," << x;
+        }
+    }
+}
+
+}  // namespace
