@@ -8,6 +8,8 @@
 #include "objects/creation_fixture.h"
 #include "objects/piles.h"
 #include "projection_fixture.h"
+#include "objects/piles.h"
+#include "world/map_services.h"
 #include "world/trap_list.h"
 
 namespace {
@@ -27,8 +29,14 @@ protected:
         size_limits.objects = OBJECTS;
         reset_creation_state();
         player->dungeon_level = 1;
+        allocate_trap_list();
+        install_trap_list_hooks();
     }
     void TearDown() override {
+        free_trap_list();
+        trap_chain_head_hook = nullptr;
+        visible_trap_look_hook = nullptr;
+        hide_all_traps_hook = nullptr;
         reset_creation_state();
         projection_test::TearDown();
     }
@@ -141,6 +149,70 @@ TEST_F(projection_map_stages, FireTurnsOnlyTheInnerRingToLava) {
             else EXPECT_NE(cave_feat[y][x], feat.lava) << y << "," << x;
         }
     }
+}
+
+TEST_F(projection_map_stages, GlyphsDoorsLightAndMud) {
+    picture({
+        "###########",
+        "#,,,,,,,,,#",
+        "#,,,,,,,,,#",
+        "#,,,,@,,,,#",
+        "#,,,,,,,,,#",
+        "#,,,,,,,,,#",
+        "###########",
+    });
+    cast(-1, 2, 3, 5, 3, 5, 1000, projection_kind.make_glyph, BALL | projection_flags.affect_grids);
+    EXPECT_EQ(glyph_count, 4) << "never more than four glyphs on a level";
+    cast(-1, 2, 3, 5, 3, 5, 1000, projection_kind.make_glyph, BALL | projection_flags.affect_grids);
+    EXPECT_EQ(glyph_count, 4);
+
+    ASSERT_TRUE(cave_info[1][1] & cave_flags.glowing);
+    EXPECT_TRUE(cast(-1, 0, 1, 1, 1, 1, 10, projection_kind.darkness, projection_flags.affect_grids));
+    EXPECT_FALSE(cave_info[1][1] & (cave_flags.glowing | cave_flags.remembered));
+
+    set_grid_feature(5, 9, feat.magma);
+    cave_info[5][9] |= cave_flags.remembered;
+    EXPECT_TRUE(cast(-1, 0, 5, 9, 5, 9, 10, projection_kind.stone_to_mud, projection_flags.affect_grids));
+    EXPECT_TRUE(said("The vein turns into mud."));
+    EXPECT_TRUE(grid_feature_flags(5, 9) & TF_FLOOR);
+    set_grid_feature(5, 8, feat.magma);
+    const int count = logged_message_count();
+    cast(-1, 0, 5, 8, 5, 8, 10, projection_kind.stone_to_mud_quiet, projection_flags.affect_grids);
+    EXPECT_TRUE(grid_feature_flags(5, 8) & TF_FLOOR);
+    EXPECT_EQ(logged_message_count(), count) << "the quiet kind says nothing";
+
+    drop(tval.scroll, 0, 1, 8);
+    cast(-1, 0, 1, 8, 1, 8, 10, projection_kind.make_doors, projection_flags.affect_grids);
+    cast(-1, 0, 1, 9, 1, 9, 10, projection_kind.make_doors, projection_flags.affect_grids);
+    EXPECT_NE(cave_feat[1][8], feat.closed_door) << "an object keeps the grid open";
+    EXPECT_EQ(cave_feat[1][9], feat.closed_door);
+
+    player->dungeon_level = 0;
+    set_grid_feature(2, 9, feat.down_staircase);
+    cast(-1, 0, 2, 9, 2, 9, 10, projection_kind.make_water, projection_flags.affect_grids);
+    EXPECT_EQ(cave_feat[2][9], feat.down_staircase) << "the town keeps its way down";
+    cast(-1, 0, 2, 8, 2, 8, 10, projection_kind.make_water, projection_flags.affect_grids);
+    EXPECT_EQ(cave_feat[2][8], feat.water);
+}
+
+TEST_F(projection_map_stages, TeleportToThePlayerFetchesTheMonster) {
+    picture({
+        "###########",
+        "#,,,,,,,,,#",
+        "#,@,,,,,,,#",
+        "#,,,,,,,,,#",
+        "###########",
+    });
+    plain_races();
+    const int m = sturdy(1, 2, 9);
+    cast(-1, 0, 2, 9, 2, 9, 10, projection_kind.teleport_to_player, projection_flags.affect_monsters);
+    const dungeon_monster* mon = monster_at_slot(m);
+    ASSERT_NE(mon, nullptr);
+    EXPECT_EQ(grid_distance(mon->y, mon->x, 2, 2), 1);
+    EXPECT_EQ(cave_monster_index[mon->y][mon->x], m);
+    EXPECT_EQ(cave_monster_index[2][9], 0);
+    EXPECT_TRUE(mon->status & monster_status.loses_turn);
+    EXPECT_EQ(player->monster_fetched, m);
 }
 
 }  // namespace
