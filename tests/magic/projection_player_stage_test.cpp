@@ -141,4 +141,37 @@ TEST_F(projection_player_stage, TheDodgeNeedsTheValueAboveTheRoll) {
     }
 }
 
+TEST_F(projection_player_stage, TheMorgulChainEndsInTheBlackBreath) {
+    monster_kind& wraith = race(3, "Witch-king", 'W', 80, monster_test_flags::UNIQUE);
+    wraith.behaviour_flags = monster_flag(monster_behaviour_flag_names, "MORGUL_MAGIC");
+    caster = sturdy(3, 2, 7);
+    player->hp_max = player->hp_now = 30000;
+    bool afflicted = false, sucked = false;
+    for (int i = 0; i < 200 && !sucked; i++) {
+        hit(projection_kind.morgul_darkness, 1600);
+        if (player->black_breath_afflicted) {
+            if (afflicted) sucked = said("You feel the Black Breath sucking away your lifeforce!");
+            afflicted = true;
+        }
+    }
+    EXPECT_TRUE(said("Out of the uttermost shadow leaps a perilous blade!"));
+    EXPECT_TRUE(said("You feel the Black Breath slowly draining you of life..."));
+    EXPECT_TRUE(sucked);
+}
+
+TEST_F(projection_player_stage, LostTurnsNeverTakeEnergyBelowNothing) {
+    player->ability_save = 0;
+    for (int start : {0, 3}) {
+        for (int i = 0; i < 50; i++) {
+            player->turn_energy = static_cast<int16_t>(start);
+            hit(projection_kind.psionic_force, 150);
+            EXPECT_GE(player->turn_energy, 0);
+            player->turn_energy = static_cast<int16_t>(start);
+            hit(projection_kind.sound, 600);
+            EXPECT_GE(player->turn_energy, 0);
+        }
+    }
+    EXPECT_TRUE(said("You lose control of your body for a moment!"));
+}
+
 }  // namespace
