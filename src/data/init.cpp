@@ -30,6 +30,9 @@
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
+#include "game/scheduler.h"
+#include "objects/stores.h"
+#include "player/pending_updates.h"
 #include "world/level_storage.h"
 #include "world/gen_driver.h"
 #include "world/gen_services.h"
@@ -211,9 +214,11 @@ void game_data_init() {
     set_up_message_log();
     allocate_level_storage();
     allocate_monster_lists();
+    allocate_turn_order_list();
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
+    install_pending_update_hooks();
     allocate_trap_list();
     install_trap_list_hooks();
     install_projection_look_hook();
@@ -221,6 +226,7 @@ void game_data_init() {
     tval_colors.fill(1);
 
     load_store_file();
+    allocate_store_list();
     set_option_defaults();
     status_row_kinds.fill(0);
     std::memset(player_settings.window_flags, 0, sizeof player_settings.window_flags);
@@ -243,9 +249,11 @@ void game_data_cleanup() {
     free_level_storage();
     free_trap_list();
     free_monster_lists();
+    free_turn_order_list();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();
+    free_store_list();
     free_message_log();
     free_quark_table();
     if (monster_race_look_hook == monster_race_look) monster_race_look_hook = nullptr;

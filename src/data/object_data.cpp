@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/pref_files.h"
+#include "core/strings.h"
 #include "data/limits.h"
 
 static_assert(object_pval_flag_names.size() == 32 && object_flag1_names.size() == 32 &&
@@ -788,6 +789,18 @@ void load_artifact_file() {
 void free_artifact_file() {
     data_file_unpublish(&artifact_header, artifact_globals());
 }
+
+void replace_artifact_names(char* names, uint32_t bytes) {
+    memory_free(artifact_header.names);
+    artifact_header.names = names;
+    artifact_header.name_bytes = bytes;
+    artifact_header.name_capacity = bytes;
+    artifact_names = names;
+}
+
+uint32_t artifact_name_size() { return artifact_names ? artifact_header.name_bytes : 0; }
+
+uint32_t artifact_text_size() { return artifact_text ? artifact_header.text_bytes : 0; }
 
 static data_file_globals<ego_kind> ego_item_globals() { return {&ego_item_list, &ego_item_names, &ego_item_text}; }
 

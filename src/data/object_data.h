@@ -239,5 +239,12 @@ void load_ego_item_file();
 void load_flavor_file();
 void free_object_file();
 void free_artifact_file();
+// Puts names (from memory_alloc, holding bytes bytes) in place of the
+// artifact name buffer and frees the old one; the records' offsets are the
+// caller's.
+void replace_artifact_names(char* names, uint32_t bytes);
+// The bytes in use in the artifact name and text buffers (0 when there is none).
+uint32_t artifact_name_size();
+uint32_t artifact_text_size();
 void free_ego_item_file();
 void free_flavor_file();

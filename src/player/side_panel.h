@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "game/options.h"
+
 // Kinds of status_row_kinds entries.
 enum status_item : uint8_t {
     STATUS_ITEM_NONE = 0,
@@ -29,11 +31,9 @@ enum status_item : uint8_t {
 };
 constexpr int STATUS_ITEM_KIND_COUNT = 22;
 constexpr int STATUS_ROW_FIRST = 18;
-constexpr int STATUS_ROW_SLOTS = 64;  // more than any main window has below row 17
 
-// One kind per configurable row; row i is main-window row 18 + i, for the
-// rows 18 .. h - 2 of the main window.
-extern std::array<uint8_t, STATUS_ROW_SLOTS> status_row_kinds;
+// status_row_kinds (game/options.h) holds one kind per configurable row;
+// row i is main-window row 18 + i, for the rows 18 .. h - 2.
 // Labels of the kinds; "" for 12, 13 and 19.
 extern const std::array<const char*, STATUS_ITEM_KIND_COUNT> status_row_kind_names;
 // Number of configurable rows of the main window (h - 19, at least 0).

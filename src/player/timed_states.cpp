@@ -50,7 +50,7 @@ int clamp_to(int value, int high) { return std::clamp(value, 0, high); }
 // A message of its own, unless empty.
 void say(const char* text)
 {
-    if (text && *text) say(text);
+    if (text && *text) message_printf("%s", text);
 }
 
 void disturb_on_state_change()

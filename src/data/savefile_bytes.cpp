@@ -1,0 +1,186 @@
+#include "data/savefile_bytes.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/terminal.h"
+#include "core/text_output.h"
+
+uint8_t savefile_direction = 0;
+byte_stream* savefile_stream = nullptr;
+uint8_t savefile_version_major = 0;
+uint8_t savefile_version_minor = 0;
+uint8_t savefile_version_patch = 0;
+uint8_t savefile_version_extra = 0;
+uint8_t savefile_scratch = 0;
+uint16_t savefile_scratch16 = 0;
+char savefile_last_note[SAVEFILE_NOTE_SIZE] = {};
+std::string savefile_notes;
+
+static int note_row = 2;
+
+uint8_t savefile_get_byte() {
+    byte_stream& s = *savefile_stream;
+    uint8_t raw = 255;
+    if (s.pos < s.bytes.size()) {
+        raw = s.bytes[s.pos++];
+    } else {
+        s.truncated = true;
+    }
+    if (!s.chained) return raw;
+    const uint8_t v = raw ^ s.chain;
+    s.chain = raw;
+    return v;
+}
+
+void savefile_put_byte(uint8_t value) {
+    byte_stream& s = *savefile_stream;
+    const uint8_t raw = s.chained ? static_cast<uint8_t>(value ^ s.chain) : value;
+    s.chain = raw;
+    s.bytes.push_back(raw);
+    s.value_sum += value;
+    s.raw_sum += raw;
+}
+
+void savefile_io_u8(uint8_t* v) {
+    if (savefile_direction) {
+        *v = savefile_get_byte();
+    } else {
+        savefile_put_byte(*v);
+    }
+}
+
+void savefile_io_u16(uint16_t* v) {
+    if (savefile_direction) {
+        const uint16_t lo = savefile_get_byte();
+        const uint16_t hi = savefile_get_byte();
+        *v = static_cast<uint16_t>(lo | hi << 8);
+    } else {
+        savefile_put_byte(static_cast<uint8_t>(*v));
+        savefile_put_byte(static_cast<uint8_t>(*v >> 8));
+    }
+}
+
+void savefile_io_u32(uint32_t* v) {
+    if (savefile_direction) {
+        uint32_t x = 0;
+        for (int i = 0; i < 4; i++) x |= static_cast<uint32_t>(savefile_get_byte()) << (8 * i);
+        *v = x;
+    } else {
+        for (int i = 0; i < 4; i++) savefile_put_byte(static_cast<uint8_t>(*v >> (8 * i)));
+    }
+}
+
+// The signed forms move the same bits.
+void savefile_io_s8(int8_t* v) {
+    uint8_t u = static_cast<uint8_t>(*v);
+    savefile_io_u8(&u);
+    *v = static_cast<int8_t>(u);
+}
+
+void savefile_io_s16(int16_t* v) {
+    uint16_t u = static_cast<uint16_t>(*v);
+    savefile_io_u16(&u);
+    *v = static_cast<int16_t>(u);
+}
+
+void savefile_io_s32(int32_t* v) {
+    uint32_t u = static_cast<uint32_t>(*v);
+    savefile_io_u32(&u);
+    *v = static_cast<int32_t>(u);
+}
+
+void savefile_io_string(char* buffer, size_t max) {
+    if (!savefile_direction) {
+        for (size_t i = 0; i + 1 < max && buffer[i]; i++) savefile_put_byte(static_cast<uint8_t>(buffer[i]));
+        savefile_put_byte(0);
+        return;
+    }
+    size_t kept = 0;
+    while (true) {
+        const uint8_t c = savefile_get_byte();
+        // A truncated stream never ends its string; stop at once.
+        if (c == 0 || savefile_stream->truncated) break;
+        if (kept + 1 < max) buffer[kept++] = static_cast<char>(c);
+    }
+    if (max == 0) return;
+    buffer[kept] = '\0';
+    buffer[max - 1] = '\0';
+}
+
+void savefile_io_filler8(int count) {
+    for (int i = 0; i < count; i++) savefile_io_u8(&savefile_scratch);
+}
+
+void savefile_io_filler16(int count) {
+    for (int i = 0; i < count; i++) savefile_io_u16(&savefile_scratch16);
+}
+
+bool savefile_older_than(int major, int minor, int patch, int extra) {
+    if (!savefile_direction) return false;
+    const int file[4] = {savefile_version_major, savefile_version_minor, savefile_version_patch,
+                         savefile_version_extra};
+    const int given[4] = {major, minor, patch, extra};
+    for (int i = 0; i < 4; i++) {
+        if (file[i] != given[i]) return file[i] < given[i];
+    }
+    return false;
+}
+
+void savefile_put_version(uint8_t major, uint8_t minor, uint8_t patch, uint8_t extra) {
+    byte_stream& s = *savefile_stream;
+    for (uint8_t b : {major, minor, patch, extra}) s.bytes.push_back(b);
+    s.chain = extra;
+}
+
+void savefile_reset_notes() {
+    note_row = 2;
+    savefile_notes.clear();
+}
+
+void savefile_note(const char* text) {
+    std::snprintf(savefile_last_note, sizeof savefile_last_note, "%s", text);
+    savefile_notes += savefile_last_note;
+    savefile_notes += '\n';
+    term_window* main = terminal_windows[0];
+    if (main && current_terminal) {
+        put_line(text, note_row, (main->width - 80) / 2);
+        terminal_refresh();
+    }
+    note_row = note_row >= 23 ? 2 : note_row + 1;
+}
+
+std::vector<uint8_t> savefile_decode(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> plain(file);
+    if (file.size() < SAVEFILE_VERSION_BYTES) return plain;
+    uint8_t chain = file[SAVEFILE_VERSION_BYTES - 1];
+    for (size_t i = SAVEFILE_VERSION_BYTES; i < file.size(); i++) {
+        plain[i] = file[i] ^ chain;
+        chain = file[i];
+    }
+    return plain;
+}
+
+std::vector<uint8_t> savefile_encode(const std::vector<uint8_t>& plain) {
+    if (plain.size() < SAVEFILE_VERSION_BYTES + SAVEFILE_SUM_BYTES) return plain;
+    byte_stream s;
+    byte_stream* saved_stream = savefile_stream;
+    const uint8_t saved_direction = savefile_direction;
+    savefile_stream = &s;
+    savefile_direction = 0;
+    savefile_put_version(plain[0], plain[1], plain[2], plain[3]);
+    const size_t body_end = plain.size() - SAVEFILE_SUM_BYTES;
+    for (size_t i = SAVEFILE_VERSION_BYTES; i < body_end; i++) savefile_put_byte(plain[i]);
+    uint32_t value_sum = s.value_sum;
+    savefile_io_u32(&value_sum);
+    uint32_t raw_sum = s.raw_sum;
+    savefile_io_u32(&raw_sum);
+    savefile_stream = saved_stream;
+    savefile_direction = saved_direction;
+    return s.bytes;
+}
+
+bool savefile_sums_match(const std::vector<uint8_t>& file) {
+    if (file.size() < SAVEFILE_VERSION_BYTES + SAVEFILE_SUM_BYTES) return false;
+    return savefile_encode(savefile_decode(file)) == file;
+}
