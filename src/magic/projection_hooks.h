@@ -1,7 +1,8 @@
 #pragma once
 // Routines of other modules that the projection stages call, reached through
-// hooks. Each starts on a small stand-in of this module until the module
-// that owns the routine is merged and points the hook at the real one.
+// hooks so that tests can put doubles in. Those marked stand-in start on a
+// small stand-in of this module (or nothing) until the module that owns the
+// routine is merged and the hook is pointed at the real one.
 
 #include <cstdint>
 
@@ -15,11 +16,9 @@ extern bool (*projection_damage_monster_hook)(int monster, int caster, int damag
 // stand-in: the pain message of a monster hurt without a note
 // (report_monster_pain); unset, nothing.
 extern void (*projection_monster_pain_hook)(int monster, int damage, bool became_afraid);
-// stand-in: the pending noise of the play loop (pending_noise); points at a
-// counter of this module until the play loop's own word is installed.
+// The play loop's pending noise (tests may point it elsewhere).
 extern int32_t* projection_pending_noise;
-// stand-in: the player's dodging value on a scale (dodge_skill_value);
-// unset, 0 (the player never dodges).
+// The player's dodging value on a scale: dodge_skill_value (tests fix it).
 extern int (*projection_dodge_value_hook)(int scale);
 // stand-in: the four element attacks on the player (element 0 acid, 1
 // lightning, 2 fire, 3 cold). The stand-in: immunity takes nothing, the

@@ -82,12 +82,14 @@ TEST_F(projection_player_stage, ANegativeArmourTotalCountsAsNone) {
 
 TEST_F(projection_player_stage, CursesChainUnlessResisted) {
     player->ability_save = 100;
+    player->pending_update = 0;
     hit(projection_kind.curse, 30);
     EXPECT_TRUE(said("You resist the curse!"));
     player->ability_save = 0;
     int struck = 0;
     for (int i = 0; i < 200; i++) {
         player->counter_slow = player->counter_confused = player->counter_afraid = player->counter_stun = 0;
+        player->ability_save = 0;  // the recalculation after each hit works it out anew
         hit(projection_kind.curse, 30);
         const int states = (player->counter_slow > 0) + (player->counter_confused > 0) + (player->counter_afraid > 0) +
                            (player->counter_stun > 0);
