@@ -195,6 +195,45 @@ TEST_F(projection_map_stages, GlyphsDoorsLightAndMud) {
     EXPECT_EQ(cave_feat[2][8], feat.water);
 }
 
+TEST_F(projection_map_stages, ElementsHateTheirTypesUnlessIgnored) {
+    const struct {
+        int tval, sval;
+        bool acid, elec, fire, cold;
+    } cases[] = {
+        {70, 0, true, false, true, false},   // scroll
+        {75, 0, false, false, false, true},  // potion
+        {45, 0, false, true, false, false},  // ring
+        {37, 0, true, false, false, false},  // hard armour: acid only
+        {36, 0, true, false, true, false},   // soft armour
+        {2, 3, false, false, false, false},  // the boulder is stone
+        {2, 0, true, false, false, false},   // other junk
+        {90, 0, false, false, true, false},  // a book
+    };
+    // A loaded kind without ignore flags lends the objects their kind flags.
+    int plain = 0;
+    for (int k = 1; k < size_limits.object_kinds && !plain; k++) {
+        if (object_kind_list[k].name && !(object_kind_list[k].flags2 & ARTIFACT_IGNORE_FLAGS)) plain = k;
+    }
+    ASSERT_GT(plain, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tval) + "/" + std::to_string(c.sval));
+        object_entry o{};
+        o.k_idx = static_cast<int16_t>(plain);
+        o.tval = static_cast<uint8_t>(c.tval);
+        o.sval = static_cast<uint8_t>(c.sval);
+        EXPECT_EQ(hates_acid(o), c.acid);
+        EXPECT_EQ(hates_elec(o), c.elec);
+        EXPECT_EQ(hates_fire(o), c.fire);
+        EXPECT_EQ(hates_cold(o), c.cold);
+        EXPECT_EQ(acid_can_destroy(o), c.acid);
+        o.flags2 = object_flag(object_flag2_names, "IGNORE_ACID") | object_flag(object_flag2_names, "IGNORE_FIRE");
+        EXPECT_FALSE(acid_can_destroy(o));
+        EXPECT_FALSE(fire_can_destroy(o));
+        EXPECT_EQ(cold_can_destroy(o), c.cold);
+        EXPECT_EQ(elec_can_destroy(o), c.elec);
+    }
+}
+
 TEST_F(projection_map_stages, TeleportToThePlayerFetchesTheMonster) {
     picture({
         "###########",

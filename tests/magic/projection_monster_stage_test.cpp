@@ -165,6 +165,22 @@ TEST_F(projection_monster_stage, PsionicForceNeverLowersHitPoints) {
     }
 }
 
+TEST_F(projection_monster_stage, ACorruptMindThrowsTheAttackBack) {
+    room();
+    race(1, "kobold", 'k', 0);
+    race(2, "balrog", 'U', 100).kind_flags = KF("DEMON");
+    finish_races();
+    const int m = sturdy(2, 2, 4, 100);
+    player->ability_save = 0;
+    player->counter_blind = 1;  // the hidden return is told to a blind player
+    EXPECT_FALSE(projection_hits_monster(-1, 2, 4, 10, projection_kind.psionic_force,
+                                         projection_flags.affect_monsters));
+    EXPECT_TRUE(said("corrupted mind backlashes your attack!"));
+    EXPECT_TRUE(said("Your mind is hit by mental energy!"));
+    EXPECT_EQ(monster_at_slot(m)->hit_points, 100);
+    EXPECT_EQ(monster_memory_list[2].known_kind_flags, KF("DEMON"));
+}
+
 TEST_F(projection_monster_stage, UnseenDeathsNearbyAreHeardAsScreams) {
     picture({
         "##############################",
