@@ -413,9 +413,12 @@ bool projection_hits_objects(int, int y, int x, int damage, int kind) {
                     message_format_flush("The %s %s too heavy to move.", name, plural ? "are" : "is");
                     return true;
                 }
-                if (projection_hand_object_hook && projection_hand_object_hook(o)) {
+                if (projection_hand_object_hook) {
+                    // Taken off the floor first: handing it over may compact the list.
+                    const object_entry taken = *o;
                     remove_object_by_index(static_cast<int>(o - object_list));
                     redraw_grid(y, x);
+                    if (!projection_hand_object_hook(&taken)) pile_object_at_grid(y, x, &taken);
                     noticed = true;
                 }
                 return noticed;

@@ -6,7 +6,9 @@
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
+#include "game/movement.h"
 #include "game/player_turn.h"
+#include "objects/pack.h"
 #include "player/dodging.h"
 #include "player/experience.h"
 #include "player/player_record.h"
@@ -41,6 +43,11 @@ void stand_in_element_damage(int element, int amount, const char* message, const
 
 int real_dodge_value(int scale) { return dodge_skill_value(scale); }
 
+bool hand_fetched_object(const object_entry* o) {
+    hand_object_to_player(o);
+    return true;
+}
+
 }  // namespace
 
 bool (*projection_damage_monster_hook)(int, int, int, bool*, const char*) = stand_in_damage_monster;
@@ -61,8 +68,8 @@ int (*projection_damage_carried_hook)(bool (*)(const object_entry&), int, int) =
 bool (*projection_disarm_grid_hook)(int, int, int) = nullptr;
 bool (*projection_trap_scroll_hook)(int, int, int) = nullptr;
 bool (*projection_trap_device_hook)(int, int, int, int) = nullptr;
-bool (*projection_hand_object_hook)(const object_entry*) = nullptr;
-void (*projection_jam_door_hook)(int, int) = nullptr;
+bool (*projection_hand_object_hook)(const object_entry*) = hand_fetched_object;
+void (*projection_jam_door_hook)(int, int) = jam_door;
 
 void reset_projection_hooks() {
     projection_damage_monster_hook = stand_in_damage_monster;
@@ -83,6 +90,6 @@ void reset_projection_hooks() {
     projection_disarm_grid_hook = nullptr;
     projection_trap_scroll_hook = nullptr;
     projection_trap_device_hook = nullptr;
-    projection_hand_object_hook = nullptr;
-    projection_jam_door_hook = nullptr;
+    projection_hand_object_hook = hand_fetched_object;
+    projection_jam_door_hook = jam_door;
 }

@@ -42,8 +42,9 @@ extern bool (*projection_disarm_grid_hook)(int y, int x, int power);
 // stand-in: scrolls and devices set off on the floor; unset, false.
 extern bool (*projection_trap_scroll_hook)(int kind, int y, int x);
 extern bool (*projection_trap_device_hook)(int kind, int y, int x, int power);
-// stand-in: the pack and the quiver (hand_object_to_player, add_to_quiver)
-// and spikes (jam_door); unset, the object goes nowhere and no door is jammed.
+// A fetched object handed to the player (into the pack, or at the player's
+// feet; true when taken) and a door jammed shut; unset, the object stays
+// where it is and no door is jammed.
 extern bool (*projection_hand_object_hook)(const object_entry* o);
 extern void (*projection_jam_door_hook)(int y, int x);
 

@@ -128,6 +128,16 @@ TEST_F(projection_map_stages, GridsObjectsAndTerrainTable) {
         EXPECT_EQ(pile_size(1, 9), 1);
     }
     {
+        SCOPED_TRACE("the real hand-over puts a fetched object in the pack");
+        reset_projection_hooks();
+        for (object_entry& e : inventory) clear_object_entry(&e);
+        drop(tval.scroll, 0, 1, 8);
+        cast(-1, 0, 1, 8, 1, 8, 1000, projection_kind.fetch_objects, projection_flags.affect_objects);
+        EXPECT_EQ(pile_size(1, 8), 0);
+        EXPECT_EQ(inventory[0].tval, tval.scroll);
+        for (object_entry& e : inventory) clear_object_entry(&e);
+    }
+    {
         SCOPED_TRACE("wind of 30 against a weight of 150 moves the player 4 grids");
         static int moved = -1;
         projection_random_teleport_hook = [](int d, int, int) { moved = d; };
