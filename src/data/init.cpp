@@ -32,6 +32,7 @@
 #include "objects/object_visuals.h"
 #include "objects/stores.h"
 #include "world/level_storage.h"
+#include "world/lingering_effects.h"
 #include "world/gen_driver.h"
 #include "world/gen_services.h"
 #include "world/trap_list.h"
@@ -215,6 +216,7 @@ void game_data_init() {
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
     allocate_trap_list();
+    allocate_effect_list();
     install_trap_list_hooks();
     install_generation_services();
     tval_colors.fill(1);
@@ -242,6 +244,7 @@ void game_data_cleanup() {
     free_alloc_tables();
     free_level_storage();
     free_trap_list();
+    free_effect_list();
     free_monster_lists();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
