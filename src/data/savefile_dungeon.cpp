@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/format.h"
+#include "core/random.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/savefile_bytes.h"
@@ -365,6 +366,9 @@ int read_dungeon() {
     const int16_t bones = ghost_bone_number;
     const int16_t target = player->target_monster, target_kind = player->target_kind;
     const int16_t health_bar = player->health_bar_monster;
+    // Placing things may draw random numbers; the file's generator state stands.
+    const uint16_t saved_rng_index = rng_index;
+    const auto saved_rng_table = rng_table;
     empty_current_level();
     glyph_count = glyphs;
     monster_trap_count = monster_traps;
@@ -399,6 +403,8 @@ int read_dungeon() {
         player->trap_setting_x = 0;
     }
     clear_stale_monster_targets();
+    rng_index = saved_rng_index;
+    rng_table = saved_rng_table;
     level_is_live = 1;
     return 0;
 }
