@@ -30,7 +30,9 @@
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
+#include "game/scheduler.h"
 #include "objects/stores.h"
+#include "player/pending_updates.h"
 #include "world/level_storage.h"
 #include "world/lingering_effects.h"
 #include "world/gen_driver.h"
@@ -212,9 +214,11 @@ void game_data_init() {
     set_up_message_log();
     allocate_level_storage();
     allocate_monster_lists();
+    allocate_turn_order_list();
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
+    install_pending_update_hooks();
     allocate_trap_list();
     allocate_effect_list();
     install_trap_list_hooks();
@@ -246,6 +250,7 @@ void game_data_cleanup() {
     free_trap_list();
     free_effect_list();
     free_monster_lists();
+    free_turn_order_list();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();

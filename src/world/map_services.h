@@ -65,8 +65,8 @@ extern bool (*interactive_targeting_hook)(int mode);
 extern int (*skill_blend_hook)(int skill, int low, int high);
 int map_skill_blend(int skill, int low, int high);
 
-// stand-in: status rows. Refreshes one status item kind (8 "Regeneration",
-// 10 "Active Target"); unset does nothing.
+// Status rows: refreshes one status item kind (8 "Regeneration", 10 "Active
+// Target"); start-up points it at refresh_status_item. Unset does nothing.
 extern void (*refresh_status_item_hook)(int kind);
 void map_refresh_status_item(int kind);
 constexpr int STATUS_ITEM_REGENERATION = 8;
