@@ -35,7 +35,7 @@ constexpr int ENTRIES_PER_ROW = 4;
 constexpr uint8_t WHITE = 1, LIGHT_RED = 12, LIGHT_GREEN = 13, LIGHT_BLUE = 14;
 
 bool save_dir_path(char* out, size_t size, const char* name) {
-    return join_path_checked(out, size, lib_dir_save ? lib_dir_save : "", name) == 0;
+    return join_save_path(out, size, name) == 0;
 }
 
 bool savefile_exists(const char* base) {

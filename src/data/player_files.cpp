@@ -33,6 +33,15 @@ bool file_exists(const char* path) {
 
 }  // namespace
 
+int join_save_path(char* out, size_t size, const char* name) {
+    char dir[SAVEFILE_PATH_SIZE];
+    copy_bounded(dir, lib_dir_save ? lib_dir_save : "", sizeof dir);
+    // The directory is kept with its '/'; join_path adds its own.
+    size_t n = std::strlen(dir);
+    while (n > 1 && dir[n - 1] == '/') dir[--n] = '\0';
+    return join_path_checked(out, size, dir, name);
+}
+
 bool valid_base_name(const char* name) {
     if (!name) return false;
     size_t n = 0;
@@ -57,7 +66,7 @@ void derive_savefile_name(bool with_path) {
     copy_bounded(player_settings.base_name, n ? base : "PLAYER", PLAYER_NAME_SIZE);
     char path[SAVEFILE_PATH_SIZE + 1];
     savefile_path[0] = '\0';
-    if (join_path(path, sizeof path, lib_dir_save ? lib_dir_save : "", player_settings.base_name) != 0) return;
+    if (join_save_path(path, sizeof path, player_settings.base_name) != 0) return;
     if (std::strlen(path) + NEW_SUFFIX >= SAVEFILE_PATH_SIZE) return;
     copy_bounded(savefile_path, path, SAVEFILE_PATH_SIZE);
 }

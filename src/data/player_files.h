@@ -24,6 +24,10 @@ constexpr int BASE_NAME_LIMIT = 8;
 // and sets savefile_path.
 void derive_savefile_name(bool with_path);
 
+// The save directory joined with a name read from outside (refused as
+// join_path_checked refuses); 0, or -1 with an empty out.
+int join_save_path(char* out, size_t size, const char* name);
+
 // True for a base name derive_savefile_name could make: 1 to 8 letters,
 // digits and '_'.
 bool valid_base_name(const char* name);
