@@ -5,6 +5,8 @@
 #include "savefile_fixture.h"
 
 #include "data/alloc_tables.h"
+#include "objects/creation.h"
+#include "world/view.h"
 #include "monsters/race_choice.h"
 #include "objects/piles.h"
 #include "world/gen_services.h"
@@ -362,6 +364,78 @@ TEST_F(savefile_dungeon_test, StoredLinksAreIgnoredSoACycleCannotHangTheReader) 
     ASSERT_EQ(load(cyclic), 0) << savefile_last_note;
     EXPECT_EQ(level_digest(), before);
     EXPECT_EQ(monster_list_problem(), nullptr);
+}
+
+// Generated levels: every kind the level catalog builds, saved, loaded and
+// saved again. The fixture's state stands in for the catalog's character.
+class savefile_generated_test : public savefile_dungeon_test {
+protected:
+    void SetUp() override {
+        savefile_dungeon_test::SetUp();
+        load_shipped_vaults();
+        build_view_tables();
+        allocate_kind_tables(size_limits.object_kinds);
+        ASSERT_TRUE(build_race_alloc_table(monster_kind_list, size_limits.monster_races));
+        build_ego_alloc_table(ego_item_list, size_limits.ego_items);
+        install_trap_list_hooks();
+        install_generation_services();
+    }
+    void TearDown() override {
+        generation_services = generation_service_hooks{};
+        free_alloc_tables();
+        savefile_dungeon_test::TearDown();
+    }
+    void generate(int depth, bool gate, int view_rows, int32_t at_turn, uint32_t seed) {
+        populate(seed);
+        empty_current_level();
+        invalidate_race_alloc_cache();
+        kind_cache_depth = -1;
+        kind_cache_hook = nullptr;
+        player->dungeon_level = static_cast<int16_t>(depth);
+        player->deepest_level = static_cast<int16_t>(std::max(depth, 5));
+        player->descend_to_deepest = gate ? 1 : 0;
+        map_view_rows = static_cast<int16_t>(view_rows);
+        turn = at_turn;
+        rng_quick_mode = 0;
+        rng_index = 0;
+        rng_seed_table(seed);
+        make_level();
+    }
+};
+
+TEST_F(savefile_generated_test, EveryCatalogLevelComesBackAsItWas) {
+    struct entry {
+        const char* kind;
+        int depth;
+        bool gate;
+        int view_rows;
+        int32_t turn;
+    };
+    std::vector<entry> entries;
+    for (int depth : {1, 2, 3, 5, 6, 7, 10, 12, 15, 19, 20, 25, 30, 35, 40, 41, 45, 50, 55, 60, 65, 70, 75, 80, 85,
+                      90, 95, 98, 99, 100, 101, 110, 126, 127})
+        entries.push_back({"dungeon", depth, false, 44, 1});
+    for (int depth : {10, 30, 99}) entries.push_back({"gate", depth, true, 44, 1});
+    entries.push_back({"short", 30, false, 22, 1});
+    entries.push_back({"town by day", 0, false, 44, 1});
+    entries.push_back({"town by night", 0, false, 44, 50000});
+    uint32_t seed = 11;
+    int with_monsters = 0, with_objects = 0, with_traps = 0;
+    for (const entry& e : entries) {
+        generate(e.depth, e.gate, e.view_rows, e.turn, seed++);
+        char what[64];
+        format_bounded(what, sizeof what, "%s at %d", e.kind, e.depth);
+        ASSERT_EQ(level_is_live, 1) << what;
+        with_monsters += monster_list_size > 1;
+        with_objects += object_list_size > 1;
+        with_traps += trap_list_size > 1;
+        expect_round_trip(what);
+        if (HasFatalFailure()) return;
+    }
+    // The levels are full ones, not empty shells.
+    EXPECT_GT(with_monsters, 30);
+    EXPECT_GT(with_objects, 30);
+    EXPECT_GT(with_traps, 20);
 }
 
 }  // namespace
