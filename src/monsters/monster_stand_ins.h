@@ -10,7 +10,8 @@ struct dungeon_monster;
 // and the record, setting ghost_name; unset, it fails and no ghost is placed.
 extern bool (*read_ghost_bones_hook)(int race, dungeon_monster* m);
 
-// stand-in: trap and glyph queries of the level; unset, a grid holds none.
+// Trap and glyph queries of the level, installed with the trap list; unset,
+// a grid holds none (tests put their own in).
 extern bool (*cave_glyph_hook)(int y, int x);
 extern bool (*cave_monster_trap_hook)(int y, int x);
 extern bool (*cave_pit_hook)(int y, int x);

@@ -47,6 +47,6 @@ constexpr int MUSHROOM_TRIES = 100;
 // built yet; a breaking potion calls this hook (who 0, the grid, the potion),
 // unset nothing.
 extern bool (*potion_smash_hook)(int who, int y, int x, const object_entry* potion);
-// stand-in: the trap list (cave_visible_trap) is not built yet; unset, no
-// grid shows a known trap.
+// Whether the grid shows a known trap (cave_visible_trap), installed with
+// the trap list; unset, no grid does.
 extern bool (*visible_trap_hook)(int y, int x);

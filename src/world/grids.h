@@ -109,7 +109,7 @@ bool player_grid_dark();
 int surrounding_darkness_percent(int radius);
 
 // Whether the grid's pile holds an artifact; unset, every pile counts as empty.
-// stand-in: the object code installs it.
+// The object list installs it when it is allocated.
 extern bool (*grid_pile_has_artifact_hook)(int y, int x);
 
 // The feature is not permanent and no object of the pile is an artifact.

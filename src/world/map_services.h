@@ -47,9 +47,10 @@ extern bool (*monster_view_hook)(int index, map_monster_view* out);
 int map_monster_list_size();
 bool map_monster(int index, map_monster_view* out);
 
-// stand-in: traps. The look of a visible trap on the grid (false: none).
+// Traps, installed with the trap list. The look of a visible trap on the
+// grid (false: none).
 extern bool (*visible_trap_look_hook)(int y, int x, uint8_t* attr, uint8_t* chr);
-// stand-in: traps. Clears the visible bit of every trap of the level.
+// Clears the visible bit of every trap of the level.
 extern void (*hide_all_traps_hook)();
 
 // stand-in: lingering effects. The projection kind of the grid's effect (0 none)

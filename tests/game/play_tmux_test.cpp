@@ -144,7 +144,9 @@ TEST_F(PlayTmux, ATownStepAndTheStairsDown) {
     screen = wait_for({"Return to accept"});
     ASSERT_NE(screen.find("Return to accept"), std::string::npos) << screen;
     send_keys("Enter");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The prompt flushes typed-ahead keys, so the name waits for it.
+    screen = wait_for({"Enter a name for your character"});
+    ASSERT_NE(screen.find("Enter a name for your character"), std::string::npos) << screen;
     send_keys("Bob Enter");
     screen = wait_for({"any other key to continue"});
     ASSERT_NE(screen.find("any other key to continue"), std::string::npos) << screen;

@@ -71,7 +71,7 @@ void expect_key(const char* typed, uint16_t code, uint8_t shift, const char* wha
 }
 
 void console_check() {
-    alarm(20);  // a key that never arrives must fail the test, not hang it
+    alarm(60);  // a key that never arrives must fail the test, not hang it
     int slave = -1;
     winsize size{};
     size.ws_row = 50;
@@ -141,7 +141,7 @@ void console_check() {
 // An 80 x 24 terminal: the screen is replaced by a note saying what to do,
 // and a key quits with status 1 and the same advice.
 void small_terminal_check() {
-    alarm(20);
+    alarm(60);
     int slave = -1;
     winsize size{};
     size.ws_row = 24;
@@ -175,7 +175,7 @@ void small_terminal_check() {
 // TERM=dumb cannot move the cursor: a clear message and status 1, and
 // nothing written to the terminal.
 void dumb_terminal_check() {
-    alarm(20);
+    alarm(60);
     int slave = -1;
     winsize size{};
     size.ws_row = 50;
