@@ -366,6 +366,24 @@ TEST_F(savefile_dungeon_test, StoredLinksAreIgnoredSoACycleCannotHangTheReader) 
     EXPECT_EQ(monster_list_problem(), nullptr);
 }
 
+TEST_F(savefile_dungeon_test, AnIllegalDepthSkipsTheLevelForANewOneInTheTown) {
+    build_busy_level();
+    const std::vector<uint8_t> good = save();
+    const long depth_at = static_cast<long>(savefile_block_start[SAVEFILE_BLOCK_DUNGEON]);
+    for (int depth : {128, -1, 30000}) {
+        ASSERT_EQ(load(edited(good, depth_at, static_cast<uint16_t>(depth), 2)), 0) << depth << ": " << savefile_last_note;
+        char note[64];
+        format_bounded(note, sizeof note, "Ignoring illegal dungeon depth (%d)", depth);
+        EXPECT_NE(savefile_notes.find(note), std::string::npos) << savefile_notes;
+        EXPECT_EQ(player->dungeon_level, 0);
+        EXPECT_EQ(level_is_live, 0);  // the game makes a new level
+        EXPECT_EQ(monster_list_size, 1);
+        EXPECT_EQ(object_list_size, 1);
+        EXPECT_STREQ(player_settings.full_name, "Wren Tallow");
+        build_busy_level();
+    }
+}
+
 // Generated levels: every kind the level catalog builds, saved, loaded and
 // saved again. The fixture's state stands in for the catalog's character.
 class savefile_generated_test : public savefile_dungeon_test {

@@ -383,4 +383,32 @@ TEST_F(savefile_files_test, TheNamePromptAsksBeforeOverwritingAndMakesNoFile) {
     EXPECT_EQ(files_in(save_dir), (std::vector<std::string>{"Ann"}));
 }
 
+TEST_F(savefile_files_test, RetiringAndSuicideNeedTheirAnswers) {
+    struct row {
+        bool winner;
+        const char* keys;
+        bool ends;
+        const char* cause;
+    };
+    const std::vector<row> rows = {
+        {true, "y", true, "Ripe Old Age"},
+        {true, "n", false, "(alive and well)"},
+        {false, "y@", true, "(Quit the game)"},
+        {false, "yx", false, "(alive and well)"},
+        {false, "n", false, "(alive and well)"},
+        {false, "\\e", false, "(alive and well)"},
+    };
+    for (const row& r : rows) {
+        populate(12);
+        player->winner = r.winner;
+        player->game_running = 1;
+        keys(r.keys);
+        retire_or_suicide();
+        EXPECT_EQ(player->dead, r.ends ? 1 : 0) << r.keys;
+        EXPECT_EQ(player->game_running, r.ends ? 0 : 1) << r.keys;
+        EXPECT_EQ(player->leave_level, r.ends ? 1 : 0) << r.keys;
+        EXPECT_STREQ(player->death_cause, r.cause) << r.keys;
+    }
+}
+
 }  // namespace
