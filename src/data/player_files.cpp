@@ -34,8 +34,12 @@ bool file_exists(const char* path) {
 }  // namespace
 
 int join_save_path(char* out, size_t size, const char* name) {
+    if (!lib_dir_save || !lib_dir_save[0]) {
+        if (out && size) out[0] = '\0';
+        return -1;
+    }
     char dir[SAVEFILE_PATH_SIZE];
-    copy_bounded(dir, lib_dir_save ? lib_dir_save : "", sizeof dir);
+    copy_bounded(dir, lib_dir_save, sizeof dir);
     // The directory is kept with its '/'; join_path adds its own.
     size_t n = std::strlen(dir);
     while (n > 1 && dir[n - 1] == '/') dir[--n] = '\0';

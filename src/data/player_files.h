@@ -25,7 +25,8 @@ constexpr int BASE_NAME_LIMIT = 8;
 void derive_savefile_name(bool with_path);
 
 // The save directory joined with a name read from outside (refused as
-// join_path_checked refuses); 0, or -1 with an empty out.
+// join_path_checked refuses, and without a save directory); 0, or -1 with
+// an empty out.
 int join_save_path(char* out, size_t size, const char* name);
 
 // True for a base name derive_savefile_name could make: 1 to 8 letters,
