@@ -1,3 +1,4 @@
+#include "bench_library.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,20 +24,7 @@ static const char* const cached_files[] = {"limits", "terrain", "vault"};
 static bool point_lib_dirs() {
     static bool ready = false;
     if (ready) return true;
-    const fs::path edit = fs::path(__FILE__).parent_path().parent_path() / "lib" / "edit";
-    if (!fs::exists(edit / "terrain.txt")) return false;
-    std::string pattern = (fs::temp_directory_path() / "quelmire-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    static const struct remover {
-        std::string dir;
-        ~remover() {
-            std::error_code ignored;
-            fs::remove_all(dir, ignored);
-        }
-    } cleanup{pattern};
-    lib_dir_edit = string_duplicate(edit.c_str());
-    lib_dir_data = string_duplicate(pattern.c_str());
-    data_file_message_hook = [](const char*) {};
+    if (!use_shipped_edit_files("terrain.txt")) return false;
     ready = true;
     return true;
 }

@@ -1,3 +1,4 @@
+#include "bench_library.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -35,20 +36,7 @@ namespace {
 bool load_pack_objects() {
     static bool ready = false;
     if (ready) return true;
-    const fs::path edit = fs::path(__FILE__).parent_path().parent_path() / "lib" / "edit";
-    if (!fs::exists(edit / "object.txt")) return false;
-    std::string pattern = (fs::temp_directory_path() / "quelmire-pack-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    static const struct remover {
-        std::string dir;
-        ~remover() {
-            std::error_code ignored;
-            fs::remove_all(dir, ignored);
-        }
-    } cleanup{pattern};
-    lib_dir_edit = string_duplicate(edit.c_str());
-    lib_dir_data = string_duplicate(pattern.c_str());
-    data_file_message_hook = [](const char*) {};
+    if (!use_shipped_edit_files("object.txt")) return false;
     load_limits_file();
     load_object_file();
     mark_self_evident_kinds();

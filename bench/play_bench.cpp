@@ -1,3 +1,4 @@
+#include "bench_library.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,19 +42,7 @@ namespace {
 
 // A private copy of the repository's library (edit, file, pref and help).
 const std::string* library_copy() {
-    static std::string path;
-    static bool tried = false;
-    if (tried) return path.empty() ? nullptr : &path;
-    tried = true;
-    const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "lib";
-    std::string pattern = (fs::temp_directory_path() / "quelmire-play-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return nullptr;
-    for (const char* dir : {"edit", "file", "pref", "help", "info", "user", "apex", "bone", "data", "save", "xtra"})
-        fs::create_directories(fs::path(pattern) / dir);
-    for (const char* dir : {"edit", "file", "pref", "help"})
-        fs::copy(source / dir, fs::path(pattern) / dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    path = pattern + "/";
-    return &path;
+    return shipped_library_copy();
 }
 
 bool set_up_level() {

@@ -1,80 +1,18 @@
 // The program on the headless machine: after a new character is made, the
 // side panel and the status line are drawn before the game waits for a key.
-#include <gtest/gtest.h>
-
-#include "test_support.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-extern char** environ;
+#include "game_script.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Runs "quelmire -n" on a private copy of the library; the screen file with
 // its colour letters, or "" when the run did not exit 0.
 std::string run_with_attrs(const std::string& script) {
     const std::string dir = test_temp_dir() + "panel-script/";
-    fs::remove_all(dir);
-    const std::string lib = dir + "lib/";
-    for (const auto& entry : fs::directory_iterator(fs::path(QUELMIRE_SOURCE_DIR) / "lib")) {
-        if (!entry.is_directory()) continue;
-        const std::string name = entry.path().filename().string();
-        fs::create_directories(lib + name);
-        if (name == "data" || name == "apex" || name == "save" || name == "bone" || name == "user") continue;
-        fs::copy(entry.path(), lib + name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    const std::string keys = dir + "keys.txt", screen = dir + "screen.txt";
-    std::ofstream(keys, std::ios::binary) << script;
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; e++)
-        if (std::strncmp(*e, "QUELMIRE_", 9) != 0 && std::strncmp(*e, "Quelmire_PATH=", 14) != 0) vars.emplace_back(*e);
-    for (const std::string& v : {std::string("QUELMIRE_MACHINE=headless"), std::string("QUELMIRE_CLOCK=1700000000"),
-                                 "QUELMIRE_KEYS=" + keys, "QUELMIRE_SCREEN=" + screen,
-                                 std::string("QUELMIRE_SCREEN_ATTRS=1"), "Quelmire_PATH=" + lib})
-        vars.push_back(v);
-    std::vector<char*> envp;
-    for (auto& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = std::string(QUELMIRE_BINARY_DIR) + "/quelmire", flag = "-n";
-    char* argv[] = {program.data(), flag.data(), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2);
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > give_up) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return "";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
-    std::ifstream in(screen, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string lib = copy_library_for_run(dir);
+    const game_run_result r = run_game_script(dir, lib, script, {"-n"}, {"QUELMIRE_SCREEN_ATTRS=1"});
+    return r.status == 0 ? r.screen : "";
 }
 
 // The lines of the last dump: 50 text rows, then 50 rows of colour letters.

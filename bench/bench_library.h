@@ -1,0 +1,60 @@
+#pragma once
+// The shipped library for benchmarks: the edit files of the source tree and a
+// temporary data directory for the caches, removed when the program ends.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/strings.h"
+#include "data/datafile.h"
+#include "data/lib_paths.h"
+
+// Points lib_dir_edit at the shipped lib/edit and lib_dir_data at a fresh
+// temporary directory, and silences the data-file messages; false when the
+// shipped file `needed` is missing or no directory can be made.
+inline bool use_shipped_edit_files(const char* needed) {
+    namespace fs = std::filesystem;
+    const fs::path edit = fs::path(__FILE__).parent_path().parent_path() / "lib" / "edit";
+    if (!fs::exists(edit / needed)) return false;
+    std::string pattern = (fs::temp_directory_path() / "quelmire-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return false;
+    static struct remover {
+        std::string dir;
+        ~remover() {
+            std::error_code ignored;
+            if (!dir.empty()) fs::remove_all(dir, ignored);
+        }
+    } cleanup;
+    if (!cleanup.dir.empty()) {
+        std::error_code ignored;
+        fs::remove_all(cleanup.dir, ignored);
+    }
+    cleanup.dir = pattern;
+    lib_dir_edit = string_duplicate(edit.c_str());
+    lib_dir_data = string_duplicate(pattern.c_str());
+    data_file_message_hook = [](const char*) {};
+    return true;
+}
+
+// A copy of the shipped library (edit, file, pref and help, with empty
+// writable directories) in a temporary directory, made once; its path with a
+// trailing '/', or null when it cannot be made. It is left for the system's
+// temporary-file cleaning, as the game writes into it while benchmarks run.
+inline const std::string* shipped_library_copy() {
+    namespace fs = std::filesystem;
+    static std::string path;
+    static bool tried = false;
+    if (tried) return path.empty() ? nullptr : &path;
+    tried = true;
+    const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "lib";
+    std::string pattern = (fs::temp_directory_path() / "quelmire-bench-lib-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return nullptr;
+    for (const char* dir : {"edit", "file", "pref", "help", "info", "user", "apex", "bone", "data", "save", "xtra"})
+        fs::create_directories(fs::path(pattern) / dir);
+    for (const char* dir : {"edit", "file", "pref", "help"})
+        fs::copy(source / dir, fs::path(pattern) / dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    path = pattern + "/";
+    return &path;
+}
