@@ -362,6 +362,51 @@ TEST_F(savefile_files_test, TheMenuLoadsAChosenCharacterAndRefusesABrokenOne) {
     EXPECT_TRUE(logged("Please choose another file or start a new game."));
 }
 
+TEST_F(savefile_files_test, StartUpSkipsADeadFirstEntryAndFindsPLAYER) {
+    populate(13);
+    copy_bounded(player_settings.full_name, "PLAYER", PLAYER_NAME_SIZE);
+    derive_savefile_name(true);
+    player->gold = 4321;
+    ASSERT_TRUE(savefile_save());
+    touch("Dead");
+    write_list({"0Dead@Dead, the Elf is dead", "1PLAYER@PLAYER, the Human is alive"});
+    reset_state();
+    character_ready = 0;
+    savefile_choice_menu(false);  // no key: the menu never shows
+    EXPECT_EQ(character_ready, 1);
+    EXPECT_EQ(player->gold, 4321);
+    EXPECT_STREQ(player_settings.base_name, "PLAYER");
+}
+
+TEST_F(savefile_files_test, RogueLikeKeysMoveTheMenuSelection) {
+    for (const char* name : {"Aa", "Bb", "Cc", "Dd", "Ee", "Ff"}) touch(name);
+    write_list({"1Aa@a", "1Bb@b", "1Cc@c", "1Dd@d", "1Ee@e", "1Ff@f"});
+    struct row {
+        bool rogue;
+        const char* keys;  // then Backspace and yes delete the selected entry, and 'a' ends
+        const char* deleted;
+    };
+    const std::vector<row> rows = {
+        {false, "6", "Bb"},   // next
+        {false, "444", "Ff"},  // back past Load Savefile and New Character, round to the last
+        {false, "2", "Ee"},   // four down
+        {false, "2\x38", "Aa"},  // down then up again
+        {true, "l", "Bb"},
+        {true, "j", "Ee"},
+        {true, "jk", "Aa"},
+    };
+    for (const row& r : rows) {
+        for (const char* name : {"Aa", "Bb", "Cc", "Dd", "Ee", "Ff"}) touch(name);
+        write_list({"1Aa@a", "1Bb@b", "1Cc@c", "1Dd@d", "1Ee@e", "1Ff@f"});
+        set_option(option_id::rogue_like_commands, r.rogue);
+        keys(std::string(r.keys) + "\\x08ya");
+        savefile_choice_menu(true);
+        set_option(option_id::rogue_like_commands, false);
+        EXPECT_FALSE(fs::exists(save_dir + r.deleted)) << r.keys;
+        EXPECT_EQ(files_in(save_dir).size(), 6u) << r.keys;  // five savefiles and the list
+    }
+}
+
 TEST_F(savefile_files_test, TheNamePromptAsksBeforeOverwritingAndMakesNoFile) {
     touch("Ann");
     character_ready = 0;
