@@ -131,6 +131,9 @@ protected:
     std::string dir;
     std::string lib;
     std::vector<std::string> extra_env;  // more variables for the game's environment
+    // A run that quits leaves its savefile; with this set every run starts
+    // from an empty save directory instead.
+    bool fresh_save_dir = true;
 
     using result = game_run_result;
 
@@ -144,6 +147,10 @@ protected:
 
     // Runs "quelmire -n" (or the given arguments) with the script.
     result run(const std::string& script, const std::vector<std::string>& args = {"-n"}) {
+        if (fresh_save_dir) {
+            std::filesystem::remove_all(lib + "save");
+            std::filesystem::create_directories(lib + "save");
+        }
         return run_game_script(dir, lib, script, args, extra_env);
     }
 

@@ -54,7 +54,10 @@ void headless_reset(int64_t start_seconds = 1000000000);
 // A plain key reaches only a read that waits (bios_read_key); a key behind
 // {wait:N} also reaches polls (bios_key_ready) once due, each poll before
 // then counting 1 ms of virtual time; a {dump} is written when the key
-// after it is taken.
+// after it is taken. {hangup}, reached when the game next waits for a key,
+// is a terminal that went away: machine_input_lost_hook runs (unset, the
+// program quits with "The terminal has gone away.") and every later read
+// that waits gets Escape.
 bool headless_load_keys(const std::string& script, std::string* error);
 // Screen file for {dump} and the final dump ("" for none).
 void headless_set_screen_file(const std::string& path, bool with_colors);

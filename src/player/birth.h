@@ -72,5 +72,5 @@ void roll_starting_gold();
 void finish_new_character();
 
 // Loads the previous character for the quick start; false on failure.
-// stand-in: unset until savefile loading fills it (creation then starts over).
+// Filled at start-up by the savefile code; unset, creation starts over.
 extern bool (*quick_start_load_hook)();
