@@ -31,6 +31,7 @@
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
 #include "objects/stores.h"
+#include "game/scheduler.h"
 #include "player/pending_updates.h"
 #include "world/level_storage.h"
 #include "world/gen_driver.h"
@@ -212,6 +213,7 @@ void game_data_init() {
     set_up_message_log();
     allocate_level_storage();
     allocate_monster_lists();
+    allocate_turn_order_list();
     allocate_object_list();
     equipment_inscription_hook = inventory_inscription;
     build_view_tables();
@@ -245,6 +247,7 @@ void game_data_cleanup() {
     free_level_storage();
     free_trap_list();
     free_monster_lists();
+    free_turn_order_list();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;
     free_object_list();
     forget_loaded_flavors();

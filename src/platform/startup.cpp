@@ -30,7 +30,7 @@ int request_graphics_mode = 1;
 const char* system_name = nullptr;
 int score_file_handle = -1;
 void (*show_hall_of_fame_hook)(int start, int count, int highlight) = nullptr;
-void (*play_game_hook)() = nullptr;
+void (*play_game_hook)(bool new_character) = nullptr;
 
 static constexpr const char* program_name = "Quelmire";
 static constexpr size_t lib_path_size = 1024;
@@ -256,7 +256,7 @@ void start_program(int argc, char** argv) {
 
     if (terminal_windows[0]) terminal_activate(terminal_windows[0]);
     wait_for_any_key(main_last_row());
-    if (play_game_hook) play_game_hook();
+    if (play_game_hook) play_game_hook(line.new_character);
     game_data_cleanup();
     quit_with(nullptr);
 }

@@ -23,9 +23,10 @@ extern int score_file_handle;
 // high-score code; unset, -s shows only its closing prompt.
 extern void (*show_hall_of_fame_hook)(int start, int count, int highlight);
 
-// What runs after the start-up key wait; the program then frees everything
-// and ends. Unset, it ends right after the wait.
-extern void (*play_game_hook)();
+// What runs after the start-up key wait, given the "-n" request: the game
+// (run_game). The program then frees everything and ends. Unset (as in the
+// start-up probe), it ends right after the wait.
+extern void (*play_game_hook)(bool new_character);
 
 // The first quit hook: destroys every active terminal window, last slot first.
 void close_all_terminals(const char* msg);

@@ -132,7 +132,7 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 }  // namespace
 
 TEST_F(NewCharacterScript, ManualRollingAndNaming) {
-    const std::string script = " {wait:10}{dump}ba{wait:10}{dump}\\r{wait:10}Ann Marie Smith\\r{wait:10}{dump} ";
+    const std::string script = " {wait:10}{dump}ba{wait:10}{dump}\\r{wait:10}Ann Marie Smith\\r{wait:10}{dump} ^X";
     const result first = run(script);
     ASSERT_EQ(first.status, 0) << first.err;
     const std::vector<std::string> d = dumps(first.screen);
@@ -155,7 +155,7 @@ TEST_F(NewCharacterScript, ManualRollingAndNaming) {
 
 TEST_F(NewCharacterScript, AutorollerFromTheBirthOptions) {
     const std::string script =
-        " =222222y\\e{wait:10}{dump}ba17\\r17\\r\\e\\e\\e\\e{wait:10}{dump}y{wait:600000}{dump}\\r{wait:10}Bo\\r ";
+        " =222222y\\e{wait:10}{dump}ba17\\r17\\r\\e\\e\\e\\e{wait:10}{dump}y{wait:600000}{dump}\\r{wait:10}Bo\\r ^X";
     const result r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> d = dumps(r.screen);

@@ -103,16 +103,20 @@ std::string cut(const std::vector<std::string>& lines, size_t row, size_t col, s
 
 TEST(PanelScript, SidePanelAfterCreation) {
     const std::string screen =
-        run_with_attrs(" {wait:10}{dump}ba{wait:10}{dump}\\r{wait:10}Ann Marie Smith\\r{wait:10}{dump}  {wait:10}{dump}");
+        run_with_attrs(" {wait:10}{dump}ba{wait:10}{dump}\\r{wait:10}Ann Marie Smith\\r{wait:10}{dump}  {wait:10}{dump}^X");
     ASSERT_FALSE(screen.empty());
     const std::vector<std::string> d = last_dump(screen);
-    ASSERT_GE(d.size(), 100u);
-    const auto attr = [&d](size_t row, size_t col) { return cut(d, 50 + row, col, 1); };
-    EXPECT_EQ(d[1], "Ann Marie");
+    // The game plays in the 25-row mode: the text rows, as many rows of
+    // colour letters, then the cursor line.
+    ASSERT_GE(d.size(), 51u);
+    const size_t rows = (d.size() - 1) / 2;
+    const auto attr = [&d, rows](size_t row, size_t col) { return cut(d, rows + row, col, 1); };
+    // The panel is the 13 columns left of the map.
+    EXPECT_EQ(cut(d, 1, 0, 13), "Ann Marie    ");
     EXPECT_EQ(attr(1, 0), "G");
-    EXPECT_EQ(d[2], "Adventurer");
+    EXPECT_EQ(cut(d, 2, 0, 13), "Adventurer   ");
     EXPECT_EQ(attr(2, 0), "B");
-    EXPECT_EQ(d[4], "EXP        3");
+    EXPECT_EQ(cut(d, 4, 0, 13), "EXP        3 ");
     EXPECT_EQ(cut(d, 5, 0, 3), "AU ");
     EXPECT_EQ(cut(d, 6, 0, 1), "K");
     EXPECT_EQ(attr(6, 0), "s");
@@ -122,5 +126,5 @@ TEST(PanelScript, SidePanelAfterCreation) {
     ASSERT_EQ(cut(d, 15, 0, 3), "HP ");
     EXPECT_EQ(cut(d, 15, 3, 4), cut(d, 15, 8, 4));
     EXPECT_EQ(attr(15, 6), "G");
-    EXPECT_EQ(cut(d, 49, 72, 7), "   Town");
+    EXPECT_EQ(cut(d, rows - 1, 72, 7), "   Town");
 }

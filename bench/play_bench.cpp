@@ -1,0 +1,196 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "core/strings.h"
+#include "core/terminal.h"
+#include "data/init.h"
+#include "data/lib_paths.h"
+#include "game/level_loop.h"
+#include "game/play_loop.h"
+#include "game/player_turn.h"
+#include "game/scheduler.h"
+#include "monsters/monster_list.h"
+#include "monsters/placement.h"
+#include "objects/object_record.h"
+#include "objects/piles.h"
+#include "platform/colors.h"
+#include "platform/display.h"
+#include "platform/headless.h"
+#include "player/birth.h"
+#include "player/player_record.h"
+#include "world/generate.h"
+#include "world/grids.h"
+#include "world/level_storage.h"
+#include "world/map_panels.h"
+
+// Game turns of a resting player on a generated level of about a hundred
+// monsters with lit torches on the floor: turns a second, the slowest player
+// turns, and the cells sent to the terminal in turns where nothing visible
+// changes.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private copy of the repository's library (edit, file, pref and help).
+const std::string* library_copy() {
+    static std::string path;
+    static bool tried = false;
+    if (tried) return path.empty() ? nullptr : &path;
+    tried = true;
+    const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "lib";
+    std::string pattern = (fs::temp_directory_path() / "quelmire-play-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return nullptr;
+    for (const char* dir : {"edit", "file", "pref", "help", "info", "user", "apex", "bone", "data", "save", "xtra"})
+        fs::create_directories(fs::path(pattern) / dir);
+    for (const char* dir : {"edit", "file", "pref", "help"})
+        fs::copy(source / dir, fs::path(pattern) / dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    path = pattern + "/";
+    return &path;
+}
+
+bool set_up_level() {
+    static bool ready = false;
+    if (ready) return true;
+    const std::string* lib = library_copy();
+    if (!lib) return false;
+    reset_color_table();
+    headless_reset();
+    char name[] = "quelmire";
+    char* argv[] = {name, nullptr};
+    if (init_dos_display(1, argv) != 0) return false;
+    set_lib_paths(lib->c_str());
+    game_data_init();
+    rng_seed_table(42);
+    rng_quick_mode = 0;
+
+    reset_player_record(true);
+    player->race = 0;
+    bind_player_table_rows();
+    player->hp_max = player->hp_now = 100;
+    player->current_speed = 110;
+    player->food_levels = {15000, 10000, 2000, 1000, 500, 100};
+    player->nourishment = 8000;
+    player->light_radius = 2;
+    player->game_running = 1;
+    player->dungeon_level = 10;
+    turn = 1;
+    make_level();
+    set_map_view_size(terminal_windows[0]->width - 13, terminal_windows[0]->height - 2);
+    // About a hundred monsters.
+    for (int tries = 0; monster_count < 100 && tries < 1000; tries++) spawn_random_monster_away(5, true);
+    for (int i = monster_list_size - 1; i > 0 && monster_count > 100; i--) remove_monster(i);
+
+    // A few lit torches on floor grids near the player.
+    int torches = 0;
+    for (int d = 2; d < 12 && torches < 4; d++) {
+        const int y = player->pos_y + (torches % 2 ? d : -d) / 2, x = player->pos_x + d;
+        if (!grid_in_level(y, x) || !(grid_feature_flags(y, x) & TF_FLOOR)) continue;
+        object_entry o{};
+        o.k_idx = kind_index_of(tval.light, 0);
+        o.tval = tval.light;
+        o.pval1 = 5000;
+        o.pval2 = 2;
+        o.pval2_flags = object_pval_flags.LIGHT;
+        o.flags3 = object_flags3.LIT;
+        o.quantity = 1;
+        if (pile_object_at_grid(y, x, &o)) torches++;
+    }
+    game_in_progress = 1;
+    level_is_live = 1;
+    ready = true;
+    return true;
+}
+
+std::vector<double> player_turn_micros;
+void timed_player_turn() {
+    const auto start = std::chrono::steady_clock::now();
+    process_player_turn();
+    player_turn_micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+}
+
+uint64_t cells_sent = 0;
+term_text_hook real_text = nullptr;
+term_cells_hook real_cells = nullptr;
+
+}  // namespace
+
+static void BM_play_resting_game_turns(benchmark::State& state) {
+    if (!set_up_level()) {
+        state.SkipWithError("no library or display");
+        return;
+    }
+    player_turn_micros.clear();
+    player_turn_hook = timed_player_turn;
+    long turns = 0;
+    for (auto _ : state) {
+        player->rest_turns = 10000;
+        player->leave_level = 0;
+        run_game_turn();
+        turns++;
+    }
+    player_turn_hook = process_player_turn;
+    state.SetItemsProcessed(turns);
+    state.counters["turns/s"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+    state.counters["monsters"] = monster_count;
+    if (!player_turn_micros.empty()) {
+        std::sort(player_turn_micros.begin(), player_turn_micros.end());
+        state.counters["p99_player_turn_us"] = player_turn_micros[player_turn_micros.size() * 99 / 100];
+    }
+}
+BENCHMARK(BM_play_resting_game_turns)->Unit(benchmark::kMicrosecond);
+
+// Game turns in which the player does not act and the monsters stand still.
+static void BM_play_cells_of_a_quiet_turn(benchmark::State& state) {
+    if (!set_up_level()) {
+        state.SkipWithError("no library or display");
+        return;
+    }
+    term_window* t = terminal_windows[0];
+    player->turn_energy = 0;
+    run_game_turn();
+    terminal_refresh();
+    real_text = t->on_text;
+    real_cells = t->on_cells;
+    t->on_text = [](int c, int r, int n, uint8_t a, const uint8_t* s) {
+        cells_sent += static_cast<uint64_t>(n);
+        return real_text(c, r, n, a, s);
+    };
+    if (real_cells) {
+        t->on_cells = [](int c, int r, int n, const uint8_t* a, const uint8_t* s, const uint8_t* ta, const uint8_t* ts) {
+            cells_sent += static_cast<uint64_t>(n);
+            return real_cells(c, r, n, a, s, ta, ts);
+        };
+    }
+    cells_sent = 0;
+    long turns = 0;
+    long quiet_turns = 0;
+    uint64_t quiet_cells = 0;
+    for (auto _ : state) {
+        player->turn_energy = 0;
+        player->leave_level = 0;
+        const int monsters_before = monster_count;
+        const uint64_t cells_before = cells_sent;
+        run_game_turn();
+        terminal_refresh();
+        turns++;
+        // A monster born in sight is a visible change; those turns are not counted.
+        if (monster_count == monsters_before) {
+            quiet_turns++;
+            quiet_cells += cells_sent - cells_before;
+        }
+    }
+    state.counters["cells/turn"] = static_cast<double>(quiet_cells) / static_cast<double>(quiet_turns ? quiet_turns : 1);
+    state.counters["turns_with_a_new_monster"] = static_cast<double>(turns - quiet_turns);
+    t->on_text = real_text;
+    t->on_cells = real_cells;
+}
+BENCHMARK(BM_play_cells_of_a_quiet_turn)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,134 @@
+#include "game/dispatcher.h"
+
+#include "core/help_viewer.h"
+#include "core/input.h"
+#include "core/messages.h"
+#include "core/prompts.h"
+#include "core/terminal.h"
+#include "core/text_output.h"
+#include "game/interface_commands.h"
+#include "game/stairs_walk.h"
+#include "player/player_record.h"
+#include "world/map_draw.h"
+
+namespace {
+
+constexpr int ctrl(char c) { return c & 0x1f; }
+
+void level_feeling_command() { announce_level_feeling(0); }
+void help_command();
+
+constexpr std::array<command_routine, 127> initial_command_table() {
+    std::array<command_routine, 127> t{};
+    t[ctrl('F')] = level_feeling_command;
+    t[ctrl('R')] = redraw_everything;
+    t['-'] = jump_command;
+    t[';'] = walk_command;
+    t['<'] = go_up_command;
+    t['>'] = go_down_command;
+    t['?'] = help_command;
+    t['M'] = reduced_map_command;
+    return t;
+}
+
+void help_command() {
+    if (show_context_help_hook)
+        show_context_help_hook();
+    else
+        show_context_help();
+}
+
+void unknown_key() {
+    put_line("Type '?' for help, or '~' to review commands.", 0, 0);
+    player->help_context = 1;
+}
+
+void toggle_wizard_mode() {
+    if (player->wizard_mode) {
+        player->wizard_mode = 0;
+        message_show("Wizard mode off.");
+    } else if (confirm_wizard_mode()) {
+        player->wizard_mode = 1;
+        message_show("Wizard mode on.");
+    }
+    redraw_everything();
+}
+
+void save_and_quit() {
+    player->game_running = 0;
+    player->leave_level = 1;
+}
+
+// Runs the key's routine; false for an unknown key.
+bool run_command_key(int key) {
+    switch (key) {
+    case ctrl('W'):
+        toggle_wizard_mode();
+        return true;
+    case ctrl('X'):
+        save_and_quit();
+        return true;
+    case 'Q':
+        if (!player->winner) {
+            save_and_quit();
+            return true;
+        }
+        if (!retire_or_suicide_hook) return false;
+        retire_or_suicide_hook();
+        return true;
+    case '+':
+        if (!alter_command_hook) return false;
+        alter_command_hook(player->command_counted ? 0 : 1);
+        return true;
+    case '~':
+        if (player->help_context == 1) {
+            help_command();
+            return true;
+        }
+        if (!knowledge_menu_hook) return false;
+        knowledge_menu_hook();
+        return true;
+    case -1:
+        if (key_event_record.kind == 4 && key_event_record.button <= 1 && pointer_look_hook) pointer_look_hook();
+        return true;
+    case ctrl('G'):
+    case '\n':
+    case '\r':
+    case 27:
+    case ' ':
+        return true;
+    default:
+        break;
+    }
+    if (key < 0 || key > 126 || !command_table[key]) return false;
+    command_table[key]();
+    return true;
+}
+
+}  // namespace
+
+std::array<command_routine, 127> command_table = initial_command_table();
+void (*pointer_look_hook)() = nullptr;
+void (*knowledge_menu_hook)() = nullptr;
+void (*alter_command_hook)(int mode) = nullptr;
+void (*retire_or_suicide_hook)() = nullptr;
+
+bool confirm_wizard_mode() {
+    if (player->score_flags & score_flags.used_wizard) return true;
+    message_show("You are about to enter 'wizard' mode for the first time!");
+    message_show("This is a form of cheating, and your game will not be scored!");
+    settle_message_line();
+    if (!prompt_yes_no("Are you sure you want to enter wizard mode?")) return false;
+    player->score_flags |= score_flags.used_wizard;
+    return true;
+}
+
+void dispatch_command_key() {
+    remember_command_for_repeat();
+    const int key = player->current_command;
+    if (run_command_key(key))
+        player->help_context = 0;
+    else
+        unknown_key();
+    command_scratch_flags.fill(0);
+}

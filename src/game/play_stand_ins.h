@@ -1,0 +1,45 @@
+#pragma once
+// Routines the play loop calls whose real bodies belong to modules not built
+// yet. Each keeps the name and arguments the finished routine will have; the
+// definitions in play_stand_ins.cpp are marked with what each one lacks.
+
+#include <cstdint>
+
+// Walking, running and picking up.
+void take_player_step(int direction, bool pickup);
+int pick_up_objects(int mode);
+void continue_running(int direction);
+
+// Savefiles.
+constexpr int SAVEFILE_PATH_SIZE = 1024;
+extern char savefile_path[SAVEFILE_PATH_SIZE];
+bool savefile_load();
+void savefile_choice_menu(int mode);
+void derive_savefile_name(int mode);
+bool save_game(int mode);
+void finish_game();
+
+// Timed states, experience, damage and shapes, for the callers here.
+#include "player/experience.h"
+#include "player/shapes.h"
+#include "player/timed_states.h"
+
+// Monsters and lingering effects.
+void monster_take_turn(int index);
+void process_effects();
+void random_teleport_player(int distance, int strength);
+bool attack_monster_at(int y, int x);
+
+// Stores, quests, artifacts and the second half of world processing.
+void replace_store_owner(int store);
+void tick_quest_deadline(int mode);
+void top_up_quest_monsters();
+void build_random_artifacts();
+// Writes a quest's sentence for the dungeon level in the given mode; false
+// when no quest lies there.
+bool quest_task_text(int level, int mode, char* out, int size);
+void process_world_second_half();
+
+// The pending-work stages and the regeneration rates, for the callers here.
+#include "player/pending_updates.h"
+#include "player/vitals.h"
