@@ -7,6 +7,10 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "game/interface_commands.h"
+#include "game/movement.h"
+#include "game/pickup.h"
+#include "game/running.h"
+#include "game/object_commands.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
 #include "world/map_draw.h"
@@ -22,12 +26,29 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     std::array<command_routine, 127> t{};
     t[ctrl('F')] = level_feeling_command;
     t[ctrl('R')] = redraw_everything;
+    t[','] = hold_command;
     t['-'] = jump_command;
+    t['.'] = run_command;
     t[';'] = walk_command;
     t['<'] = go_up_command;
     t['>'] = go_down_command;
     t['?'] = help_command;
     t['M'] = reduced_map_command;
+    t['R'] = rest_command;
+    t['g'] = pickup_command;
+    t['j'] = spike_command;
+    t['s'] = search_command;
+    t['i'] = inventory_command;
+    t['e'] = equipment_command;
+    t['w'] = wield_command;
+    t['t'] = take_off_command;
+    t['d'] = drop_command;
+    t['k'] = destroy_command;
+    t['I'] = examine_command;
+    t['{'] = inscribe_command;
+    t['}'] = uninscribe_command;
+    t['F'] = refill_command;
+    t[ctrl('E')] = toggle_item_windows_command;
     return t;
 }
 

@@ -22,73 +22,6 @@
 #include "world/map_draw.h"
 #include "world/map_services.h"
 
-// ---- Walking, running and picking up ----
-
-// stand-in: the plain step of the walking commands. It lacks pits, doors and
-// traps handed to the alter command, rubble, lava, water and trees, the
-// decorporeal passage, searching, noticing essences and entering shops.
-void take_player_step(int direction, bool pickup) {
-    if (direction < 1 || direction > 9 || direction == 5) return;
-    const int y = player->pos_y + keypad_offsets[direction].y;
-    const int x = player->pos_x + keypad_offsets[direction].x;
-    if (!grid_in_level(y, x)) {
-        player->command_energy = 0;
-        return;
-    }
-    if (cave_monster_index[y][x] > 0) {
-        if (attack_monster_at(y, x)) return;
-    }
-    const int f = cave_feat[y][x];
-    const feature_type& ft = feature_list[f];
-    if (!(ft.flags & TF_PASSABLE) && cave_monster_index[y][x] <= 0) {
-        interrupt_player(0);
-        const bool known = (cave_info[y][x] & cave_flags.remembered) != 0;
-        const bool confused = player->counter_confused != 0;
-        if ((ft.flags & TF_DOOR_CLOSED) && f != feat.secret_door) {
-            if (known) {
-                message_typed_sound(msg_hitwall, 0, "There is a door blocking your way.");
-                if (!confused) player->command_energy = 0;
-            } else {
-                message_typed_sound(msg_hitwall, 0, "You feel a door blocking your way.");
-                cave_info[y][x] |= cave_flags.remembered;
-                redraw_grid(y, x);
-            }
-        } else if (ft.flags & TF_WALL) {
-            if (known) {
-                message_typed_sound(msg_hitwall, 0, "There is a wall in your way.");
-                if (!confused) player->command_energy = 0;
-            } else {
-                message_typed_sound(msg_hitwall, 0, "You feel a wall blocking your way.");
-                cave_info[y][x] |= cave_flags.remembered;
-                redraw_grid(y, x);
-            }
-        } else {
-            message_printf("You cannot cross %s.", feature_names + ft.name);
-            if (known) {
-                if (!confused) player->command_energy = 0;
-            } else {
-                cave_info[y][x] |= cave_flags.remembered;
-                redraw_grid(y, x);
-            }
-        }
-        player->pending_redraw |= pending_redraw.activity;
-        return;
-    }
-    player->pending_redraw |= pending_redraw.activity;
-    swap_grid_occupants(player->pos_y, player->pos_x, y, x);
-    if (player->leave_level) return;
-    player->pending_notice |= pickup ? pending_notice.pickup : pending_notice.floor_objects;
-}
-
-// stand-in: takes nothing; the pick-up routines come with walking and running.
-int pick_up_objects(int) { return 0; }
-
-// stand-in: running is not built; a run stops at once.
-void continue_running(int) {
-    player->run_steps = 0;
-    player->pending_redraw |= pending_redraw.activity;
-}
-
 // ---- Savefiles ----
 
 char savefile_path[SAVEFILE_PATH_SIZE] = {};
@@ -163,3 +96,8 @@ bool quest_task_text(int, int, char* out, int size) {
 // stand-in: of the second half of world processing only its last step, the
 // time row.
 void process_world_second_half() { map_refresh_status_item(6); }
+
+// ---- Pending work ----
+
+// The pending passes and the regeneration rates live with the player code.
+

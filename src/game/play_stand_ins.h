@@ -6,9 +6,9 @@
 #include <cstdint>
 
 // Walking, running and picking up.
-void take_player_step(int direction, bool pickup);
-int pick_up_objects(int mode);
-void continue_running(int direction);
+#include "game/movement.h"
+#include "game/pickup.h"
+#include "game/running.h"
 
 // Savefiles.
 constexpr int SAVEFILE_PATH_SIZE = 1024;

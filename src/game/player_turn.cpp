@@ -1,5 +1,7 @@
 #include "game/player_turn.h"
 
+#include "game/pickup.h"
+
 #include <cstring>
 
 #include "core/input.h"
@@ -12,6 +14,7 @@
 #include "data/terrain.h"
 #include "game/dispatcher.h"
 #include "game/options.h"
+#include "game/pickup.h"
 #include "game/play_loop.h"
 #include "game/play_stand_ins.h"
 #include "game/scheduler.h"
@@ -238,7 +241,7 @@ void process_player_turn() {
         move_cursor_to_grid(p.pos_y, p.pos_x);
         terminal_refresh();
 
-        // stand-in: the pack overflow drop comes with the pack commands.
+        drop_pack_overflow();
 
         if (p.queued_command == 0) p.item_list_shown = 0;
         p.command_energy = 0;

@@ -1,5 +1,8 @@
 #include "player/pending_updates.h"
 
+#include "objects/object_lists.h"
+#include "objects/pack.h"
+
 #include <string>
 
 #include "core/messages.h"
@@ -167,9 +170,12 @@ void print_help_entry(const char* text, int indent, int width) {
 }
 
 void handle_notice_flags() {
-    // stand-in: merging like pack stacks, tidying the quiver and sorting the
-    // pack come with the pack code; until then the combine and reorder bits
-    // stay set so that it does the work as soon as it exists.
+    uint32_t& n = player->pending_notice;
+    if (take(n, pending_notice.combine)) {
+        merge_pack_stacks();
+        tidy_quiver(0, nullptr);
+    }
+    if (take(n, pending_notice.reorder)) order_object_list(-1, -1, true);
 }
 
 void redraw_flagged_panels() {
@@ -234,9 +240,8 @@ void refresh_subwindows() {
     uint32_t& w = player->pending_window;
     if (w == 0) return;
     note_message_window_open();
-    // stand-in: the pack and equipment lists come with the pack code.
-    if (take(w, pending_window.inventory)) draw_in_windows(pending_window.inventory, nullptr);
-    if (take(w, pending_window.equipment)) draw_in_windows(pending_window.equipment, nullptr);
+    if (take(w, pending_window.inventory)) draw_in_windows(pending_window.inventory, refresh_pack_window);
+    if (take(w, pending_window.equipment)) draw_in_windows(pending_window.equipment, refresh_equip_window);
     if (take(w, pending_window.character)) draw_in_windows(pending_window.character, draw_sheet_page_0);
     // stand-in: the equipment attributes page comes with the full sheet.
     if (take(w, pending_window.equipment_attributes)) draw_in_windows(pending_window.equipment_attributes, nullptr);

@@ -140,6 +140,9 @@ void interrupt_player(int level) {
         map_refresh_status_item(STATUS_ITEM_REGENERATION);
         player->pending_redraw |= pending_redraw.activity;
     }
+    // A crossing of rubble, trees or water starts again after any interruption.
+    player->crossing = 0;
+    player->crossing_direction = 0;
     if (player->run_steps) {
         player->run_steps = 0;
         player->pending_update |= pending_update.light_radius;

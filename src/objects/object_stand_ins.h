@@ -1,0 +1,29 @@
+#pragma once
+// Routines of other parts of the game that the object commands call before
+// those parts exist. Each keeps the final name and arguments.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "objects/object_record.h"
+
+// stand-in: the senses (slot 0..46, -1 fired, -2 thrown, -3 in the pack,
+// -4 silent, other negatives nearby); does nothing until the identification
+// code exists.
+void pseudo_identify_object(object_entry* o, int slot, int careful, int extra);
+
+// stand-in: the full description text; until the information text exists it
+// gives only the artifact's or the kind's own description.
+void object_describe_text(char* buffer, size_t size, const object_entry* o);
+// stand-in: the property lines at the cursor; until the information text
+// exists nothing is written.
+void object_list_properties(const object_entry* o, bool fully_known, bool known);
+
+// stand-in: the essence pouch screen; until the crafting menu exists the
+// pouch gets the ordinary information screen, so this is never reached.
+void essence_pouch_menu(int mode);
+
+// stand-in: experience with practice in a skill; until the experience code
+// exists only the experience is added (clamped to 0..99,999,999) and its
+// redraw requested, which is the whole call for skill -1.
+void award_experience(int32_t amount, int skill);
