@@ -380,6 +380,8 @@ void install_trap_list_hooks() {
     trap_chain_head_hook = trap_chain_head;
     visible_trap_look_hook = visible_trap_look;
     hide_all_traps_hook = hide_all_traps;
+    cave_glyph_hook = glyph_at;
+    cave_monster_trap_hook = monster_trap_at;
     cave_pit_hook = cave_pit;
     reveal_traps_at_hook = reveal_traps_at;
     glyph_count_hook = level_glyph_count;
