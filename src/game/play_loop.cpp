@@ -14,6 +14,7 @@
 #include "core/text_output.h"
 #include "data/player_files.h"
 #include "game/dispatcher.h"
+#include "world/gen_services.h"
 #include "game/level_loop.h"
 #include "game/options.h"
 #include "game/play_stand_ins.h"
@@ -35,7 +36,6 @@
 uint8_t game_in_progress = 0;
 int32_t turn = 0;
 int32_t noise_total = 0;
-uint16_t lives_count = 0;
 
 namespace {
 

@@ -50,8 +50,6 @@ void finish_game() {
 
 // ---- Monsters and effects ----
 
-// stand-in: monsters do not act yet (their energy is still paid).
-void monster_take_turn(int) {}
 // stand-in: lingering spell effects are not built.
 void process_effects() {}
 // stand-in: teleporting the player is not built.

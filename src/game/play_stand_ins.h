@@ -24,8 +24,7 @@ void finish_game();
 #include "player/shapes.h"
 #include "player/timed_states.h"
 
-// Monsters and lingering effects.
-void monster_take_turn(int index);
+// Lingering effects, teleporting the player and the player's melee.
 void process_effects();
 void random_teleport_player(int distance, int strength);
 bool attack_monster_at(int y, int x);
