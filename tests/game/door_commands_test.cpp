@@ -128,7 +128,9 @@ TEST_F(grid_commands_test, TrappedChestFiresOnEveryOpenUntilItClicks) {
     EXPECT_EQ(chest_trap_kind(object_list[c], true), 1);
     command('o', "6");  // now it opens
     EXPECT_EQ(object_list[c].pval1, 0);
-    EXPECT_GT(objects_at(1, 2), 1);
+    const int items = objects_on_level() - 1;
+    EXPECT_GE(items, 1);  // like items of the one type may stack
+    EXPECT_LE(items, 4);
     player->has_free_action = 0;
 }
 

@@ -48,7 +48,7 @@ protected:
     // The level of the picture with extra features: digits '1'..'7' locked
     // doors of that strength, 'J' a jammed door, 'b' a broken door, 'g'
     // magma ('m'), quartz ('q'), treasure magma ('t'), 'P' a
-    // pillar, 'G' a golden pillar, 'X' permanent rock. Every grid remembered.
+    // pillar, 'G' a golden pillar, 'X' permanent rock. Every grid remembered and lit.
     void grid_level(std::vector<std::string> rows) {
         std::vector<std::pair<int, int>> extra;
         for (size_t y = 0; y < rows.size(); y++) {
@@ -73,7 +73,7 @@ protected:
         level(rows);
         for (auto [g, f] : extra) set_grid_feature(grid_code_row(g), grid_code_column(g), f);
         for (int y = 0; y < level_height; y++)
-            for (int x = 0; x < level_width; x++) cave_info[y][x] |= cave_flags.remembered;
+            for (int x = 0; x < level_width; x++) cave_info[y][x] |= cave_flags.remembered | CAVE_INFO_LIT;
     }
 
     // A noticed chest of that level on the grid; its list index.
@@ -86,6 +86,12 @@ protected:
     static int objects_at(int y, int x) {
         int n = 0;
         for (object_entry* o = grid_pile_top(y, x); o; o = pile_next(o)) n++;
+        return n;
+    }
+    static int objects_on_level() {
+        int n = 0;
+        for (int y = 0; y < level_height; y++)
+            for (int x = 0; x < level_width; x++) n += objects_at(y, x);
         return n;
     }
     static void skill(int s, int level) { player->skills[s].cur = player->skills[s].max = static_cast<uint16_t>(level); }
