@@ -34,8 +34,11 @@ TEST_F(grid_commands_test, ChestContentsBySizeAndLevel) {
             drop_chest_contents(false, 2, 3, chest_index);
             const int items = objects_on_level() - 1;
             EXPECT_LE(items, c.most);
-            if (c.most) EXPECT_GE(items, 1);
-            else EXPECT_EQ(items, 0);
+            if (c.most) {
+                EXPECT_GE(items, 1);
+            } else {
+                EXPECT_EQ(items, 0);
+            }
             const object_entry& left = object_list[chest_index];
             EXPECT_EQ(left.tval, tval.chest);
             EXPECT_EQ(left.pval1, 0);
@@ -131,7 +134,9 @@ TEST_F(grid_commands_test, ChestTrapsRepeatByLevelAndRestoreTheGenerator) {
         // messages may differ.
         object_entry probe = make(tval.chest, 2, 1);
         probe.pval1 = static_cast<int16_t>(level);
-        if (chest_trap_kind(probe, false) != 4) EXPECT_EQ(first[0], first[1]);
+        if (chest_trap_kind(probe, false) != 4) {
+            EXPECT_EQ(first[0], first[1]);
+        }
     }
     // The quick mode is left as found.
     grid_level({"#####", "#@..#", "#####"});

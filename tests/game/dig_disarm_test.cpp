@@ -41,7 +41,9 @@ TEST_F(grid_commands_test, DiggingSucceedsByTerrainAndStrength) {
             const bool again = tunnel_into_grid(1, 2);
             const bool dug = !(grid_feature_flags(1, 2) & (TF_ROCK | TF_WALL)) && cave_feat[1][2] != feat.trees;
             if (dug) successes++;
-            if (dug) EXPECT_FALSE(again);
+            if (dug) {
+                EXPECT_FALSE(again);
+            }
         }
         EXPECT_GE(successes, c.successes_low);
         EXPECT_LE(successes, c.successes_high);

@@ -45,8 +45,11 @@ TEST_F(grid_commands_test, LockPickingChanceFumblesAndDivisions) {
         EXPECT_GE(share, c.low);
         EXPECT_LE(share, c.high);
         EXPECT_EQ(fumbled > 0, c.fumbles);
-        if (c.fumbles) EXPECT_EQ(repeats_kept, 0);
-        else EXPECT_EQ(repeats_kept, c.tries - opened);
+        if (c.fumbles) {
+            EXPECT_EQ(repeats_kept, 0);
+        } else {
+            EXPECT_EQ(repeats_kept, c.tries - opened);
+        }
     }
     player->counter_blind = 0;
 }
