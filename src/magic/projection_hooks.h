@@ -7,13 +7,10 @@
 
 struct object_entry;
 
-// stand-in: damage to monsters and death (damage_monster). The stand-in
-// takes the hit points, and a monster below 0 dies: "%^s%s" with the death
-// message when it was visible, then it is removed. True when it died.
+// Damage to monsters and death; points at damage_monster. True when it died.
 extern bool (*projection_damage_monster_hook)(int monster, int caster, int damage, bool* became_afraid,
                                               const char* death_message);
-// stand-in: the pain message of a monster hurt without a note
-// (report_monster_pain); unset, nothing.
+// The pain message of a monster hurt without a note (report_monster_pain).
 extern void (*projection_monster_pain_hook)(int monster, int damage, bool became_afraid);
 // stand-in: the pending noise of the play loop (pending_noise); points at a
 // counter of this module until the play loop's own word is installed.
