@@ -3,16 +3,6 @@
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"
 
-// stand-in: monster melee is not built; the blows do nothing.
-bool monster_melee_attack(dungeon_monster* m, int, int) {
-    if (!m || !monster_kind_list) return false;
-    constexpr uint32_t never_blow = monster_flag(monster_gen_flag_names, "NEVER_BLOW");
-    return !(monster_kind_list[m->race].gen_flags & never_blow);
-}
-
-// stand-in: monster melee is not built; the blows do nothing.
-void monster_melee_monster(int, dungeon_monster*, int, int) {}
-
 // stand-in: spell choice is not built; no spell, no shot.
 int monster_choose_spell(int, bool) { return 0; }
 
