@@ -11,6 +11,7 @@
 #include "game/combat_rolls.h"
 #include "game/melee_hooks.h"
 #include "game/play_stand_ins.h"
+#include "magic/projection_hooks.h"
 #include "game/player_turn.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
@@ -102,6 +103,8 @@ bool barehanded_touch(const monster_kind& r) {
         if (player->immunity_flags[row.immunity]) return false;
         if (melee_element_damage_hook)
             melee_element_damage_hook(row.routine, dmg, row.message, row.cause);
+        else if (projection_element_damage_hook)
+            projection_element_damage_hook(row.routine, dmg, row.message, row.cause);
         else
             damage_player(dmg, 0, row.message, row.cause);
         return true;
@@ -473,7 +476,10 @@ bool attack_monster_at(int y, int x) {
                 knock_power /= 2;
             int distance = knock_power / 15 + 1;
             if (distance > 3) distance = 3;
-            if (melee_thrust_away_hook) melee_thrust_away_hook(index, distance);
+            if (melee_thrust_away_hook)
+                melee_thrust_away_hook(index, distance);
+            else if (projection_thrust_away_hook)
+                projection_thrust_away_hook(-1, m->y, m->x, distance);
         }
         if (fear && m->visibility) {
             play_sound(3);

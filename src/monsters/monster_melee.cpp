@@ -11,6 +11,7 @@
 #include "data/terrain.h"
 #include "game/combat_rolls.h"
 #include "game/options.h"
+#include "magic/projection_hooks.h"
 #include "monsters/learned_defences.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
@@ -313,8 +314,12 @@ bool monster_melee_attack(dungeon_monster* m, int, int) {
             break;
         case E("UN_BONUS"):
             hurt(true);
-            if (!player->dead && !player->resist_flags[RESIST_DISENCHANT] && magical_disenchant_hook)
-                magical_disenchant_hook(r.level / 4 + 15);
+            if (!player->dead && !player->resist_flags[RESIST_DISENCHANT]) {
+                if (magical_disenchant_hook)
+                    magical_disenchant_hook(r.level / 4 + 15);
+                else if (projection_disenchant_hook)
+                    projection_disenchant_hook(r.level / 4 + 15);
+            }
             if (!player->dead) monster_learn_defense(index, 31);
             break;
         case E("UN_POWER"): {
@@ -484,7 +489,12 @@ bool monster_melee_attack(dungeon_monster* m, int, int) {
             const int full = d;
             d = (d + 2) / 3;
             hurt(false);
-            if (!player->dead && element_damage_player_hook) element_damage_player_hook(element, 2 * full / 3, killer);
+            if (!player->dead) {
+                if (element_damage_player_hook)
+                    element_damage_player_hook(element, 2 * full / 3, killer);
+                else if (projection_element_damage_hook)
+                    projection_element_damage_hook(element, 2 * full / 3, nullptr, killer);
+            }
             if (!player->dead) monster_learn_defense(index, 16 + element);
             break;
         }
@@ -556,7 +566,12 @@ bool monster_melee_attack(dungeon_monster* m, int, int) {
         case E("DISEASE"): {
             const int power = 2 * d + 5;
             hurt(true);
-            if (!player->dead && disease_player_hook) disease_player_hook(power);
+            if (!player->dead) {
+                if (disease_player_hook)
+                    disease_player_hook(power);
+                else if (projection_disease_hook)
+                    projection_disease_hook(power);
+            }
             break;
         }
         case E("LOSE_STR"):
