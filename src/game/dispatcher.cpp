@@ -15,6 +15,7 @@
 #include "game/object_commands.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
+#include "player/shapes.h"
 #include "world/map_draw.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 constexpr int ctrl(char c) { return c & 0x1f; }
 
 void level_feeling_command() { announce_level_feeling(0); }
+void normal_form_command() { return_to_normal_form(true); }
 void help_command();
 
 constexpr std::array<command_routine, 127> initial_command_table() {
@@ -52,6 +54,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['F'] = refill_command;
     t[ctrl('E')] = toggle_item_windows_command;
     t['|'] = toggle_unarmed_style;
+    t[']'] = normal_form_command;
     return t;
 }
 

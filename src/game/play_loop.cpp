@@ -35,8 +35,8 @@
 
 uint8_t game_in_progress = 0;
 int32_t turn = 0;
-uint16_t lives_count = 0;
 int32_t noise_total = 0;
+uint16_t lives_count = 0;
 
 namespace {
 

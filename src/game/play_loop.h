@@ -9,11 +9,7 @@ extern uint8_t game_in_progress;
 // Game turns since the game began.
 extern int32_t turn;
 
-// Earlier lives of this character's line: raised when a dead character's
-// savefile starts a new one.
-extern uint16_t lives_count;
-
-// The player's current noise, which monsters hear.
+// The noise monsters hear this turn.
 extern int32_t noise_total;
 
 // Earlier lives of this character line (from its savefile).

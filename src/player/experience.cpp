@@ -171,7 +171,7 @@ bool damage_player(int32_t damage, int message_type, const char* hit_message, co
     if (player->counter_res_damage != 0 && damage != 0) damage = divide_random_round(damage * 2, 3);
 
     const int32_t hp = player->hp_now;
-    if (hit_message) {
+    if (hit_message && *hit_message) {
         int type = message_type;
         if (type == msg_generic && option_on(option_id::colored_hit_msg)) type = severity_type(damage, hp);
         message_typed_sound(type, hit_delay(type), hit_message);

@@ -28,3 +28,8 @@ bool restore_drained_skills();
 // the character is dead after the call (or already was, or is leaving the
 // level). cause is kept as the cause of death.
 bool damage_player(int32_t damage, int message_type, const char* hit_message, const char* cause);
+// The same with the type picked by severity.
+inline bool damage_player(int32_t damage, const char* hit_message, const char* cause)
+{
+    return damage_player(damage, 0, hit_message, cause);
+}

@@ -67,8 +67,10 @@ TEST_F(DispatcherTest, UnknownKeysAndTheHelpAfterThem) {
 TEST_F(DispatcherTest, WizardModeAsksOnlyTheFirstTime) {
     set_option(option_id::quick_messages, true);
     // A key for each "-more-" of the two warnings, then the answer.
+    put_text("left over", 12, 20);
     load_keys("  n");
     dispatch(0x17);
+    EXPECT_EQ(row_text(12).find("left over"), std::string::npos) << "declined, the screen is still redrawn";
     EXPECT_EQ(headless_script_left(), 0u);
     EXPECT_FALSE(player->wizard_mode);
     EXPECT_FALSE(player->score_flags & score_flags.used_wizard);
@@ -89,6 +91,17 @@ TEST_F(DispatcherTest, WizardModeAsksOnlyTheFirstTime) {
     EXPECT_TRUE(player->wizard_mode);
     EXPECT_EQ(headless_script_left(), 1u) << "no more questions";
     EXPECT_TRUE(confirm_wizard_mode());
+}
+
+TEST_F(DispatcherTest, RedrawEverythingStartsFromAClearScreen) {
+    put_text("left over", 12, 20);
+    player->pending_update = 0;
+    player->pending_notice = 0;
+    dispatch(0x12);
+    EXPECT_EQ(row_text(12).find("left over"), std::string::npos);
+    EXPECT_EQ(row_text(12).rfind("CHR:", 0), 0u) << "the side panel drawn afresh";
+    EXPECT_EQ(player->help_context, 0);
+    EXPECT_TRUE(player->pending_notice & pending_notice.combine) << "the pack is looked at again";
 }
 
 TEST_F(DispatcherTest, QuittingEndsTheLevelWithoutAsking) {

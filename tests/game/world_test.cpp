@@ -286,3 +286,36 @@ TEST_F(WorldTest, TutorialHintNeedsAnEmptyScoreFile) {
     string_release(lib_dir_apex);
     lib_dir_apex = saved;
 }
+
+TEST_F(WorldTest, ListsAreCompactedWithin32OfTheirLimits) {
+    player_turn_hook = [] {};
+    struct compaction_case {
+        bool monsters;
+        int below_limit;
+        bool compacted;
+    };
+    const compaction_case table[] = {{true, 32, false}, {true, 31, true}, {false, 32, false}, {false, 31, true}};
+    for (const compaction_case& c : table) {
+        SCOPED_TRACE(testing::Message() << (c.monsters ? "monsters" : "objects") << " at the limit less "
+                                        << c.below_limit);
+        SetUp();
+        player_turn_hook = [] {};
+        player->turn_energy = 0;
+        set_up_message_log();
+        // Only the counts matter for the test; the slots stay empty.
+        if (c.monsters) {
+            monster_count = static_cast<int16_t>(size_limits.monsters - c.below_limit);
+            monster_list_size = 1;
+        } else {
+            object_count = static_cast<int16_t>(size_limits.objects - c.below_limit);
+            object_list_size = 1;
+        }
+        run_game_turn();
+        EXPECT_EQ(logged("Compacting monsters..."), c.monsters && c.compacted);
+        EXPECT_EQ(logged("Compacting objects..."), !c.monsters && c.compacted);
+        monster_count = 0;
+        object_count = 0;
+        clear_monster_list();
+        remove_all_objects();
+    }
+}
