@@ -72,7 +72,6 @@ bool set_up_level() {
     if (init_dos_display(1, argv) != 0) return false;
     set_lib_paths(lib->c_str());
     game_data_init();
-    install_generation_services();
     rng_seed_table(42);
     rng_quick_mode = 0;
 

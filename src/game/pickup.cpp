@@ -326,7 +326,9 @@ void pickup_command() {
 }
 
 void drop_pack_overflow() {
-    while (true) {
+    // Each drop empties a slot; the bound only guards against a slot that
+    // would not settle.
+    for (int guard = 0; guard < INVENTORY_SIZE; guard++) {
         const int overflow = PACK_SLOTS - player->quiver_pack_slots;
         if (overflow < 0 || overflow >= INVENTORY_SIZE || !inventory[overflow].k_idx) return;
         int victim = -1, highest = -1;

@@ -75,8 +75,3 @@ bool quest_task_text(int, int, char* out, int size) {
 // stand-in: of the second half of world processing only its last step, the
 // time row.
 void process_world_second_half() { map_refresh_status_item(6); }
-
-// ---- Pending work ----
-
-// The pending passes and the regeneration rates live with the player code.
-

@@ -317,7 +317,7 @@ void refresh_pack_window()
     for (int s = 0; s <= last && s < h; s++) {
         const object_entry& o = inventory[s];
         char label[4] = "   ";
-        if (item_passes_tester(o)) format_bounded(label, sizeof label, "%c)", slot_label(s));
+        if (item_passes_tester(o)) format_bounded(label, sizeof label, "%c) ", slot_label(s));
         put_text(label, s, 0);
         char name[NAME_SIZE];
         format_object_name(name, sizeof name, &o, 1, 3);
@@ -342,7 +342,7 @@ void refresh_equip_window()
             continue;
         }
         char label[4] = "   ";
-        if (item_passes_tester(o)) format_bounded(label, sizeof label, "%c)", slot_label(s));
+        if (item_passes_tester(o)) format_bounded(label, sizeof label, "%c) ", slot_label(s));
         put_text(label, row, 0);
         char name[NAME_SIZE];
         format_object_name(name, sizeof name, &o, 1, 3);

@@ -14,6 +14,7 @@
 #include "objects/object_prices.h"
 #include "objects/object_stand_ins.h"
 #include "objects/piles.h"
+#include "objects/stores.h"
 #include "player/player_record.h"
 #include "player/skills.h"
 
@@ -340,10 +341,10 @@ int order_list_of(object_entry* list, int count, int tracked, int store, bool an
 
 int order_object_list(int tracked, int store, bool announce)
 {
-    // stand-in: store stocks are ordered by order_list_of once the stores pass
-    // their stock; only the pack is ordered here.
-    if (store >= 0) return tracked;
-    return order_list_of(nullptr, 0, tracked, -1, announce);
+    if (store < 0) return order_list_of(nullptr, 0, tracked, -1, announce);
+    if (store >= STORE_COUNT || !store_list[store].stock) return tracked;
+    const int count = std::min<int>(store_list[store].stock_count, store_list[store].stock_size);
+    return order_list_of(store_list[store].stock, count, tracked, store, announce);
 }
 
 void adjust_pack_count(int slot, int change)

@@ -42,7 +42,7 @@ void collect_stolen_object(const object_entry* o);
 // stock (store 0..8 with its list and count). Returns where the tracked
 // entry went. The pack form uses its usable slots.
 int order_list_of(object_entry* list, int count, int tracked, int store, bool announce);
-// The pack (store -1) or nothing for a store until stores pass their stock.
+// The pack (store -1) or a store's stock (0..8).
 int order_object_list(int tracked, int store, bool announce);
 // Whether a comes before b in the canonical order (store as above).
 bool object_sorts_before(const object_entry& a, const object_entry& b, int store);

@@ -155,13 +155,6 @@ bool find_player(const std::vector<std::string>& rows, int* y, int* x) {
     return found == 1;
 }
 
-// The last non-empty row of the screen.
-std::string bottom_row(const std::vector<std::string>& rows) {
-    for (int r = static_cast<int>(rows.size()) - 1; r >= 0; r--)
-        if (rows[r].find_first_not_of(' ') != std::string::npos) return rows[r];
-    return "";
-}
-
 // Keypad directions and their steps.
 struct direction_step {
     char key;

@@ -243,3 +243,73 @@ TEST_F(pickup_test, APlainStepTellsWhatLiesThereAndAFullPackSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(pickup_test, TheFloorListQueuesItsKeyAndTheConfirmationTakesOnReturn) {
+    cave_info[1][2] |= cave_flags.glowing;
+    set_option(option_id::query_floor, true);
+    const int first = first_kind_of(tval.spike);
+    floor_kind(first);
+    floor_kind(first + 1);
+    keys("x");
+    EXPECT_EQ(pick_up_objects(0), 0);
+    EXPECT_EQ(player->queued_command, 'x');
+    EXPECT_EQ(pile_size(), 2);
+
+    // One object after a step with pick-up: a key other than Return or 'g'
+    // is queued and nothing is taken; 'g' takes it.
+    remove_all_objects();
+    player->queued_command = 0;
+    floor_kind(first);
+    keys("q");
+    EXPECT_EQ(pick_up_objects(1), 0);
+    EXPECT_EQ(player->queued_command, 'q');
+    EXPECT_EQ(pile_size(), 1);
+    keys("g");
+    EXPECT_EQ(pick_up_objects(1), 1);
+    EXPECT_EQ(pile_size(), 0);
+    EXPECT_EQ(player->pack_count, 1);
+}
+
+TEST_F(pickup_test, ALongPileListsItsFirst23) {
+    cave_info[1][2] |= cave_flags.glowing;
+    set_option(option_id::query_floor, false);
+    const int first = first_kind_of(tval.spike);
+    for (int i = 0; i < 25; i++) {
+        object_entry o = make(first, 1);  // unknown, so none of them stack
+        o.noticed = 1;
+        pile_object_at_grid(1, 2, &o);
+    }
+    EXPECT_EQ(pile_size(), 25);
+    EXPECT_EQ(pick_up_objects(0), 0);
+    EXPECT_TRUE(logged("You see a pile of 23 items."));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(pickup_test, EssencesCountUpTo250AndBringThePouch) {
+    const int essence = first_kind_of(tval.essence);
+    const int sub_type = object_kind_list[essence].sval;
+    player->essences[sub_type] = 248;
+    floor_kind(essence, 5);
+    EXPECT_EQ(pick_up_objects(0), 0);  // not a pack object
+    EXPECT_EQ(player->essences[sub_type], 250);
+    EXPECT_EQ(pile_size(), 0);
+    const object_entry& pouch = inventory[inventory_slot.pouch];
+    ASSERT_NE(pouch.k_idx, 0);
+    EXPECT_EQ(pouch.tval, 99);
+    EXPECT_TRUE(pouch.knowledge & object_knowledge.known);
+    EXPECT_EQ(player->worn_count, 1);
+    EXPECT_EQ(player->carried_weight, pouch.weight);
+
+    // A second find keeps the one pouch.
+    floor_kind(essence, 1);
+    pick_up_objects(0);
+    EXPECT_EQ(player->worn_count, 1);
+    EXPECT_EQ(player->essences[sub_type], 250);
+}
+
+}  // namespace
