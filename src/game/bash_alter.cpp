@@ -15,6 +15,7 @@
 #include "game/dispatcher.h"
 #include "game/doors.h"
 #include "game/movement.h"
+#include "game/melee.h"
 #include "game/play_stand_ins.h"
 #include "game/player_turn.h"
 #include "monsters/monster_list.h"

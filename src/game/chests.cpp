@@ -20,16 +20,15 @@
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "player/titles.h"
+#include "monsters/monster_melee.h"
 #include "monsters/placement.h"
 #include "world/grids.h"
 #include "world/level_storage.h"
 
 bool (*venom_cloud_hook)(int y, int x) = nullptr;
-void (*disease_player_hook)(int power) = nullptr;
-void (*decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
-                           const char* sustain_text) = nullptr;
+void (*chest_decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
+                                 const char* sustain_text) = nullptr;
 void (*evil_curse_hook)(int power) = nullptr;
-void (*magical_disenchant_hook)(int power) = nullptr;
 void (*strike_grid_area_hook)(int kind, int y, int x, int power, int radius) = nullptr;
 void (*send_ball_hook)(int kind, int y, int x, int damage, int radius) = nullptr;
 void (*wake_and_anger_monsters_hook)(const char* message) = nullptr;
@@ -335,7 +334,7 @@ void needle_trap(int32_t v) {
     const int amount = 15 + random_below(26) < v ? 1 + random_below(5) : 1;
     const int damage = roll_dice(1, 4);
     damage_player(damage, row.first, "a poison needle");
-    if (decrease_stat_hook) decrease_stat_hook(row.stat, amount, false, row.drain, row.sustain);
+    if (chest_decrease_stat_hook) chest_decrease_stat_hook(row.stat, amount, false, row.drain, row.sustain);
     rng_quick_mode = 0;
 }
 
@@ -413,9 +412,9 @@ void curses_trap(int y, int x, int32_t v) {
                 if (magical_disenchant_hook) magical_disenchant_hook(0);
                 break;
             case 4:
-                if (decrease_stat_hook)
+                if (chest_decrease_stat_hook)
                     for (int s : {STAT_STR, STAT_DEX, STAT_CON, STAT_INT, STAT_WIS, STAT_CHR})
-                        decrease_stat_hook(s, 1, false, nullptr, nullptr);
+                        chest_decrease_stat_hook(s, 1, false, nullptr, nullptr);
                 break;
             default:
                 if (strike_grid_area_hook) strike_grid_area_hook(41, y, x, 4 * v, 4);

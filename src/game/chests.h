@@ -43,12 +43,12 @@ bool chest_still_there(int chest, int16_t kind, int y, int x);
 // stand-in: a lingering venom cloud in a free effect slot; unset (no free
 // slot), false and the cloud is skipped.
 extern bool (*venom_cloud_hook)(int y, int x);
-// stand-in: the player effects of the chest traps.
-extern void (*disease_player_hook)(int power);
-extern void (*decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
-                                  const char* sustain_text);
+// stand-in: the player effects of the chest traps (disease and disenchanting
+// go through the monster blows' hooks, disease_player_hook and
+// magical_disenchant_hook).
+extern void (*chest_decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
+                                        const char* sustain_text);
 extern void (*evil_curse_hook)(int power);
-extern void (*magical_disenchant_hook)(int power);
 // stand-in: area strikes and balls of the effects (caster 0).
 extern void (*strike_grid_area_hook)(int kind, int y, int x, int power, int radius);
 extern void (*send_ball_hook)(int kind, int y, int x, int damage, int radius);

@@ -11,6 +11,7 @@
 #include "game/doors.h"
 #include "game/movement.h"
 #include "game/options.h"
+#include "game/melee.h"
 #include "game/play_stand_ins.h"
 #include "game/player_turn.h"
 #include "monsters/monster_stand_ins.h"

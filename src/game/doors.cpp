@@ -10,6 +10,7 @@
 #include "data/terrain.h"
 #include "game/chests.h"
 #include "game/options.h"
+#include "game/melee.h"
 #include "game/play_stand_ins.h"
 #include "monsters/grid_swap.h"
 #include "monsters/monster_list.h"

@@ -6,25 +6,17 @@
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
+#include "game/player_turn.h"
+#include "player/dodging.h"
 #include "player/experience.h"
 #include "player/player_record.h"
 
+#include "monsters/monster_damage.h"
+
 namespace {
 
-bool stand_in_damage_monster(int monster, int, int damage, bool* became_afraid, const char* death_message) {
-    if (became_afraid) *became_afraid = false;
-    dungeon_monster* m = monster_at_slot(monster);
-    if (!m) return false;
-    m->hit_points = static_cast<int16_t>(std::max(-32768, m->hit_points - damage));
-    if (m->hit_points >= 0) return false;
-    if (m->visibility > 0 && death_message && *death_message) {
-        char name[80];
-        format_monster_name(name, sizeof name, *m, 0);
-        message_format_flush("%^s%s", name, death_message);
-    }
-    remove_monster(monster);
-    return true;
-}
+void real_monster_pain(int monster, int damage, bool fled) { report_monster_pain(monster, damage, fled, nullptr); }
+
 
 void stand_in_element_damage(int element, int amount, const char* message, const char* cause) {
     if (element < 0 || element > 3) return;
@@ -37,14 +29,14 @@ void stand_in_element_damage(int element, int amount, const char* message, const
     damage_player(amount, 0, message, cause);
 }
 
-int32_t stand_in_noise = 0;
+int real_dodge_value(int scale) { return dodge_skill_value(scale); }
 
 }  // namespace
 
-bool (*projection_damage_monster_hook)(int, int, int, bool*, const char*) = stand_in_damage_monster;
-void (*projection_monster_pain_hook)(int, int, bool) = nullptr;
-int32_t* projection_pending_noise = &stand_in_noise;
-int (*projection_dodge_value_hook)(int) = nullptr;
+bool (*projection_damage_monster_hook)(int, int, int, bool*, const char*) = damage_monster;
+void (*projection_monster_pain_hook)(int, int, bool) = real_monster_pain;
+int32_t* projection_pending_noise = &pending_noise;
+int (*projection_dodge_value_hook)(int) = real_dodge_value;
 void (*projection_element_damage_hook)(int, int, const char*, const char*) = stand_in_element_damage;
 void (*projection_random_teleport_hook)(int, int, int) = nullptr;
 void (*projection_teleport_to_hook)(int, int, int) = nullptr;
@@ -63,11 +55,10 @@ bool (*projection_hand_object_hook)(const object_entry*) = nullptr;
 void (*projection_jam_door_hook)(int, int) = nullptr;
 
 void reset_projection_hooks() {
-    projection_damage_monster_hook = stand_in_damage_monster;
-    projection_monster_pain_hook = nullptr;
-    stand_in_noise = 0;
-    projection_pending_noise = &stand_in_noise;
-    projection_dodge_value_hook = nullptr;
+    projection_damage_monster_hook = damage_monster;
+    projection_monster_pain_hook = nullptr;  // the engine's tests count messages without pain texts
+    projection_pending_noise = &pending_noise;
+    projection_dodge_value_hook = real_dodge_value;
     projection_element_damage_hook = stand_in_element_damage;
     projection_random_teleport_hook = nullptr;
     projection_teleport_to_hook = nullptr;

@@ -47,13 +47,13 @@ bool local_escape_search(const dungeon_monster& m, int* out_y, int* out_x) {
                     const int old = cost[ny][nx];
                     if (!(old == 0 || (old > c + 1 && old <= 99))) continue;
                     const int ly = gy + o.y, lx = gx + o.x;
-                    int chance = monster_move_chance(m, ly, lx, nullptr);
+                    const int chance = monster_move_chance(m, ly, lx, nullptr);
                     if (chance == 0) {
                         cost[ny][nx] = CLOSED;
                         continue;
                     }
-                    if (grid_distance(ly, lx, py, px) <= 1) chance += 3;
-                    const int fresh = c + 100 / chance;
+                    // A grid next to the player costs 3 more.
+                    const int fresh = c + 100 / chance + (grid_distance(ly, lx, py, px) <= 1 ? 3 : 0);
                     cost[ny][nx] = static_cast<uint8_t>(fresh > 99 ? 99 : fresh);
                     if (grid_in_view(ly, lx)) continue;
                     int value = cost[ny][nx];

@@ -162,7 +162,7 @@ void monster_upkeep(int index) {
         }
     }
 
-    if ((m->status & monster_status.black_breath) && random_below(250 - r.level) == 0) {
+    if ((m->status & monster_status.black_breath) && random_below(r.level < 249 ? 250 - r.level : 1) == 0) {
         m->status = static_cast<uint16_t>(m->status & ~monster_status.black_breath);
         if (seen) say(*m, "%^s recovers from the Black Breath.");
     }

@@ -116,7 +116,7 @@ int monster_move_chance(const dungeon_monster& m, int y, int x, bool* force) {
     const int occupant = cave_monster_index[y][x];
     if (occupant < 0) {
         if (r.gen_flags & NEVER_BLOW) chance = 0;
-    } else if (occupant > 0 && !(occupant == 0)) {
+    } else if (occupant > 0) {
         const dungeon_monster* other = monster_at_slot(occupant);
         if (other && !(other->y == m.y && other->x == m.x)) {
             const monster_kind& o = race_of(*other);

@@ -4,6 +4,8 @@
 #include "grid_commands_fixture.h"
 
 #include "game/player_turn.h"
+#include "data/limits.h"
+#include "data/monster_data.h"
 #include "monsters/monster_list.h"
 #include "world/trap_list.h"
 
@@ -39,6 +41,7 @@ protected:
         monster_list[m].hit_points = 10;
         monster_list[m].visibility = 2;
         cave_monster_index[y][x] = static_cast<int16_t>(m);
+        if (monster_list_size <= m) monster_list_size = static_cast<int16_t>(m + 1);
     }
 };
 
@@ -74,11 +77,36 @@ TEST_F(bash_alter_test, BashTargetsAndTheirCosts) {
 
 TEST_F(bash_alter_test, BashingAMonsterAloneSaysNothingMore) {
     grid_level({"#####", "#@..#", "#####"});
+    // A race of the test's own: a plain creature to hit.
+    std::vector<monster_kind> races(4);
+    static char names[] = "\0test beast\0";
+    static char texts[] = "\0";
+    races[1].name = 1;
+    races[1].hit_points = 10;
+    races[1].level = 1;
+    races[1].speed = 110;
+    monster_kind* saved_races = monster_kind_list;
+    char* saved_names = monster_kind_names;
+    char* saved_texts = monster_kind_texts;
+    const uint16_t saved_count = size_limits.monster_races;
+    monster_kind_list = races.data();
+    monster_kind_names = names;
+    monster_kind_texts = texts;
+    size_limits.monster_races = 4;
     monster_at(1, 1, 2);
-    const int before = logged_message_count();
     command('B', "6");
-    EXPECT_EQ(logged_message_count(), before);
+    monster_kind_list = saved_races;
+    monster_kind_names = saved_names;
+    monster_kind_texts = saved_texts;
+    size_limits.monster_races = saved_count;
+    // The attack's own texts only: nothing of the bash.
+    EXPECT_FALSE(logged("You see nothing there to bash."));
+    EXPECT_FALSE(logged("You smash into the door!"));
     EXPECT_EQ(player->command_energy, 100);
+    // Without the monster the same bash finds nothing.
+    cave_monster_index[1][2] = 0;
+    command('B', "6");
+    EXPECT_TRUE(logged("You see nothing there to bash."));
 }
 
 TEST_F(bash_alter_test, DoorsGiveWayOrHoldAndTheBashIsLoud) {

@@ -324,3 +324,91 @@ TEST_F(MonsterTurnTest, ReactingToALongActionGivesTheEarnedTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MonsterTurnTest, BadStateEndsSafely) {
+    // A target read from outside that lies off the level is no target.
+    race(1, "wanderer", 'p', 5);
+    build({"#######", "#a...@#", "#######"}, "a", {1});
+    mon(1).target_y = 200;
+    mon(1).target_x = 200;
+    monster_take_turn(1);
+    EXPECT_EQ(mon(1).target_y, 0);
+    EXPECT_EQ(mon(1).target_x, 0);
+    clear_monster_list();
+
+    // A town creature in a town without free floor: the search is bounded and the turn ends.
+    player->dungeon_level = 0;
+    build({"#####", "#a#@#", "#####"}, "a", {1});
+    mon(1).status |= monster_status.peaceful;
+    monster_take_turn(1);
+    EXPECT_EQ(mon(1).target_y, 0);
+    EXPECT_EQ(mon(1).x, 1);
+    clear_monster_list();
+    player->dungeon_level = 5;
+
+    // Dying out: about one turn in ten ends the monster, and nothing touches its slot afterwards.
+    int died = 0;
+    for (int trial = 0; trial < 400; trial++) {
+        build({"#######", "#a...@#", "#######"}, "a", {1});
+        mon(1).status |= monster_status.dying_out;
+        monster_take_turn(1);
+        if (!monster_at_slot(1)) {
+            died++;
+            EXPECT_EQ(monster_count, 0);
+            EXPECT_EQ(cave_monster_index[1][1], 0);
+        }
+        clear_monster_list();
+    }
+    EXPECT_GT(died, 20);
+    EXPECT_LT(died, 65);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MonsterTurnTest, PackAnimalsReadThePlayersVulnerability) {
+    struct alert_case {
+        const char* what;
+        std::vector<std::string> rows;
+        int hp_now;
+        bool blind;
+        std::set<int> timers;
+    };
+    const std::vector<alert_case> cases = {
+        // 8 open neighbours + 100 / 100: 9, raised to 120 one time in six
+        {"open ground", {"#########", "#.......#", "#.......#", "#...@...#", "#.......#", "#a......#", "#########"}, 100,
+         false, {9, 120}},
+        // 2 open neighbours + 1: 3, the pack lurks
+        {"a corridor", {"#########", "#a......#", "#######.#", "#...@...#", "#########"}, 100, false, {3}},
+        {"badly hurt", {"#########", "#a......#", "#######.#", "#...@...#", "#########"}, 39, false, {120}},
+        {"blind", {"#########", "#a......#", "#######.#", "#...@...#", "#########"}, 100, true, {13, 120}},
+    };
+    race(1, "wolf", 'C', 5, FRIENDS).kind_flags = ANIMAL;
+    for (const alert_case& c : cases) {
+        std::set<int> seen;
+        for (int seed = 1; seed <= 60; seed++) {
+            rng_seed_table(static_cast<uint32_t>(seed));
+            build(c.rows, "a", {1});
+            player->hp_now = static_cast<int16_t>(c.hp_now);
+            player->counter_blind = c.blind ? 5 : 0;
+            player->alert_timer = 0;
+            monster_take_turn(1);
+            seen.insert(player->alert_timer);
+            clear_monster_list();
+        }
+        EXPECT_EQ(seen, c.timers) << c.what;
+    }
+    player->hp_now = 100;
+    player->counter_blind = 0;
+    // A wounded pack animal raises a running timer below 100 to 120.
+    build({"#########", "#a......#", "#######.#", "#...@...#", "#########"}, "a", {1});
+    player->alert_timer = 3;
+    mon(1).hit_points = 5;
+    monster_take_turn(1);
+    EXPECT_EQ(player->alert_timer, 120);
+}
+
+}  // namespace

@@ -18,8 +18,11 @@ protected:
         load_shipped_objects();
         turn_test::SetUp();
         allocate_trap_list();
+        install_trap_list_hooks();
     }
     void TearDown() override {
+        trap_chain_head_hook = nullptr;
+        drop_object_near_hook = nullptr;
         free_trap_list();
         turn_test::TearDown();
     }
