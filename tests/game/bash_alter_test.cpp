@@ -227,3 +227,92 @@ TEST_F(bash_alter_test, WalkingIntoALockedDoorPicksItUntilItOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+class slam_test : public bash_alter_test {
+protected:
+    std::vector<monster_kind> races = std::vector<monster_kind>(4);
+    monster_kind* saved_races_ = nullptr;
+    char* saved_names_ = nullptr;
+    uint16_t saved_count_ = 0;
+    void SetUp() override {
+        bash_alter_test::SetUp();
+        static char names[] = "\0test beast\0";
+        races[1].name = 1;
+        races[1].hit_points = 10;
+        races[1].speed = 110;
+        races[2] = races[1];
+        races[2].behaviour_flags = monster_flag(monster_behaviour_flag_names, "MULTIPLY");
+        saved_races_ = monster_kind_list;
+        saved_names_ = monster_kind_names;
+        saved_count_ = size_limits.monster_races;
+        monster_kind_list = races.data();
+        monster_kind_names = names;
+        size_limits.monster_races = 4;
+    }
+    void TearDown() override {
+        monster_kind_list = saved_races_;
+        monster_kind_names = saved_names_;
+        size_limits.monster_races = saved_count_;
+        bash_alter_test::TearDown();
+    }
+    // A sleeping monster of the race in the doorway east of the player.
+    void doorway_monster(int race) {
+        monster_at(1, 1, 2);
+        monster_list[1].race = static_cast<int16_t>(race);
+        monster_list[1].sleep = 200;
+    }
+};
+
+TEST_F(slam_test, TheSlamPushesInOrderOrFails) {
+    int driven = 0, failed = 0;
+    for (uint32_t seed = 1; seed <= 40; seed++) {
+        grid_level({"#####", "#@'.#", "#####"});
+        rng_seed_table(seed);
+        doorway_monster(1);
+        command('c', "6");
+        if (cave_feat[1][2] == feat.closed_door) {
+            driven++;
+            // Row 6 or 16 from the doorway: only east is free.
+            EXPECT_EQ(cave_monster_index[1][3], 1);
+            EXPECT_EQ(monster_list[1].x, 3);
+            EXPECT_TRUE(monster_list[1].status & monster_status.loses_turn);
+            EXPECT_EQ(player->command_energy, 50);
+        } else {
+            failed++;
+            EXPECT_EQ(cave_monster_index[1][2], 1);
+            EXPECT_EQ(player->command_energy, 100);
+        }
+        clear_monster_list();
+        cave_monster_index[1][2] = cave_monster_index[1][3] = 0;
+    }
+    EXPECT_GT(driven, failed);  // 3 in 4
+    EXPECT_GT(failed, 0);
+    EXPECT_TRUE(logged("You fail to slam the door."));
+
+    // No room behind the doorway.
+    grid_level({"####", "#@'#", "####"});
+    doorway_monster(1);
+    command('c', "6");
+    EXPECT_EQ(cave_feat[1][2], feat.open_door);
+    EXPECT_EQ(cave_monster_index[1][2], 1);
+    EXPECT_EQ(logged_message_text(0), std::string("You fail to slam the door."));
+}
+
+TEST_F(slam_test, BreedersAreDrivenBackOneTimeInThree) {
+    int driven = 0;
+    const int tries = 600;
+    for (int i = 0; i < tries; i++) {
+        grid_level({"#####", "#@'.#", "#####"});
+        doorway_monster(2);
+        command('c', "6");
+        if (cave_feat[1][2] == feat.closed_door) driven++;
+        clear_monster_list();
+        cave_monster_index[1][2] = cave_monster_index[1][3] = 0;
+    }
+    EXPECT_GT(driven, tries / 3 - 60);
+    EXPECT_LT(driven, tries / 3 + 60);
+}
+
+}  // namespace
