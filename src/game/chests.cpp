@@ -358,10 +358,10 @@ bool tricks_trap(int y, int x, int chest, int32_t v) {
         return false;
     }
     if (1 + random_below(v) <= 16) {
-        int ny, nx;
         for (int i = 0; i < 200; i++) {
-            if (!random_object_grid(&ny, &nx)) break;
-            if (ny == y && nx == x) continue;
+            const int ny = random_below(level_rows()), nx = random_below(level_columns());
+            // The chest's own grid is a failed try.
+            if (!(grid_feature_flags(ny, nx) & TF_OBJECT) || (ny == y && nx == x)) continue;
             const object_entry copy = object_list[chest];
             if (!pile_object_at_grid(ny, nx, &copy)) continue;
             if (cave_info[ny][nx] & cave_flags.in_view)
@@ -400,7 +400,7 @@ void curses_trap(int y, int x, int32_t v) {
     for (int i = v / 33 + 3; i > 0; i--) {
         if (random_below(2 * v) < p.ability_save) continue;
         switch (random_below(6)) {
-            case 0: damage_player(roll_dice(5, 20), nullptr, "a chest dispel-player trap"); break;
+            case 0: damage_player(roll_dice(5, 20), "", "a chest dispel-player trap"); break;
             case 1: change_cuts(p.counter_cut + 200); break;
             case 2:
                 if (p.has_free_action)
