@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "../objects/creation_fixture.h"
+
+#include "core/quarks.h"
 #include "core/random.h"
 #include "game/combat_rolls.h"
 #include "game/options.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_melee.h"
+#include "objects/creation.h"
 #include "objects/object_record.h"
+#include "objects/piles.h"
 #include "player/skills.h"
 #include "turn_fixture.h"
 
@@ -316,6 +322,95 @@ TEST_F(harm_test, BetweenMonstersALowTargetIsAlwaysHitAndTheDelayIsRestored) {
         EXPECT_EQ(mon(idx[1]).hit_points, before - 1);
         EXPECT_EQ(player_settings.delay_factor, 0);
     }
+}
+
+}  // namespace
+
+// Treasure with a coin kind of the test's own; no object kind can be made, so
+// every object drop fails and only coins reach the floor.
+
+namespace {
+
+using namespace monster_test_flags;
+constexpr uint32_t ONLY_GOLD = monster_flag(monster_gen_flag_names, "ONLY_GOLD");
+constexpr uint32_t DROP_4D2 = monster_flag(monster_gen_flag_names, "DROP_4D2");
+constexpr uint32_t DROP_GOOD = monster_flag(monster_gen_flag_names, "DROP_GOOD");
+
+class treasure_test : public turn_test {
+protected:
+    std::unique_ptr<content_fixture> content;
+    void SetUp() override {
+        turn_test::SetUp();
+        content = std::make_unique<content_fixture>(8, 4, 2);
+        content->kind(1, "copper", tval.gold, 1).cost = 100;
+        for (int s = 16; s <= 19; s++) content->kind(s - 14, "gem", tval.gold, s).cost = 500;
+        player->dungeon_level = 40;
+        object_depth = 40;
+    }
+    void TearDown() override {
+        clear_monster_list();
+        remove_all_objects();
+        content.reset();
+        turn_test::TearDown();
+    }
+    static int coins_on_floor(int* inscribed = nullptr, int16_t quark = 0) {
+        int n = 0;
+        for (int i = 1; i < object_list_size; i++) {
+            if (object_list[i].k_idx && object_list[i].tval == tval.gold) {
+                n++;
+                if (inscribed && object_list[i].inscription == quark) (*inscribed)++;
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(treasure_test, GoldShareByDepthAndTheGlobalsRestored) {
+    race(3, "bandit", 'p', 20).gen_flags = DROP_4D2;
+    const int a = build({"#######", "#@a...#", "#.....#", "#######"}, "a", {3})[0];
+    struct share_case {
+        int depth, share;
+    };
+    for (const share_case c : {share_case{40, 75}, share_case{25, 30}}) {
+        SCOPED_TRACE(c.depth);
+        player->dungeon_level = static_cast<int16_t>(c.depth);
+        int made = 0, coins = 0;
+        for (int t = 0; t < 300; t++) {
+            remove_all_objects();
+            drop_monster_treasure(0, false, mon(a));
+            coins += coins_on_floor();
+            made += 1;
+            EXPECT_EQ(forced_coin_kind, 0);
+            EXPECT_EQ(magic_roll_mode, 0);
+            EXPECT_EQ(object_depth, c.depth);
+        }
+        // 4d2 drops, 6 on average; the share of them are coins.
+        EXPECT_NEAR(coins / double(made), 6.0 * c.share / 100, 0.5);
+    }
+}
+
+TEST_F(treasure_test, AUniqueInscribesEveryCoinAndTheMaximumHolds) {
+    race(3, "Grisk, the Purse-Cutter", 'p', 5).gen_flags = UNIQUE | ONLY_GOLD | DROP_4D2 | DROP_GOOD;
+    const int a = build({"#######", "#@a...#", "#.....#", "#######"}, "a", {3})[0];
+    dungeon_monster& m = mon(a);
+    m.visibility = 2;
+    remove_all_objects();
+    ASSERT_TRUE(drop_monster_treasure(0, false, m));
+    const int16_t quark = intern_quark("Grisk");
+    int inscribed = 0;
+    const int coins = coins_on_floor(&inscribed, quark);
+    EXPECT_GE(coins, 4);
+    EXPECT_EQ(inscribed, coins);
+    EXPECT_EQ(monster_memory_list[3].gold_seen, coins);
+    EXPECT_TRUE(monster_memory_list[3].known_gen_flags & DROP_GOOD);
+    EXPECT_EQ(magic_roll_mode, 0);
+    // A maximum of 2 (the theft's form) makes at most two.
+    remove_all_objects();
+    ASSERT_TRUE(drop_monster_treasure(2, false, m));
+    EXPECT_EQ(coins_on_floor(), 2);
+    // Nothing to drop: false.
+    races[3].gen_flags = UNIQUE;
+    EXPECT_FALSE(drop_monster_treasure(0, false, m));
 }
 
 }  // namespace
