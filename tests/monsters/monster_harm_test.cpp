@@ -414,3 +414,74 @@ TEST_F(treasure_test, AUniqueInscribesEveryCoinAndTheMaximumHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+class special_death_test : public treasure_test {
+protected:
+    void SetUp() override {
+        treasure_test::SetUp();
+        content.reset();
+        content = std::make_unique<content_fixture>(12, 160, 2);
+        free_monster_lists();
+        size_limits.monster_races = 800;  // room for the final foe
+        races.assign(800, monster_kind{});
+        monster_kind_list = races.data();
+        allocate_monster_lists();
+        content->kind(1, "copper", tval.gold, 1).cost = 100;
+        content->kind(6, "& Torch~", tval.light, 0);
+        content->kind(7, "& Boulder~", tval.junk, 3);
+        content->kind(8, "& Hammer~", tval.hafted, 50);
+        content->kind(9, "& Crown~", tval.crown, 50);
+        content->artifact(158, "of the Last Night", tval.hafted, 50);
+        content->artifact(51, "of the Long Dark", tval.crown, 50);
+    }
+    int floor_objects_of(int type, int* artifacts = nullptr) {
+        int n = 0;
+        for (int i = 1; i < object_list_size; i++) {
+            const object_entry& o = object_list[i];
+            if (!o.k_idx || o.tval != type || o.holder) continue;
+            n += o.quantity ? 1 : 0;
+            if (artifacts && o.artifact_idx) (*artifacts)++;
+        }
+        return n;
+    }
+};
+
+TEST_F(special_death_test, EachRaceItsOwnDeath) {
+    race(41, "lantern bearer", 'p', 5).behaviour_flags = FUNKY_DEATH;
+    race(527, "stone heap", 'g', 20).behaviour_flags = FUNKY_DEATH;
+    race(RACE_FINAL_FOE, "the Last Shadow", 'P', 99).gen_flags = UNIQUE;
+    races[RACE_FINAL_FOE].behaviour_flags = FUNKY_DEATH;
+    const std::vector<int> idx = build({"#########", "#@a..b..#", "#.......#", "#...c...#", "#########"}, "abc",
+                                       {41, 527, RACE_FINAL_FOE});
+    bool fear = false;
+
+    ASSERT_TRUE(damage_monster(idx[0], -1, 100, &fear, nullptr));
+    EXPECT_EQ(floor_objects_of(tval.light), 1);
+    bool lit_flag = false;
+    for (int i = 1; i < object_list_size; i++)
+        if (object_list[i].tval == tval.light) lit_flag = object_list[i].flags3 & (1u << 12);
+    EXPECT_TRUE(lit_flag);
+
+    ASSERT_TRUE(damage_monster(idx[1], -1, 100, &fear, nullptr));
+    const int boulders = floor_objects_of(tval.junk);
+    EXPECT_GE(boulders, 1);
+    EXPECT_LE(boulders, 7);
+
+    ASSERT_TRUE(damage_monster(idx[2], -1, 100, &fear, nullptr));
+    int artifacts = 0;
+    EXPECT_EQ(floor_objects_of(tval.hafted, &artifacts) + floor_objects_of(tval.crown, &artifacts), 2);
+    EXPECT_EQ(artifacts, 2);
+    EXPECT_EQ(player->winner, 1);
+
+    // A second final foe finds both artifacts made and drops no copies.
+    const int again = put(RACE_FINAL_FOE, 3, 6);
+    ASSERT_GT(again, 0);
+    for (int a : {51, 158}) artifact_list[a].created = 1;
+    ASSERT_TRUE(damage_monster(again, -1, 100, &fear, nullptr));
+    artifacts = 0;
+    EXPECT_EQ(floor_objects_of(tval.hafted, &artifacts) + floor_objects_of(tval.crown, &artifacts), 2);
+}
+
+}  // namespace
