@@ -485,3 +485,47 @@ TEST_F(special_death_test, EachRaceItsOwnDeath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(special_death_test, EatItemSparesArtifactsAndSplitsCharges) {
+    content->kind(10, "& Wand~ of Sparks", tval.wand, 1);
+    content->kind(11, "& Dagger~", tval.sword, 1);
+    monster_kind& r = race(3, "pickpocket", 'p', 1);
+    r.behaviour_flags = monster_flag(monster_behaviour_flag_names, "NOMISS");
+    r.blows[0] = {blow_method("TOUCH"), blow_effect("EAT_ITEM"), 1, 1};
+    const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+    for (object_entry& o : inventory) o = object_entry{};
+    player->stat_table_index[STAT_DEX] = 0;
+    player->hp_now = player->hp_max = 1000;
+
+    // Only an artifact in the pack: never taken.
+    fill_object_from_kind(&inventory[0], 11);
+    inventory[0].artifact_idx = 51;
+    for (int t = 0; t < 20; t++) {
+        message_line_busy = 0;
+        message_column = 0;
+        ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+        EXPECT_EQ(inventory[0].k_idx, 11);
+        EXPECT_EQ(mon(a).held_object, 0);
+    }
+
+    // Three wands with 9 charges: one goes with 3 of them.
+    inventory[0] = object_entry{};
+    fill_object_from_kind(&inventory[0], 10);
+    inventory[0].quantity = 3;
+    inventory[0].pval1 = 9;
+    int stolen = 0;
+    for (int t = 0; t < 200 && !stolen; t++) {
+        message_line_busy = 0;
+        message_column = 0;
+        ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+        stolen = mon(a).held_object;
+    }
+    ASSERT_GT(stolen, 0);
+    EXPECT_EQ(object_list[stolen].pval1, 3);
+    EXPECT_EQ(inventory[0].quantity, 2);
+    EXPECT_EQ(inventory[0].pval1, 6);
+}
+
+}  // namespace
