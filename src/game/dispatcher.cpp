@@ -13,6 +13,8 @@
 #include "game/object_commands.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
+#include "player/skill_screen.h"
+#include "player/talents.h"
 #include "player/shapes.h"
 #include "world/map_draw.h"
 
@@ -52,6 +54,8 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['F'] = refill_command;
     t[ctrl('E')] = toggle_item_windows_command;
     t[']'] = normal_form_command;
+    t['$'] = skill_screen;
+    t['['] = talents_command;
     return t;
 }
 

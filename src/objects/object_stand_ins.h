@@ -26,4 +26,4 @@ void essence_pouch_menu(int mode);
 // stand-in: experience with practice in a skill; until the experience code
 // exists only the experience is added (clamped to 0..99,999,999) and its
 // redraw requested, which is the whole call for skill -1.
-void award_experience(int32_t amount, int skill);
+#include "player/experience.h"  // award_experience
