@@ -122,6 +122,11 @@ const char* formatted(const char* fmt, int a, int b) {
     return text_buffer;
 }
 
+const char* formatted(const char* fmt, int a) {
+    format_bounded(text_buffer, sizeof text_buffer, fmt, a);
+    return text_buffer;
+}
+
 int talent_skill_value(int talent) {
     const talent_record& r = talent_table[talent];
     return r.skill == NO ? 0 : skill_blend(r.skill, 0, 100);
@@ -229,9 +234,9 @@ const char* information(int talent, int s, int o) {
     case 1: return formatted("dur %d-%d", o + 60, o + 70);
     case 2: return formatted("dur %d-%d", o + 5, o + 10);
     case 9: return formatted("rng %d var %d", o / 5 + 9, 9 - o / 5);
-    case 17: return mend_amount(s) > 0 ? formatted("heal %d, cure", mend_amount(s), 0) : "";
+    case 17: return mend_amount(s) > 0 ? formatted("heal %d, cure", mend_amount(s)) : "";
     case 27: return formatted("poison %d-%d", skill_blend(SKILL_BURGLARY, 0, 4), skill_blend(SKILL_BURGLARY, 0, 12));
-    case 30: return formatted("accuracy: %d%%", weather_accuracy(), 0);
+    case 30: return formatted("accuracy: %d%%", weather_accuracy());
     case 33:
         return player->counter_invisible ? formatted("dur %d-%d", 1, 25) : formatted("dur %d-%d", 30, 50);
     case 48: return formatted("dam %d-%d", 3 * player->power - 55, 3 * player->power - 5);
