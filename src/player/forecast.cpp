@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -24,9 +25,13 @@ constexpr std::array<std::array<const char*, 15>, 3> weather_words = {{
      "very hot", "scorching", "fiery"},
 }};
 
+// Endings are compared without case: "Olog" takes the "olog" rule.
 bool ends_with(const std::string& s, const char* tail) {
     const size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+    return true;
 }
 
 std::string plural_ending(const std::string& part) { return part + (ends_with(part, "s") ? "es" : "s"); }
