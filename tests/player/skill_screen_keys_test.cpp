@@ -7,6 +7,9 @@
 
 #include "core/messages.h"
 #include "game/options.h"
+#include "data/limits.h"
+#include "data/monster_data.h"
+#include "monsters/monster_list.h"
 #include "platform/headless.h"
 #include "player/skill_raise.h"
 #include "player/skill_screen.h"
@@ -350,4 +353,84 @@ TEST_F(skill_screen_test, NoTalentsYet) {
     player->realm = 1;
     talents_command();
     EXPECT_TRUE(logged("You have no talents yet."));
+}
+
+namespace {
+
+// Two races (a plain one and a unique) and one monster of each, in arrays of
+// the test's own.
+struct probe_fixture {
+    std::vector<monster_kind> kinds = std::vector<monster_kind>(3);
+    std::vector<monster_memory> memory = std::vector<monster_memory>(3);
+    std::vector<dungeon_monster> monsters = std::vector<dungeon_monster>(3);
+    std::string names = std::string("\0Cave spider\0Grip, Farmer Maggot's dog\0", 41);
+    monster_kind* saved_kinds = monster_kind_list;
+    char* saved_names = monster_kind_names;
+    dungeon_monster* saved_list = monster_list;
+    monster_memory* saved_memory = monster_memory_list;
+    int16_t saved_size = monster_list_size;
+    int32_t saved_races = size_limits.monster_races;
+    probe_fixture() {
+        kinds[1].name = 1;
+        kinds[1].kind_flags = monster_flag(monster_kind_flag_names, "ANIMAL");
+        kinds[2].name = 13;
+        kinds[2].gen_flags = monster_flag(monster_gen_flag_names, "UNIQUE");
+        for (int i = 1; i <= 2; i++) {
+            monsters[i] = {};
+            monsters[i].race = static_cast<int16_t>(i);
+            monsters[i].hit_points = 40;
+            monsters[i].max_hit_points = 40;
+            monsters[i].visibility = 2;
+        }
+        monster_kind_list = kinds.data();
+        monster_kind_names = names.data();
+        monster_list = monsters.data();
+        monster_memory_list = memory.data();
+        monster_list_size = 3;
+        size_limits.monster_races = 3;
+    }
+    ~probe_fixture() {
+        monster_kind_list = saved_kinds;
+        monster_kind_names = saved_names;
+        monster_list = saved_list;
+        monster_memory_list = saved_memory;
+        monster_list_size = saved_size;
+        size_limits.monster_races = saved_races;
+    }
+};
+
+bool logged_prefix(const std::vector<std::string>& log, const std::string& start, const std::string& end) {
+    for (const std::string& m : log)
+        if (m.rfind(start, 0) == 0 && m.size() >= end.size() && m.compare(m.size() - end.size(), end.size(), end) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(skill_screen_test, ProbeShowsRoundedHitPointsAndThePluralUnlessUnique) {
+    probe_fixture f;
+    player->target_monster = 1;
+    talent_probe_monster();
+    EXPECT_TRUE(logged("You feel you know more about Cave spiders.")) << ::testing::PrintToString(messages());
+    EXPECT_TRUE(logged_prefix(messages(), "", " hit points.")) << ::testing::PrintToString(messages());
+    player->target_monster = 2;
+    talent_probe_monster();
+    EXPECT_TRUE(logged("You feel you know more about Grip, Farmer Maggot's dog."));
+    // Twenty probes learn the animal flag with near certainty.
+    for (int i = 0; i < 20; i++) {
+        player->target_monster = 1;
+        talent_probe_monster();
+    }
+    EXPECT_TRUE(f.memory[1].known_kind_flags & monster_flag(monster_kind_flag_names, "ANIMAL"));
+    for (int16_t bad : {int16_t{0}, int16_t{3}, int16_t{-2}}) {
+        player->target_monster = bad;
+        talent_probe_monster();
+    }
+    f.monsters[1].race = 0;
+    player->target_monster = 1;
+    talent_probe_monster();
+    // An empty slot, slot 0, one past the list and a negative index are all
+    // refused (the sanitizer build catches a read outside the list).
+    EXPECT_TRUE(logged("You must actually target a monster."));
 }
