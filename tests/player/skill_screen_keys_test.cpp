@@ -432,5 +432,5 @@ TEST_F(skill_screen_test, ProbeShowsRoundedHitPointsAndThePluralUnlessUnique) {
     talent_probe_monster();
     // An empty slot, slot 0, one past the list and a negative index are all
     // refused (the sanitizer build catches a read outside the list).
-    EXPECT_TRUE(logged("You must actually target a monster."));
+    EXPECT_EQ(messages().back(), "You must actually target a monster. <4x>");
 }
