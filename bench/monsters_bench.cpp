@@ -1,6 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <new>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +16,10 @@
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/terrain.h"
+#include "game/play_loop.h"
+#include "game/player_turn.h"
+#include "game/scheduler.h"
+#include "monsters/fleeing.h"
 #include "monsters/monster_list.h"
 #include "monsters/placement.h"
 #include "monsters/race_choice.h"
@@ -145,3 +153,113 @@ static void BM_pick_race_with_filter(benchmark::State& state) {
     state.counters["found"] = found;
 }
 BENCHMARK(BM_pick_race_with_filter)->Unit(benchmark::kMicrosecond);
+
+// ---- Monster turns ----
+// Heap allocations counted by the replaced operator new below, so that a
+// game turn of monster turns can be shown to allocate nothing.
+static long heap_allocations = 0;
+void* operator new(std::size_t size) {
+    heap_allocations++;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// The replacement pair is matched; the compiler cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+// 200 awake, aware monsters of races without spells or breeding, the
+// player resting (each player turn only pays its energy).
+static void fill_with_acting_monsters(int wanted) {
+    clear_monster_list();
+    static constexpr uint32_t multiply = monster_flag(monster_behaviour_flag_names, "MULTIPLY");
+    int placed = 0;
+    for (int tries = 0; placed < wanted && tries < 100000; tries++) {
+        const int race = 1 + random_below(size_limits.monster_races - 1);
+        const monster_kind& k = monster_kind_list[race];
+        if (!k.name || k.spell_chance || (k.behaviour_flags & multiply) || (k.gen_flags & monster_flag(monster_gen_flag_names, "UNIQUE")) || k.level == 0) continue;
+        const int y = 1 + random_below(level_height - 2), x = 1 + random_below(level_width - 2);
+        if (cave_monster_index[y][x] != 0 || !monster_can_occupy(race, y, x, false, false)) continue;
+        dungeon_monster m{};
+        m.race = static_cast<int16_t>(race);
+        m.hit_points = m.max_hit_points = 30;
+        m.speed = 110;
+        m.energy = static_cast<uint8_t>(random_below(100));
+        m.status = monster_status.aware;
+        if (place_monster_copy(y, x, m)) placed++;
+    }
+    refresh_all_monsters(true);
+}
+
+static void BM_monster_game_turns_200(benchmark::State& state) {
+    if (!set_up_cavern()) {
+        state.SkipWithError("lib/edit not found");
+        return;
+    }
+    allocate_turn_order_list();
+    player_turn_hook = [] { player->turn_energy = static_cast<int16_t>(player->turn_energy - 100); };
+    player->current_speed = 110;
+    player->hp_max = player->hp_now = 500;
+    fill_with_acting_monsters(200);
+    std::vector<double> game_turn_us;
+    game_turn_us.reserve(1 << 20);
+    // Warm-up, then the counted turns.
+    for (int i = 0; i < 20; i++, turn++) monsters_take_turns();
+    long allocations = 0, game_turns = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; i++, turn++) {
+            const long before = heap_allocations;
+            const auto start = std::chrono::steady_clock::now();
+            monsters_take_turns();
+            const auto end = std::chrono::steady_clock::now();
+            allocations += heap_allocations - before;
+            game_turns++;
+            if (game_turn_us.size() < game_turn_us.capacity()) {
+                game_turn_us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            }
+        }
+        state.PauseTiming();
+        if (monster_count < 150) fill_with_acting_monsters(200);
+        state.ResumeTiming();
+    }
+    std::sort(game_turn_us.begin(), game_turn_us.end());
+    if (!game_turn_us.empty()) {
+        state.counters["p99_game_turn_us"] = game_turn_us[game_turn_us.size() * 99 / 100];
+        state.counters["slowest_game_turn_us"] = game_turn_us.back();
+    }
+    state.counters["allocations_per_game_turn"] = game_turns ? static_cast<double>(allocations) / game_turns : 0;
+    state.counters["monsters"] = monster_count;
+    player_turn_hook = process_player_turn;
+    free_turn_order_list();
+}
+BENCHMARK(BM_monster_game_turns_200)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+static void BM_escape_search_worst_case(benchmark::State& state) {
+    if (!set_up_cavern()) {
+        state.SkipWithError("lib/edit not found");
+        return;
+    }
+    clear_monster_list();
+    int race = 0;
+    for (int r = 1; r < size_limits.monster_races && !race; r++) {
+        if (monster_kind_list[r].name && !(monster_kind_list[r].behaviour_flags & (monster_flag(monster_behaviour_flag_names, "PASS_WALL") |
+                                                                       monster_flag(monster_behaviour_flag_names, "KILL_WALL")))) race = r;
+    }
+    dungeon_monster m{};
+    m.race = static_cast<int16_t>(race);
+    m.hit_points = m.max_hit_points = 30;
+    m.fear = 10;
+    m.mode = 25;
+    const int index = place_monster_copy(player->pos_y, player->pos_x + 10, m);
+    refresh_all_monsters(true);
+    int found = 0;
+    for (auto _ : state) {
+        int y = 0, x = 0;
+        found += monster_seek_escape_grid(index, &y, &x);
+        benchmark::DoNotOptimize(y);
+    }
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_escape_search_worst_case)->Unit(benchmark::kMicrosecond);

@@ -6,8 +6,11 @@
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "game/play_stand_ins.h"
+#include "game/play_loop.h"
 #include "game/player_turn.h"
 #include "monsters/monster_list.h"
+#include "monsters/monster_turn.h"
+#include "monsters/monster_upkeep.h"
 #include "player/char_tables.h"
 #include "player/player_record.h"
 #include "world/grids.h"
@@ -56,6 +59,7 @@ static constexpr uint32_t samespd_flag = monster_flag(monster_behaviour_flag_nam
 
 void monsters_take_turns() {
     if (!turn_order_list) return;
+    const bool upkeep_due = turn % 10 == 0;
     turn_order_count = 0;
 
     if (!player->leave_level) {
@@ -73,8 +77,10 @@ void monsters_take_turns() {
         for (int i = 1; i < monster_list_size; i++) {
             dungeon_monster& m = monster_list[i];
             if (m.race == 0) continue;
-            // stand-in: the per-monster upkeep of every tenth game turn comes
-            // with the monster turns.
+            if (upkeep_due) {
+                monster_upkeep(i);
+                if (m.race == 0) continue;
+            }
             int speed = m.speed;
             if (m.slow) speed -= 10;
             if (m.haste) speed += 10;

@@ -373,7 +373,10 @@ bool prompt_for_item(int* out_slot, const char* prompt, const char* nothing_mess
         format_append(text, sizeof text, &pos, " ESC");
         char line[MESSAGE_BUFFER_SIZE];
         format_bounded(line, sizeof line, "(%s) %s ", text, prompt ? prompt : "");
-        put_line(line, 0, 0);
+        // Written over what stands there, so that an unchanged line changes no cell.
+        put_text(line, 0, 0);
+        const int used = static_cast<int>(std::strlen(line));
+        if (used < available_columns()) erase_cells(0, used, available_columns() - used);
 
         const int key = static_cast<uint8_t>(read_key(0));
         int picked = 0;

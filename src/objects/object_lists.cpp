@@ -91,40 +91,74 @@ struct list_row {
     int32_t weight;          // -1: none
 };
 
+// A row is composed in full and then written in runs of one colour, so that
+// drawing an unchanged list again changes no cell.
+struct row_cells {
+    char chars[NAME_SIZE];
+    uint8_t colours[NAME_SIZE];
+    int length = 0;
+    void clear(int n) {
+        length = std::clamp(n, 0, NAME_SIZE - 1);
+        std::memset(chars, ' ', sizeof chars);
+        std::memset(colours, COLOUR_WHITE, sizeof colours);
+    }
+    void put(int at, uint8_t colour, const char* text) {
+        for (int i = 0; text[i] && at + i < length; i++) {
+            if (at + i < 0) continue;
+            chars[at + i] = text[i];
+            colours[at + i] = colour;
+        }
+    }
+    void write(int row, int column) const {
+        char run[NAME_SIZE];
+        for (int i = 0; i < length;) {
+            int j = i;
+            while (j < length && colours[j] == colours[i]) {
+                run[j - i] = chars[j];
+                j++;
+            }
+            run[j - i] = '\0';
+            put_text_colored(colours[i], run, row, column + i);
+            i = j;
+        }
+    }
+};
+
 void draw_rows(const list_row* rows, int n, int width, bool closing_blank)
 {
     const int sw = screen_width();
     const int col = sw > 81 ? std::max(0, (2 * sw - 160) / 3) : 0;
     const int blank_col = std::max(col - 1, 0);
+    const int offset = col - blank_col;
     const bool weights = option_on(option_id::show_weights);
+    row_cells cells;
     int row = 1;
     for (int i = 0; i < n; i++, row++) {
         const list_row& r = rows[i];
-        char blank[NAME_SIZE];
-        format_bounded(blank, sizeof blank, "%*s", width + 1, "");
-        put_text(blank, row, blank_col);
-        if (!r.label) continue;
-        char label[4];
-        format_bounded(label, sizeof label, "%c)", r.label);
-        put_text_colored(r.label_colour, label, row, col);
-        int name_col = col + 3;
-        if (r.slot_text) {
-            char slot[32];
-            format_bounded(slot, sizeof slot, "%-14s: ", r.slot_text);
-            put_text(slot, row, col + 3);
-            name_col = col + 19;
+        cells.clear(std::min(width + 1, sw - blank_col));
+        if (r.label) {
+            char label[4];
+            format_bounded(label, sizeof label, "%c)", r.label);
+            cells.put(offset, r.label_colour, label);
+            int name_col = offset + 3;
+            if (r.slot_text) {
+                char slot[32];
+                format_bounded(slot, sizeof slot, "%-14s: ", r.slot_text);
+                cells.put(offset + 3, COLOUR_WHITE, slot);
+                name_col = offset + 19;
+            }
+            if (r.name[0]) cells.put(name_col, r.name_colour, r.name);
+            if (weights && r.weight >= 0) {
+                char w[24];
+                weight_text(w, sizeof w, r.weight);
+                cells.put(offset + width - 9, COLOUR_WHITE, w);
+            }
         }
-        if (r.name[0]) put_text_colored(r.name_colour, r.name, row, name_col);
-        if (weights && r.weight >= 0) {
-            char w[24];
-            weight_text(w, sizeof w, r.weight);
-            put_text(w, row, col + width - 9);
-        }
+        cells.write(row, blank_col);
     }
     if (closing_blank && n > 0 && row < screen_height() - 1) {
-        char blank[NAME_SIZE];
-        format_bounded(blank, sizeof blank, "%*s", width + 1, "");
-        put_text(blank, row, blank_col);
+        cells.clear(std::min(width + 1, sw - blank_col));
+        cells.write(row, blank_col);
     }
 }
 
@@ -288,7 +322,7 @@ void show_floor_list(const int16_t* list, int count, bool include_gold, bool dar
 namespace {
 
 // The weight field of the sub-window views.
-void window_weight(const object_entry& o, int row, int w)
+void window_weight(row_cells& cells, const object_entry& o, int w)
 {
     if (w < 75 || !option_on(option_id::show_weights) || o.weight == 0) return;
     const int field = w >= 80 ? 9 : w - 71;
@@ -301,7 +335,22 @@ void window_weight(const object_entry& o, int row, int w)
     char text[24];
     format_bounded(text, sizeof text, "%3d.%1d", static_cast<int>(total / 10), static_cast<int>(total % 10));
     if (field == 9) std::strcat(text, option_on(option_id::use_metric) ? " kg" : " lb");
-    put_text(text, row, w - field);
+    cells.put(w - field, COLOUR_WHITE, text);
+}
+
+// One object row of a sub-window: label, name, then what the caller adds.
+void window_object_row(row_cells& cells, int slot, int w)
+{
+    const object_entry& o = inventory[slot];
+    cells.clear(w);
+    if (item_passes_tester(o)) {
+        char label[4];
+        format_bounded(label, sizeof label, "%c) ", slot_label(slot));
+        cells.put(0, COLOUR_WHITE, label);
+    }
+    char name[NAME_SIZE];
+    format_object_name(name, sizeof name, &o, 1, 3);
+    cells.put(3, type_colour(o), name);
 }
 
 }  // namespace
@@ -314,15 +363,11 @@ void refresh_pack_window()
     for (int s = 0; s <= inventory_slot.overflow; s++) {
         if (live(inventory[s])) last = s;
     }
+    row_cells cells;
     for (int s = 0; s <= last && s < h; s++) {
-        const object_entry& o = inventory[s];
-        char label[4] = "   ";
-        if (item_passes_tester(o)) format_bounded(label, sizeof label, "%c) ", slot_label(s));
-        put_text(label, s, 0);
-        char name[NAME_SIZE];
-        format_object_name(name, sizeof name, &o, 1, 3);
-        put_line_colored(type_colour(o), name, s, 3);
-        if (live(o)) window_weight(o, s, w);
+        window_object_row(cells, s, w);
+        if (live(inventory[s])) window_weight(cells, inventory[s], w);
+        cells.write(s, 0);
     }
     clear_rows_from(last + 1);
 }
@@ -332,6 +377,7 @@ void refresh_equip_window()
     int w = 0, h = 0;
     terminal_get_size(&w, &h);
     const bool essences = holds_essences();
+    row_cells cells;
     for (int s = inventory_slot.weapon; s <= inventory_slot.quiver_last; s++) {
         const int row = s - inventory_slot.weapon;
         if (row >= h) break;
@@ -341,17 +387,13 @@ void refresh_equip_window()
             clear_row(row);
             continue;
         }
-        char label[4] = "   ";
-        if (item_passes_tester(o)) format_bounded(label, sizeof label, "%c) ", slot_label(s));
-        put_text(label, row, 0);
-        char name[NAME_SIZE];
-        format_object_name(name, sizeof name, &o, 1, 3);
-        put_line_colored(type_colour(o), name, row, 3);
+        window_object_row(cells, s, w);
         if (option_on(option_id::show_labels) && w >= 70) {
-            put_text("<--", row, 61);
-            put_text(describe_slot_short(s), row, 65);
+            cells.put(61, COLOUR_WHITE, "<--");
+            cells.put(65, COLOUR_WHITE, describe_slot_short(s));
         }
-        if (live(o)) window_weight(o, row, w);
+        if (live(o)) window_weight(cells, o, w);
+        cells.write(row, 0);
     }
     clear_rows_from(INVENTORY_SIZE - inventory_slot.weapon);
 }

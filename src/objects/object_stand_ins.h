@@ -23,7 +23,5 @@ void object_list_properties(const object_entry* o, bool fully_known, bool known)
 // pouch gets the ordinary information screen, so this is never reached.
 void essence_pouch_menu(int mode);
 
-// stand-in: experience with practice in a skill; until the experience code
-// exists only the experience is added (clamped to 0..99,999,999) and its
-// redraw requested, which is the whole call for skill -1.
-#include "player/experience.h"  // award_experience
+// award_experience lives with the player code.
+#include "player/experience.h"

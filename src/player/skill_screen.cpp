@@ -14,6 +14,7 @@
 #include "core/sound_delay.h"
 #include "core/terminal.h"
 #include "core/text_output.h"
+#include "game/melee.h"
 #include "player/char_tables.h"
 #include "player/pending_updates.h"
 #include "player/player_record.h"
@@ -23,7 +24,7 @@
 #include "player/skills.h"
 #include "player/vitals.h"
 
-void (*toggle_unarmed_style_hook)() = nullptr;
+void (*toggle_unarmed_style_hook)() = toggle_unarmed_style;
 
 namespace {
 

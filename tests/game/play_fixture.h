@@ -18,6 +18,7 @@
 #include "game/level_loop.h"
 #include "game/play_loop.h"
 #include "game/play_stand_ins.h"
+#include "monsters/monster_turn.h"
 #include "game/player_turn.h"
 #include "game/scheduler.h"
 #include "monsters/monster_list.h"

@@ -9,6 +9,7 @@
 
 #include "core/quarks.h"
 #include "core/random.h"
+#include "objects/pack.h"
 #include "game/object_commands.h"
 #include "objects/creation.h"
 #include "objects/object_prices.h"
@@ -293,6 +294,113 @@ TEST_F(ObjectCommandsTest, InscribingAndUninscribing) {
     EXPECT_TRUE(logged("Inscription removed."));
     EXPECT_EQ(inventory[0].feeling, 0);
     EXPECT_EQ(player->command_energy, 0);
+}
+
+TEST_F(ObjectCommandsTest, NoQuarkLeftKeepsTheOldInscription) {
+    place(0, known(tval.food, 32, 2));
+    inventory[0].inscription = intern_quark("old");
+    for (int i = 0; intern_quark(("filler " + std::to_string(i)).c_str()) != 0; i++) {
+    }
+    run(inscribe_command, "anew\\r", '{');
+    EXPECT_TRUE(logged("There is no room for another inscription."));
+    EXPECT_STREQ(quark_text(inventory[0].inscription), "old");
+    // An empty text removes the inscription.
+    run(inscribe_command, "a^?^?^?^?\\r", '{');
+    EXPECT_EQ(inventory[0].inscription, 0);
+    free_quark_table();
+    set_up_quark_table();
+}
+
+TEST_F(ObjectCommandsTest, StolenObjectsAndHandedObjects) {
+    struct gold_case {
+        int sval, amount, depth;
+        const char* text;
+    } table[] = {
+        {3, 20, 10, "You pilfer 20 gold."},
+        {3, 80, 10, "You steal 80 gold."},
+        {17, 2000, 1, "You purloin "},
+    };
+    for (const gold_case& c : table) {
+        SCOPED_TRACE(c.text);
+        set_up_message_log();
+        player->gold = 100;
+        player->dungeon_level = static_cast<int16_t>(c.depth);
+        object_entry coins = make(tval.gold, c.sval, 1);
+        coins.pval1 = static_cast<int16_t>(c.amount);
+        collect_stolen_object(&coins);
+        EXPECT_TRUE(logged(c.text));
+        EXPECT_EQ(player->gold, 100 + c.amount);
+    }
+    // Light enough: into the pack; too heavy for the skill: on the floor.
+    set_up_message_log();
+    const object_entry ration = known(tval.food, 32);
+    collect_stolen_object(&ration);
+    EXPECT_TRUE(logged("You burgle a Trail Ration (a)."));
+    EXPECT_EQ(inventory[0].k_idx, ration.k_idx);
+    object_entry armour = known(tval.hard_armor, 1);
+    armour.weight = 600;
+    collect_stolen_object(&armour);
+    EXPECT_TRUE(logged("You snatch away "));
+    EXPECT_TRUE(logged(" (on the floor)."));
+    EXPECT_NE(grid_pile_top(player->pos_y, player->pos_x), nullptr);
+    // Handed objects go to the pack with their label.
+    set_up_message_log();
+    const object_entry sword = known(tval.sword, 4);
+    hand_object_to_player(&sword);
+    EXPECT_TRUE(logged("You have a Short Sword"));
+    EXPECT_EQ(player->pack_count, 2);
+}
+
+TEST_F(ObjectCommandsTest, ShapeChangedDropsOnlyFromThePack) {
+    place(0, known(tval.food, 32));
+    place(30, known(tval.soft_armor, 2));
+    player->shape = SHAPE_BEAR;
+    std::remove(dump_path.c_str());
+    run(drop_command, "{dump}\\e", 'd');
+    EXPECT_NE(dumped().find("(Inven: a-a, '.' for 1st item, * to see, ESC) Drop which item?"), std::string::npos) << dumped();
+    // Only the weapon, launcher, light and quiver slots come off.
+    set_up_message_log();
+    run(take_off_command, "", 't');
+    EXPECT_TRUE(logged("You are not wearing anything to take off."));
+    player->shape = 0;
+}
+
+TEST_F(ObjectCommandsTest, AThirdRingReplacesTheChosenOne) {
+    place(26, known(tval.ring, 1));
+    place(27, known(tval.ring, 2));
+    place(0, known(tval.ring, 3));
+    run(wield_command, "a{dump}c", 'w');
+    EXPECT_NE(dumped().find("Replace which ring?"), std::string::npos) << dumped();
+    EXPECT_EQ(inventory[26].sval, 3);
+    EXPECT_EQ(inventory[27].sval, 2);
+    EXPECT_EQ(inventory[0].sval, 1);
+    EXPECT_EQ(player->worn_count, 2);
+    EXPECT_EQ(player->command_energy, 100);
+    // Cancelling the ring choice costs nothing.
+    run(wield_command, "a\\e", 'w');
+    EXPECT_EQ(player->command_energy, 0);
+    EXPECT_EQ(inventory[0].sval, 1);
+    // A throwing weapon may go to the hand instead of the quiver.
+    place(1, known(tval.sword, 1));
+    set_up_message_log();
+    run(wield_command, "b{dump}n", 'w');
+    EXPECT_NE(dumped().find("Put this throwing weapon in the quiver?"), std::string::npos);
+    EXPECT_EQ(inventory[24].sval, 1);
+}
+
+TEST_F(ObjectCommandsTest, LightsThatCannotBeRefilled) {
+    struct refusal_case {
+        int sval;
+        const char* text;
+    } table[] = {{2, "Your light cannot be refilled."}, {0, "You have no extra torches."}, {1, "You have no sources of oil."}};
+    for (const refusal_case& c : table) {
+        SCOPED_TRACE(c.text);
+        set_up_message_log();
+        place(29, known(tval.light, c.sval));
+        run(refill_command, "", 'F');
+        EXPECT_TRUE(logged(c.text));
+        EXPECT_EQ(player->command_energy, 0);
+    }
 }
 
 TEST_F(ObjectCommandsTest, RefillingLights) {

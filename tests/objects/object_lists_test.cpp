@@ -190,3 +190,21 @@ TEST_F(ObjectListsTest, PackWindowAndTheToggle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing an unchanged list again leaves every row clean.
+TEST_F(ObjectListsTest, RedrawingAnUnchangedListChangesNoCell) {
+    for (int s = 0; s < 5; s++) place(s, known(tval.food, 29 + s, 2));
+    place(24, known(tval.sword, 4));
+    term_window* t = terminal_windows[0];
+    for (void (*draw)() : {show_pack_list, show_equip_list}) {
+        draw();
+        terminal_refresh();
+        draw();
+        EXPECT_GT(t->dirty_row_first, t->dirty_row_last) << "rows " << int(t->dirty_row_first) << ".." << int(t->dirty_row_last);
+        terminal_refresh();
+    }
+}
+
+}  // namespace

@@ -45,10 +45,11 @@ protected:
         std::remove(screen_file.c_str());
         headless_set_screen_file(screen_file, false);
         style_toggles = 0;
-        toggle_unarmed_style_hook = nullptr;
+        saved_toggle = toggle_unarmed_style_hook;
     }
+    void (*saved_toggle)() = nullptr;
     void TearDown() override {
-        toggle_unarmed_style_hook = nullptr;
+        toggle_unarmed_style_hook = saved_toggle;
         derived_test::TearDown();
     }
     void keys(const std::string& script) {
