@@ -364,7 +364,8 @@ struct probe_fixture {
     std::vector<monster_kind> kinds = std::vector<monster_kind>(3);
     std::vector<monster_memory> memory = std::vector<monster_memory>(3);
     std::vector<dungeon_monster> monsters = std::vector<dungeon_monster>(3);
-    std::string names = std::string("\0Cave spider\0Grip, Farmer Maggot's dog\0", 41);
+    static constexpr char name_text[] = "\0Cave spider\0Grip, Farmer Maggot's dog";
+    std::string names = std::string(name_text, sizeof name_text);
     monster_kind* saved_kinds = monster_kind_list;
     char* saved_names = monster_kind_names;
     dungeon_monster* saved_list = monster_list;
