@@ -32,7 +32,7 @@
 #include "world/grids.h"
 #include "world/targets.h"
 
-bool (*toggle_sneaking_hook)() = nullptr;
+void (*toggle_sneaking_hook)() = nullptr;
 bool (*teleport_to_target_hook)(int, int) = nullptr;
 bool (*restore_all_stats_hook)() = nullptr;
 void (*player_arc_hook)(int, int, int, int, int) = nullptr;

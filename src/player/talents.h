@@ -48,7 +48,7 @@ void talents_command();
 
 // stand-in: routines of other commands the talents call; unset answers
 // "nothing done".
-extern bool (*toggle_sneaking_hook)();
+extern void (*toggle_sneaking_hook)();
 extern bool (*teleport_to_target_hook)(int range, int spread);
 extern bool (*restore_all_stats_hook)();
 extern void (*player_arc_hook)(int kind, int direction, int damage, int radius, int width);
