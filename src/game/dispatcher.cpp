@@ -20,6 +20,8 @@
 #include "game/doors.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
+#include "player/skill_screen.h"
+#include "player/talents.h"
 #include "player/shapes.h"
 #include "world/map_draw.h"
 
@@ -67,6 +69,8 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t[ctrl('E')] = toggle_item_windows_command;
     t['|'] = toggle_unarmed_style;
     t[']'] = normal_form_command;
+    t['$'] = skill_screen;
+    t['['] = talents_command;
     return t;
 }
 
