@@ -15,6 +15,7 @@
 #include "objects/object_prices.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
+#include "player/talents.h"
 #include "player/experience.h"
 #include "player/player_record.h"
 #include "player/skills.h"
@@ -46,15 +47,6 @@ int32_t chest_level(const object_entry& o) { return std::abs(static_cast<int32_t
 
 }  // namespace
 
-int talent_availability(int talent) {
-    if (talent != SNEAKING_TALENT) return -1;
-    const player_record& p = *player;
-    if (skill_blend(SKILL_STEALTH, 0, 100) < 10) return -1;
-    if (p.counter_confused || p.counter_hallucinating || p.aggravates || p.counter_berserk || p.counter_necro_rage)
-        return 0;
-    return 1;
-}
-
 void toggle_sneaking() {
     player_record& p = *player;
     if (p.sneaking) {
@@ -69,8 +61,9 @@ void toggle_sneaking() {
         p.pending_redraw |= pending_redraw.activity | pending_redraw.speed;
         return;
     }
-    // stand-in: the talent table is not built; talent 31 is Stealth's.
-    message_printf("You are not good enough at %s to sneak effectively.", skill_table[SKILL_STEALTH].name);
+    const int skill = talent_table[SNEAKING_TALENT].skill;
+    message_printf("You are not good enough at %s to sneak effectively.",
+                   skill < TALENT_NO_SKILL ? skill_table[skill].name : skill_table[SKILL_STEALTH].name);
 }
 
 int find_chest_at(int y, int x) {

@@ -9,11 +9,6 @@ struct object_entry;
 // 'S'.
 void toggle_sneaking();
 
-// stand-in: whether a talent may be used now (above 0), is merely blocked
-// (0) or is not known (-1). Only the sneaking talent (31) has a row: -1
-// while Stealth's blend is below 10; 0 when confused, hallucinating,
-// aggravating, berserk or in necromantic rage; else 1. Every other talent -1.
-int talent_availability(int talent);
 constexpr int SNEAKING_TALENT = 31;
 
 // Index of the first noticed chest on the grid, 0 when none.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "game/chests.h"
 #include "core/format.h"
 #include "core/help_viewer.h"
 #include "core/input.h"
@@ -32,7 +33,7 @@
 #include "world/grids.h"
 #include "world/targets.h"
 
-void (*toggle_sneaking_hook)() = nullptr;
+void (*toggle_sneaking_hook)() = toggle_sneaking;
 bool (*teleport_to_target_hook)(int, int) = nullptr;
 bool (*restore_all_stats_hook)() = nullptr;
 void (*player_arc_hook)(int, int, int, int, int) = nullptr;

@@ -46,9 +46,10 @@ void display_talent_list(const std::array<int, TALENT_TABLE_SIZE>& statuses, int
 // The '[' command.
 void talents_command();
 
+// Sneaking, which the talent toggles (starts on the real command).
+extern void (*toggle_sneaking_hook)();
 // stand-in: routines of other commands the talents call; unset answers
 // "nothing done".
-extern void (*toggle_sneaking_hook)();
 extern bool (*teleport_to_target_hook)(int range, int spread);
 extern bool (*restore_all_stats_hook)();
 extern void (*player_arc_hook)(int kind, int direction, int damage, int radius, int width);
