@@ -293,6 +293,21 @@ int file_write_chunked(int fd, const void* buf, size_t n) {
 
 int file_lock_stub(int fd) { return fd < 0 ? -1 : 0; }
 
+int file_sync(int fd) {
+    if (fd < 0) return -1;
+    return fsync(fd) == 0 ? 0 : -1;
+}
+
+int file_sync_directory(const char* path) {
+    char buf[path_bytes];
+    if (copy_path(buf, sizeof buf, path) != 0) return -1;
+    const int fd = open(buf, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int r = fsync(fd) == 0 ? 0 : -1;
+    close(fd);
+    return r;
+}
+
 int file_delete(const char* path) {
     char buf[path_bytes];
     if (copy_path(buf, sizeof buf, path) != 0) return -1;

@@ -67,6 +67,11 @@ int file_write_chunked(int fd, const void* buf, size_t n);
 // No locking is done: -1 for a bad fd, else 0.
 int file_lock_stub(int fd);
 
+// Waits until the file's data is on the disk: 0, or -1.
+int file_sync(int fd);
+// The same for a directory's entries (after a rename): 0, or -1.
+int file_sync_directory(const char* path);
+
 int file_delete(const char* path);
 int file_rename(const char* from, const char* to);
 

@@ -34,6 +34,7 @@
 #include "objects/stores.h"
 #include "player/pending_updates.h"
 #include "world/level_storage.h"
+#include "world/lingering_effects.h"
 #include "world/gen_driver.h"
 #include "world/gen_services.h"
 #include "world/trap_list.h"
@@ -219,6 +220,7 @@ void game_data_init() {
     build_view_tables();
     install_pending_update_hooks();
     allocate_trap_list();
+    allocate_effect_list();
     install_trap_list_hooks();
     install_generation_services();
     tval_colors.fill(1);
@@ -246,6 +248,7 @@ void game_data_cleanup() {
     free_alloc_tables();
     free_level_storage();
     free_trap_list();
+    free_effect_list();
     free_monster_lists();
     free_turn_order_list();
     if (equipment_inscription_hook == inventory_inscription) equipment_inscription_hook = nullptr;

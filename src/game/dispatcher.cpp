@@ -6,6 +6,7 @@
 #include "core/prompts.h"
 #include "core/terminal.h"
 #include "core/text_output.h"
+#include "data/savefile_files.h"
 #include "game/interface_commands.h"
 #include "game/movement.h"
 #include "game/pickup.h"
@@ -25,6 +26,7 @@ void help_command();
 constexpr std::array<command_routine, 127> initial_command_table() {
     std::array<command_routine, 127> t{};
     t[ctrl('F')] = level_feeling_command;
+    t[ctrl('S')] = save_command;
     t[ctrl('R')] = redraw_everything;
     t[','] = hold_command;
     t['-'] = jump_command;
@@ -94,8 +96,7 @@ bool run_command_key(int key) {
             save_and_quit();
             return true;
         }
-        if (!retire_or_suicide_hook) return false;
-        retire_or_suicide_hook();
+        retire_or_suicide();
         return true;
     case '+':
         if (!alter_command_hook) return false;
@@ -132,7 +133,6 @@ std::array<command_routine, 127> command_table = initial_command_table();
 void (*pointer_look_hook)() = nullptr;
 void (*knowledge_menu_hook)() = nullptr;
 void (*alter_command_hook)(int mode) = nullptr;
-void (*retire_or_suicide_hook)() = nullptr;
 
 bool confirm_wizard_mode() {
     if (player->score_flags & score_flags.used_wizard) return true;

@@ -9,6 +9,7 @@
 #include "core/terminal.h"
 #include "data/lib_paths.h"
 #include "data/limits.h"
+#include "data/savefile_files.h"
 #include "data/monster_data.h"
 #include "game/interface_commands.h"
 #include "game/options.h"
@@ -383,7 +384,7 @@ void process_world() {
     const int old_mana_rate = p.mana_regen_rate;
     if (turn % 10 != 0) return;
 
-    if (autosave_frequency != 0 && turn % autosave_frequency == 0) save_game(1);
+    if (autosave_frequency != 0 && turn % autosave_frequency == 0) save_game(true);
     tick_quest_deadline(1);
     time_of_day_and_stores();
     new_monsters();

@@ -12,7 +12,9 @@
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "core/text_output.h"
+#include "data/character_list.h"
 #include "data/player_files.h"
+#include "data/savefile_files.h"
 #include "game/dispatcher.h"
 #include "game/level_loop.h"
 #include "game/options.h"
@@ -97,7 +99,7 @@ choice_outcome character_sheet_choice(bool* new_character) {
     if (key == 'C' || key == 'c' || key == escape) {
         *new_character = false;
         character_loaded = 0;
-        savefile_choice_menu(1);
+        savefile_choice_menu(true);
         return choice_outcome::choose_again;
     }
     return choice_outcome::play;
@@ -121,18 +123,18 @@ bool create_character(bool* new_character) {
         }
         *new_character = false;
         character_loaded = 0;
-        savefile_choice_menu(1);
+        savefile_choice_menu(true);
         if (character_ready) return false;
     }
 }
 
 void choose_character(bool new_character) {
     if (new_character || character_ready) {
-        if (new_character && savefile_path[0]) savefile_load();
+        if (new_character && savefile_path[0]) savefile_load(false);
     } else if (savefile_path[0]) {
-        if (!savefile_load()) savefile_choice_menu(1);
+        if (savefile_load(false) != 0) savefile_choice_menu(true);
     } else {
-        savefile_choice_menu(0);
+        savefile_choice_menu(false);
     }
     for (;;) {
         if (!new_character && character_ready) {
@@ -144,7 +146,7 @@ void choose_character(bool new_character) {
 }
 
 void bind_character() {
-    derive_savefile_name(character_ready ? 0 : 1);
+    derive_savefile_name(!character_ready);
     character_ready = 1;
     put_text("Please wait...", 23, 33);
     terminal_refresh();

@@ -22,32 +22,6 @@
 #include "world/map_draw.h"
 #include "world/map_services.h"
 
-// ---- Savefiles ----
-
-char savefile_path[SAVEFILE_PATH_SIZE] = {};
-
-// stand-in: no savefile can be read yet.
-bool savefile_load() { return false; }
-// stand-in: chooses nothing, so play goes on to creation.
-void savefile_choice_menu(int) {}
-// stand-in: the savefile name is derived with the savefile code.
-void derive_savefile_name(int) {}
-// stand-in: saving is not built; nothing is written.
-bool save_game(int) { return false; }
-
-// stand-in: the closing of a game (ghost file, victory text, score, savefile)
-// is not built; the pending work is done, the message line settled and the
-// keyboard flushed, and a character who quit alive goes through save_game.
-void finish_game() {
-    if (player->pending_notice) handle_notice_flags();
-    if (player->pending_update) recalculate_player();
-    if (player->pending_redraw) redraw_flagged_panels();
-    if (player->pending_window) refresh_subwindows();
-    settle_message_line();
-    request_input_flush(0);
-    if (!player->dead) save_game(0);
-}
-
 // ---- Timed states ----
 
 // stand-in: the timed-state setters store the clamped value silently; their

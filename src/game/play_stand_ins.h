@@ -10,15 +10,6 @@
 #include "game/pickup.h"
 #include "game/running.h"
 
-// Savefiles.
-constexpr int SAVEFILE_PATH_SIZE = 1024;
-extern char savefile_path[SAVEFILE_PATH_SIZE];
-bool savefile_load();
-void savefile_choice_menu(int mode);
-void derive_savefile_name(int mode);
-bool save_game(int mode);
-void finish_game();
-
 // Timed states, food and luck.
 bool set_timed_state(int16_t* counter, int value, const char* on_text, const char* off_text);
 bool change_blindness(int value, const char* text = nullptr);

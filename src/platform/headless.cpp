@@ -12,10 +12,11 @@
 #include "core/strings.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/machine.h"
 #include "platform/machine_backend.h"
 
 
-enum class script_kind : uint8_t { key, wait, dump };
+enum class script_kind : uint8_t { key, wait, dump, hangup };
 
 struct script_item {
     script_kind kind;
@@ -43,6 +44,7 @@ struct headless_record {
     bool screen_colors = false;
     bool final_dump_done = false;
     bool wait_fails = false;
+    bool input_lost = false;  // after {hangup}: every read gets Escape
     std::map<std::string, std::pair<bool, std::string>> env;
 };
 static headless_record headless;
@@ -144,6 +146,10 @@ static keystroke byte_keystroke(uint8_t b) {
 static bool parse_braces(std::string_view body, std::vector<script_item>& out, std::string* why) {
     if (body == "dump") {
         out.push_back({script_kind::dump, {}, 0});
+        return true;
+    }
+    if (body == "hangup") {
+        out.push_back({script_kind::hangup, {}, 0});
         return true;
     }
     if (body.substr(0, 5) == "wait:") {
@@ -281,7 +287,9 @@ static bool take_script_key(bool wait) {
     size_t key_at = headless.next;
     uint64_t wait_us = 0;
     bool timed = false;
-    for (; key_at < size && headless.script[key_at].kind != script_kind::key; key_at++) {
+    for (; key_at < size && headless.script[key_at].kind != script_kind::key &&
+           headless.script[key_at].kind != script_kind::hangup;
+         key_at++) {
         if (headless.script[key_at].kind == script_kind::wait) {
             timed = true;
             wait_us += headless.script[key_at].wait_microseconds;
@@ -304,6 +312,17 @@ static bool take_script_key(bool wait) {
     }
     headless.next = key_at;
     if (key_at == size) return false;
+    if (headless.script[key_at].kind == script_kind::hangup) {
+        // The terminal went away: the same path as the console's lost input.
+        headless.next++;
+        headless.input_lost = true;
+        if (machine_input_lost_hook) {
+            machine_input_lost_hook();
+        } else {
+            quit_with("The terminal has gone away.");
+        }
+        return false;
+    }
     bios_buffer_push(headless.script[key_at].key);
     headless.next++;
     headless.mark_us = headless.clock_us;
@@ -317,7 +336,8 @@ static void headless_final_dump() {
 }
 
 static void headless_fill_keys(bool wait) {
-    if (take_script_key(wait) || !wait) return;
+    if (!headless.input_lost && (take_script_key(wait) || !wait)) return;
+    if (headless.input_lost && !wait) return;
     if (++headless.exhausted_reads > EXHAUSTED_READ_LIMIT) {
         headless_final_dump();
         report_error("the key script ran out (1000 key reads past its end)");

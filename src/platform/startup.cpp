@@ -17,6 +17,8 @@
 #include "core/text_output.h"
 #include "data/init.h"
 #include "data/lib_paths.h"
+#include "data/player_files.h"
+#include "data/savefile_files.h"
 #include "game/options.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -245,11 +247,13 @@ void start_program(int argc, char** argv) {
 
     command_line line;
     if (argc >= 2 && argv) read_command_line(argc, argv, &line);
+    if (player_settings.full_name[0]) derive_savefile_name(true);
     char* default_argv[2] = {name, nullptr};
 
     quit_hook = close_all_terminals;
     open_display_module(line, default_argv);
     install_help_viewer_hooks();
+    install_savefile_hooks();
     game_data_init();
 
     if (line.score_count > 0) show_scores_and_quit(line.score_count);

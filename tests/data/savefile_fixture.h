@@ -36,7 +36,10 @@
 #include "platform/startup.h"
 #include "player/player_record.h"
 #include "world/generate.h"
+#include "data/savefile_dungeon.h"
+#include "world/lingering_effects.h"
 #include "world/trap_list.h"
+#include "level_picture.h"
 #include "test_support.h"
 
 inline void load_shipped_content_for_savefiles() {
@@ -91,10 +94,14 @@ protected:
         allocate_monster_lists();
         allocate_object_list();
         allocate_trap_list();
+        allocate_effect_list();
         allocate_store_list();
+        if (!cave_info) allocate_level_storage();
         reset_state();
     }
     void TearDown() override {
+        empty_current_level();
+        free_effect_list();
         free_store_list();
         free_trap_list();
         free_object_list();
@@ -144,6 +151,9 @@ protected:
         noise_total = 0;
         level_start_turn = 0;
         turn = 0;
+        // The smallest level a living character's file holds.
+        empty_current_level();
+        ASSERT_TRUE(make_level_from_picture({"###", "#@#", "###"}));
     }
 
     // The records and their name buffer as loaded (a load rebuilds the buffer).

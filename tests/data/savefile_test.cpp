@@ -41,7 +41,7 @@ TEST_F(savefile_test, RoundTripGivesTheSameStateAndTheSameBytes) {
     EXPECT_EQ(rng_quick_mode, 0);
 
     const std::vector<uint8_t> second = save();
-    EXPECT_EQ(first_difference(first, second), -1);
+    EXPECT_EQ(first_difference(first, second), -1) << savefile_block_start[SAVEFILE_BLOCK_INVENTORY] << " " << savefile_block_start[SAVEFILE_BLOCK_STORES] << " " << savefile_block_start[SAVEFILE_BLOCK_DUNGEON] << " " << first.size();
     EXPECT_TRUE(savefile_sums_match(second));
 }
 
@@ -356,8 +356,9 @@ TEST_F(savefile_test, FiddleModeShowsTheBlockNotes) {
     const std::vector<uint8_t> file = save();
     request_fiddle_mode = 1;
     ASSERT_EQ(load(file), 0);
-    // The last note of a dead character's file is that of its artifacts.
-    EXPECT_STREQ(savefile_last_note, "Restoring Dungeon...");
+    // A living character's file ends with the level's notes.
+    EXPECT_STREQ(savefile_last_note, "Loaded Effects");
+    EXPECT_NE(savefile_notes.find("Restoring Dungeon...\nLoaded Dungeon Monsters\n"), std::string::npos) << savefile_notes;
     player->dead = 1;
     const std::vector<uint8_t> dead = save();
     ASSERT_EQ(load(dead), 0);

@@ -59,8 +59,11 @@ protected:
         std::string err;
     };
 
-    // Runs "quelmire -n" with the script and a fixed clock.
+    // Runs "quelmire -n" with the script and a fixed clock, from an empty
+    // save directory (a run that quits leaves its savefile).
     result run(const std::string& script) {
+        fs::remove_all(lib + "save");
+        fs::create_directories(lib + "save");
         const std::string program = std::string(QUELMIRE_BINARY_DIR) + "/quelmire";
         const std::string keys = dir + "keys.txt";
         const std::string screen = dir + "screen.txt";

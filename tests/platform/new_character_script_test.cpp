@@ -148,6 +148,9 @@ TEST_F(NewCharacterScript, ManualRollingAndNaming) {
     EXPECT_TRUE(has(d[2], "Ann Marie Smith")) << d[2];
     EXPECT_TRUE(has(d[2], "['Q' to quit, 'S' to start over, or any other key to continue]"));
 
+    // The first run left its savefile: the second starts from the same empty save directory.
+    fs::remove_all(lib + "save");
+    fs::create_directories(lib + "save");
     const result second = run(script);
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.screen, first.screen);

@@ -222,13 +222,14 @@ TEST_F(Startup, ScoreOptionAsksForItsCountAndTakesTheOtherOptions) {
         EXPECT_EQ(screen_row(r.screen, 49), std::string(17, ' ') + "[Press any key to exit.]") << r.screen;
     }
 
-    // The flags and the name, which is the whole rest of its word, at most 31 characters.
+    // The flags and the name, which is the whole rest of its word, at most 31
+    // characters; naming the savefile then cuts the full name to 30.
     run_result r = run({"-w", "-F", "-v", "-g", "-O", "-r", "-uBob the Brave", "-s"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(screen_row(r.screen, 2), "name: 'Bob the Brave'");
     EXPECT_EQ(screen_row(r.screen, 3), "requests: w1 f1 v1 g2 o1 r1");
     r = run({"-u" + std::string(40, 'z'), "-s"});
-    EXPECT_EQ(screen_row(r.screen, 2), "name: '" + std::string(31, 'z') + "'");
+    EXPECT_EQ(screen_row(r.screen, 2), "name: '" + std::string(30, 'z') + "'");
     r = run({"-s"});
     EXPECT_EQ(screen_row(r.screen, 3), "requests: w0 f0 v0 g1 o0 r0");
 }
