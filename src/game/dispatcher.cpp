@@ -14,6 +14,7 @@
 #include "game/object_commands.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
+#include "player/sheet_command.h"
 #include "world/map_draw.h"
 
 namespace {
@@ -47,6 +48,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['d'] = drop_command;
     t['k'] = destroy_command;
     t['I'] = examine_command;
+    t['C'] = character_sheet_command;
     t['{'] = inscribe_command;
     t['}'] = uninscribe_command;
     t['F'] = refill_command;
