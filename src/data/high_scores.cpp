@@ -467,6 +467,8 @@ void build_living_score_entry() {
 }
 
 void install_high_score_hooks() {
+    // A probe program may have its own listing in place.
+    if (show_hall_of_fame_hook) return;
     show_hall_of_fame_hook = [](int start, int count, int highlight) {
         show_hall_of_fame(start, count, highlight, nullptr);
     };

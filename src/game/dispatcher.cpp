@@ -14,6 +14,7 @@
 #include "game/object_commands.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
+#include "player/shapes.h"
 #include "player/sheet_command.h"
 #include "world/map_draw.h"
 
@@ -22,6 +23,7 @@ namespace {
 constexpr int ctrl(char c) { return c & 0x1f; }
 
 void level_feeling_command() { announce_level_feeling(0); }
+void normal_form_command() { return_to_normal_form(true); }
 void help_command();
 
 constexpr std::array<command_routine, 127> initial_command_table() {
@@ -53,6 +55,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['}'] = uninscribe_command;
     t['F'] = refill_command;
     t[ctrl('E')] = toggle_item_windows_command;
+    t[']'] = normal_form_command;
     return t;
 }
 

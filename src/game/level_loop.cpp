@@ -192,15 +192,15 @@ static bool damage_over_time() {
     player_record& p = *player;
     if (p.counter_poisoned && p.counter_necro_rage <= 30) {
         const int n = p.counter_poisoned > 400 ? 10 : (p.counter_poisoned + 39) / 40;
-        if (damage_player(1 + random_below(n), nullptr, "poison")) return false;
+        if (damage_player(1 + random_below(n), 0, nullptr, "poison")) return false;
     }
     if (p.counter_diseased) {
         const int n = p.counter_diseased > 600 ? 20 : (p.counter_diseased + 29) / 30;
-        if (damage_player(1 + random_below(n), nullptr, "a fatal disease")) return false;
+        if (damage_player(1 + random_below(n), 0, nullptr, "a fatal disease")) return false;
     }
     if (p.counter_cut && p.counter_berserk <= 50 && p.counter_necro_rage <= 30) {
         const int d = p.counter_cut > 200 ? 3 : p.counter_cut >= 101 ? 2 : 1;
-        if (damage_player(d, nullptr, "a fatal wound")) return false;
+        if (damage_player(d, 0, nullptr, "a fatal wound")) return false;
     }
     return true;
 }
@@ -237,7 +237,7 @@ static bool hunger() {
         change_food(p.nourishment - std::max(u, 1));
     }
     if (p.nourishment < p.food_levels[5]) {
-        if (damage_player((p.food_levels[5] - p.nourishment) / 10, nullptr, "starvation")) return false;
+        if (damage_player((p.food_levels[5] - p.nourishment) / 10, 0, nullptr, "starvation")) return false;
     }
     if (p.nourishment < p.food_levels[4] && !p.counter_paralyzed && one_in(10)) {
         message_show("You faint from the lack of food.");

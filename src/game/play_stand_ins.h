@@ -10,66 +10,10 @@
 #include "game/pickup.h"
 #include "game/running.h"
 
-// Timed states, food and luck.
-bool set_timed_state(int16_t* counter, int value, const char* on_text, const char* off_text);
-bool change_blindness(int value, const char* text = nullptr);
-bool change_confusion(int value);
-bool change_hallucination(int value);
-bool change_poison(int value);
-bool change_disease(int value, const char* text = nullptr);
-bool change_fear(int value);
-bool change_paralysis(int value);
-bool change_haste(int value);
-bool change_slowness(int value);
-bool change_mystic_shield(int value, const char* text = nullptr);
-bool change_steelskin(int value, const char* text = nullptr);
-bool change_blessing(int value, const char* text = nullptr);
-bool change_holy_aura(int value);
-bool change_boldness(int value);
-bool change_heroism(int value);
-bool change_berserk(int value);
-bool change_necro_rage(int value);
-bool change_evil_protection(int value);
-bool change_protection(int value);
-bool change_eye_sensitivity(int value);
-bool change_evil_awareness(int value);
-bool change_telepathy(int value);
-bool change_infravision(int value);
-bool change_invisibility(int value, int power);
-bool change_robustness(int value);
-bool change_clear_mind(int value);
-bool change_vitality(int value);
-bool change_mania(int value);
-bool change_damage_resistance(int value);
-bool change_acid_resistance(int value);
-bool change_electricity_resistance(int value);
-bool change_fire_resistance(int value);
-bool change_cold_resistance(int value);
-bool change_poison_resistance(int value);
-bool change_ethereal_resistance(int value);
-bool change_charged_air(int value);
-bool change_random_blinking(int value, const char* text, int power);
-bool change_foe_jitter(int value, const char* text = nullptr);
-bool change_evasion_field(int value);
-bool change_frost_aura(int value);
-bool change_fire_aura(int value);
-bool change_mind_strength(int value);
-bool change_anti_summoning(int value);
-bool change_divine_anger(int value);
-bool change_self_knowledge(int value, const char* text = nullptr);
-bool change_decorporeal(int value);
-bool change_troll_form(int value);
-bool change_dragon_form(int value);
-bool change_stun(int value);
-bool change_cuts(int value);
-bool change_food(int value);
-bool change_bad_luck(int value, const char* text = nullptr);
-bool set_poison_cloud_level(int level, int turns);
-bool set_chaos_cast_level(int level, int turns);
-
-// Damage and drained skills. damage_player is true when the character died.
-bool damage_player(int amount, const char* message, const char* cause);
-void drain_skills(int amount, bool permanent);
+// Timed states, experience, damage and shapes, for the callers here.
+#include "player/experience.h"
+#include "player/shapes.h"
+#include "player/timed_states.h"
 
 // Monsters and lingering effects.
 void monster_take_turn(int index);

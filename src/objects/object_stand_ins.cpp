@@ -28,11 +28,3 @@ void object_list_properties(const object_entry*, bool, bool) {}
 
 void essence_pouch_menu(int) {}
 
-void award_experience(int32_t amount, int)
-{
-    int64_t total = static_cast<int64_t>(player->unspent_exp) + amount;
-    if (total < 0) total = 0;
-    if (total > 99999999) total = 99999999;
-    player->unspent_exp = static_cast<int32_t>(total);
-    player->pending_redraw |= pending_redraw.exp;
-}

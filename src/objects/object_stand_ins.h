@@ -23,7 +23,5 @@ void object_list_properties(const object_entry* o, bool fully_known, bool known)
 // pouch gets the ordinary information screen, so this is never reached.
 void essence_pouch_menu(int mode);
 
-// stand-in: experience with practice in a skill; until the experience code
-// exists only the experience is added (clamped to 0..99,999,999) and its
-// redraw requested, which is the whole call for skill -1.
-void award_experience(int32_t amount, int skill);
+// Experience with practice in a skill.
+#include "player/experience.h"

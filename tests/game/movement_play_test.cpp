@@ -60,6 +60,9 @@ protected:
 
     // Runs "quelmire -n" with the script and a fixed clock.
     result run(const std::string& script) {
+        // Every run makes a new character; a run that quits leaves its savefile.
+        fs::remove_all(lib + "save");
+        fs::create_directories(lib + "save");
         const std::string program = std::string(QUELMIRE_BINARY_DIR) + "/quelmire";
         const std::string keys = dir + "keys.txt";
         const std::string screen = dir + "screen.txt";
