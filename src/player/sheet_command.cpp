@@ -57,7 +57,8 @@ void character_sheet_command() {
             else show_context_help();
             break;
         default:
-            bell_with_message("Illegal command for character information screens!");
+            message_show("Illegal command for character information screens!");
+            bell_with_message(nullptr);
             break;
         }
         settle_message_line();
