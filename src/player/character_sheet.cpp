@@ -190,9 +190,9 @@ void show_combat_block() {
     } else {
         char lev[16];
         format_bounded(lev, sizeof lev, "Lev %d", static_cast<int>(p.deepest_level));
-        format_bounded(v, sizeof v, "%8s", lev);
+        format_bounded(v, sizeof v, "%7s", lev);
     }
-    put_text_colored(COLOR_LIGHT_GREEN, v, 15, 42);
+    put_text_colored(COLOR_LIGHT_GREEN, v, 15, 43);
 }
 
 void show_rating(const char* label, int value, int divisor, int row, int column) {
