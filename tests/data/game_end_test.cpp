@@ -1,0 +1,125 @@
+// Ghost files and the installed signal table.
+
+#include "savefile_fixture.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "data/game_end.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<int, void (*)(int)> installed;
+
+class game_end_test : public savefile_test {
+protected:
+    std::string bone;
+    char* saved_bone = nullptr;
+    void SetUp() override {
+        savefile_test::SetUp();
+        bone = test_temp_dir() + "bone-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::remove_all(bone);
+        fs::create_directories(bone);
+        saved_bone = lib_dir_bone;
+        lib_dir_bone = string_duplicate(bone.c_str());
+    }
+    void TearDown() override {
+        string_release(lib_dir_bone);
+        lib_dir_bone = saved_bone;
+        savefile_test::TearDown();
+    }
+    std::vector<std::string> bones() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(bone)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(game_end_test, AGhostTakesTheFirstFreeNumberNearItsDepth) {
+    copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
+    player->dungeon_level = 30;
+    std::ofstream(bone + "bone.030") << "someone else\n";
+    const std::string before = "someone else\n";
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        for (const auto& n : bones()) if (n != "bone.030") fs::remove(bone + n);
+        rng_seed_table(seed);
+        ASSERT_TRUE(write_ghost_file()) << seed;
+        const std::vector<std::string> names = bones();
+        ASSERT_EQ(names.size(), 2u) << seed;
+        const std::string& made = names[0] == "bone.030" ? names[1] : names[0];
+        const int n = std::stoi(made.substr(5));
+        EXPECT_GE(n, 27) << made;
+        EXPECT_LE(n, 33) << made;
+        std::ifstream in(bone + made);
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string text = s.str();
+        EXPECT_EQ(text.substr(0, 4), "Ann\n") << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
+    }
+    // The file already there is never touched.
+    std::ifstream in(bone + "bone.030");
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), before);
+
+    // An empty name is "Anonymous"; a shallow depth stays at 1..4.
+    for (const auto& n : bones()) fs::remove(bone + n);
+    player_settings.full_name[0] = '\0';
+    player->dungeon_level = 1;
+    std::ofstream(bone + "bone.001") << "x";
+    ASSERT_TRUE(write_ghost_file());
+    for (const auto& n : bones()) {
+        const int k = std::stoi(n.substr(5));
+        EXPECT_GE(k, 1) << n;
+        EXPECT_LE(k, 6) << n;
+        if (n == "bone.001") continue;
+        std::ifstream g(bone + n);
+        std::string first;
+        std::getline(g, first);
+        EXPECT_EQ(first, "Anonymous");
+    }
+}
+
+TEST_F(game_end_test, EveryNumberTakenLeavesNoGhost) {
+    player->dungeon_level = 30;
+    for (int n = 1; n <= 40; n++) std::ofstream(bone + format_static("bone.%03d", n)) << "x";
+    EXPECT_FALSE(write_ghost_file());
+    EXPECT_EQ(bones().size(), 40u);
+}
+
+TEST_F(game_end_test, TheSignalTable) {
+    installed.clear();
+    void (*saved)(int, void (*)(int)) = signal_hook;
+    signal_hook = [](int s, void (*h)(int)) { installed[s] = h; };
+    install_signal_handlers();
+    signal_hook = saved;
+    ASSERT_TRUE(installed.count(SIGHUP));
+    EXPECT_EQ(installed[SIGHUP], SIG_IGN);
+    // Interrupt and quit share one recorder; termination and broken pipe another.
+    ASSERT_TRUE(installed.count(SIGINT) && installed.count(SIGQUIT));
+    EXPECT_EQ(installed[SIGINT], installed[SIGQUIT]);
+    EXPECT_NE(installed[SIGINT], SIG_IGN);
+    EXPECT_NE(installed[SIGINT], SIG_DFL);
+    ASSERT_TRUE(installed.count(SIGTERM) && installed.count(SIGPIPE));
+    EXPECT_EQ(installed[SIGTERM], installed[SIGPIPE]);
+    EXPECT_NE(installed[SIGTERM], installed[SIGINT]);
+    EXPECT_EQ(installed[SIGTRAP], fatal_signal_handler);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer keeps its own fault handlers, so a crash shows its stack.
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) EXPECT_FALSE(installed.count(s)) << s;
+#else
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) EXPECT_EQ(installed[s], fatal_signal_handler) << s;
+#endif
+    // Put the real handlers back for the rest of the binary.
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(s, SIG_DFL);
+}
+
+}  // namespace
