@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "data/game_end.h"
+#include "core/input.h"
+#include "display_support.h"
 
 namespace fs = std::filesystem;
 
@@ -120,6 +122,23 @@ TEST_F(game_end_test, TheSignalTable) {
     // Put the real handlers back for the rest of the binary.
     for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         std::signal(s, SIG_DFL);
+}
+
+TEST_F(game_end_test, AnInterruptRightAfterASaveQuitsAtTheNextKeyRead) {
+    // The signal comes in while the save runs; the key reader serves it
+    // before it clears character_saved, so the program ends at once.
+    EXPECT_EXIT(
+        {
+            open_headless_display();
+            install_signal_handlers();
+            pending_signal_service_hook = service_pending_signals;
+            game_in_progress = 1;
+            character_saved = 1;
+            std::raise(SIGINT);
+            read_key(0);
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
