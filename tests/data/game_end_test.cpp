@@ -10,6 +10,12 @@
 
 #include "data/game_end.h"
 #include "core/input.h"
+#include "core/messages.h"
+#include "core/terminal.h"
+#include "data/high_scores.h"
+#include "data/player_files.h"
+#include "platform/startup.h"
+#include "platform/headless.h"
 #include "display_support.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +145,84 @@ TEST_F(game_end_test, AnInterruptRightAfterASaveQuitsAtTheNextKeyRead) {
             std::_Exit(7);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(game_end_test, EndStatesOfADeadCharacter) {
+    ASSERT_TRUE(open_headless_display());
+    set_up_message_log();
+    const std::string apex = bone + "apex/", save = bone + "save/";
+    fs::create_directories(apex);
+    fs::create_directories(save);
+    char* saved_apex = lib_dir_apex;
+    char* saved_save = lib_dir_save;
+    lib_dir_apex = string_duplicate(apex.c_str());
+    lib_dir_save = string_duplicate(save.c_str());
+    struct end_case {
+        const char* what;
+        const char* cause;
+        int lives;
+        uint16_t flags;
+        bool winner;
+        const char* message;  // a refusal, or null for an entry
+    };
+    const end_case cases[] = {
+        {"a death", "a cave spider", 0, 0, false, nullptr},
+        {"quitting", "(Quit the game)", 0, 0, false, "Score not registered due to quitting."},
+        {"cheated death", "a cave spider", 1, 0, false, "Score only registered for your character's first life."},
+        {"wizard", "a cave spider", 0, 0x2, false, "Score not registered for wizards."},
+        {"a winner retiring", "Ripe Old Age", 0, 0, true, nullptr},
+    };
+    for (const end_case& c : cases) {
+        std::ofstream(apex + "scores.raw", std::ios::trunc).close();
+        copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
+        derive_savefile_name(true);
+        player->dead = 1;
+        player->dungeon_level = 0;  // the town: no ghost
+        player->deepest_level = 3;
+        player->lives = static_cast<int16_t>(c.lives);
+        player->score_flags = c.flags;
+        player->winner = c.winner;
+        player->gold = 5;
+        player->skills[0].cur = 10;
+        player->skills[0].max = 20;
+        copy_bounded(player->death_cause, c.cause, sizeof player->death_cause);
+        game_end_saved = 0;
+        // The victory picture's key, then Escape and yes in the death menu.
+        std::string why;
+        // The first dump catches the refusal at its -more-.
+        const std::string screen = bone + "screen.txt";
+        std::remove(screen.c_str());
+        headless_set_screen_file(screen, false);
+        std::string keys = c.winner ? "{wait:10} {wait:10}{dump}" : "{wait:10}{dump}";
+        for (int i = 0; i < 6; i++) keys += "{wait:10}\\e{wait:10}y";
+        ASSERT_TRUE(headless_load_keys(keys, &why)) << why;
+        finish_game();
+        EXPECT_TRUE(fs::exists(savefile_path)) << c.what;
+        EXPECT_EQ(score_file_handle, -1) << c.what;
+        std::ifstream shown_in(screen);
+        std::stringstream shown;
+        shown << shown_in.rdbuf();
+        headless_set_screen_file("", false);
+        if (c.message) {
+            EXPECT_NE(shown.str().find(c.message), std::string::npos) << c.what << "\n" << shown.str();
+            EXPECT_EQ(fs::file_size(apex + "scores.raw"), 0u) << c.what;
+            EXPECT_EQ(new_score_rank, -1) << c.what;
+        } else {
+            EXPECT_EQ(fs::file_size(apex + "scores.raw"), 235u) << c.what;
+            EXPECT_EQ(new_score_rank, 0) << c.what;
+        }
+        if (c.winner) {
+            EXPECT_EQ(player->gold, 10000005) << c.what;
+            EXPECT_EQ(player->skills[0].cur, 20) << c.what;
+        }
+    }
+    // Deaths in the town leave no ghost.
+    for (const std::string& n : bones()) EXPECT_NE(n.rfind("bone.", 0), 0u) << n;
+    string_release(lib_dir_apex);
+    string_release(lib_dir_save);
+    lib_dir_apex = saved_apex;
+    lib_dir_save = saved_save;
+    free_message_log();
 }
 
 }  // namespace
