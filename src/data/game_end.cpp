@@ -133,10 +133,19 @@ void enter_score() {
 
 // The steps of a dead character's end before the menu; pictures only when
 // attended.
+// Steps already taken of this end; an interrupt at the victory picture runs
+// the rest unattended without repeating them.
+uint8_t ghost_step_done = 0;
+uint8_t winner_step_done = 0;
+
 void end_steps(bool attended) {
     player_record& p = *player;
-    if (p.score_flags == 0 && p.dungeon_level > 0) write_ghost_file();
-    if (p.winner) {
+    if (!ghost_step_done) {
+        ghost_step_done = 1;
+        if (p.score_flags == 0 && p.dungeon_level > 0) write_ghost_file();
+    }
+    if (p.winner && !winner_step_done) {
+        winner_step_done = 1;
         p.dungeon_level = 0;
         for (auto& s : p.skills) s.cur = s.max;
         p.gold = p.gold > INT32_MAX - 10000000 ? INT32_MAX : p.gold + 10000000;
@@ -331,6 +340,7 @@ bool write_ghost_file() {
 void finish_game() {
     if (game_finishing) return;
     game_finishing = 1;
+    if (!game_end_saved) ghost_step_done = winner_step_done = 0;
     process_pending_updates();
     settle_message_line();
     request_input_flush(0);
