@@ -194,6 +194,8 @@ int write_character_dump(const char* name) {
     term_window* main = terminal_windows[0];
     const term_translate_hook saved_translate = main ? main->on_translate_char : nullptr;
     if (main) main->on_translate_char = nullptr;
+    uint8_t (*const saved_escape_translate)(uint8_t) = escape_display_translate;
+    escape_display_translate = nullptr;
 
     draw_character_sheet(0);
     for (int row = 2; row <= 21; row++) {
@@ -288,6 +290,7 @@ int write_character_dump(const char* name) {
     }
     out += "\n";
     if (main) main->on_translate_char = saved_translate;
+    escape_display_translate = saved_escape_translate;
 
     const std::string bytes = encode_high_characters(out);
     char temp[1100];
