@@ -399,7 +399,12 @@ static bool event_accepted(int event_mode) {
     return false;
 }
 
+void (*pending_signal_service_hook)() = nullptr;
+
 int8_t read_key(int event_mode) {
+    // Signals recorded since the last key are served before the key wait
+    // clears character_saved.
+    if (pending_signal_service_hook) pending_signal_service_hook();
     if (keymap_pending && *keymap_pending && !input_flush_requested) {
         const char k = *keymap_pending++;
         key_read_no_wait = 0;

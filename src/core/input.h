@@ -97,6 +97,8 @@ void macro_trigger_names_free();
 int request_input_flush(int v);
 // Event mode 0 drops key 255, 1 accepts it when key_event_record.kind > 1,
 // 2 accepts every key 255. Codes 128-255 come back negative.
+// Runs at the top of every key read: serves the signals the handlers recorded.
+extern void (*pending_signal_service_hook)();
 int8_t read_key(int event_mode);
 
 // Bits of map_direction_key's mode.

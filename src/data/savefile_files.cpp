@@ -308,35 +308,23 @@ void retire_or_suicide() {
     p.leave_level = 1;
 }
 
-// stand-in: of the end of a game only the save is built; the ghost file,
-// the victory text, revealing the possessions, the high score and the death
-// menu come with the closing of the game.
-void finish_game() {
-    process_pending_updates();
-    settle_message_line();
-    request_input_flush(0);
-    if (!player->dead) {
-        save_game(false);
-        return;
-    }
-    if (!savefile_save()) show("death save failed!");
-}
-
 namespace {
 
 void input_lost() {
-    if (game_in_progress && !character_saved) finish_game();
+    // A living character is saved as the save command does; a dead one
+    // finishes its game unattended.
+    if (game_in_progress && !character_saved) {
+        if (player->dead) finish_game_unattended();
+        else save_game(false);
+    }
     quit_with("The terminal has gone away.");
 }
 
 }  // namespace
 
 void install_savefile_hooks() {
-    // A closed terminal then reaches the machine's lost-input path.
-    // stand-in: the other signals keep their defaults until the game's own
-    // handlers exist; every save replaces the file whole, so at worst the
-    // play since the last save is lost.
-    std::signal(SIGHUP, SIG_IGN);
+    // A closed terminal reaches the machine's lost-input path; the hang-up
+    // signal itself is ignored by install_signal_handlers.
     machine_input_lost_hook = input_lost;
     quick_start_load_hook = [] { return savefile_load(true) == 0; };
 }

@@ -19,7 +19,7 @@ bool savefile_save();
 bool save_game(bool autosave);
 // The retire command of a winner, the suicide command of anyone else.
 void retire_or_suicide();
-// The end of a game: saves the character.
+// The end of a game (game_end.h).
 void finish_game();
 // The save command's key routine.
 void save_command();

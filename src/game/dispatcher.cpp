@@ -23,6 +23,7 @@
 #include "player/skill_screen.h"
 #include "player/talents.h"
 #include "player/shapes.h"
+#include "player/sheet_command.h"
 #include "world/map_draw.h"
 
 namespace {
@@ -63,6 +64,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['d'] = drop_command;
     t['k'] = destroy_command;
     t['I'] = examine_command;
+    t['C'] = character_sheet_command;
     t['{'] = inscribe_command;
     t['}'] = uninscribe_command;
     t['F'] = refill_command;

@@ -1,5 +1,7 @@
 #include "game/level_loop.h"
 
+#include "data/game_end.h"
+
 #include <algorithm>
 #include <fcntl.h>
 
@@ -140,6 +142,7 @@ bool run_game_turn() {
             break;
         default:
             turn++;
+            service_pending_signals();
             break;
         }
     }

@@ -6,6 +6,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
@@ -392,7 +393,11 @@ static read_result read_one_key(bool wait) {
     const int r = wget_wch(stdscr, &c);
     if (r == ERR) {
         if (!wait) return read_result::none;
-        if (errno == EINTR) return read_result::skipped;  // a signal; the game's handler has seen it
+        if (errno == EINTR) {
+            // A signal; the game's handler has recorded it and serves it here.
+            if (machine_wait_interrupted_hook) machine_wait_interrupted_hook();
+            return read_result::skipped;
+        }
         if (input_hung_up() || ++console.failed_reads > 100) {
             lose_input();
             return read_result::pushed;
@@ -487,9 +492,19 @@ static const machine_backend console_backend = {
 
 // Terminal modes the game needs beyond cbreak: Ctrl-S/Ctrl-Q and Ctrl-V/Ctrl-O
 // are keys, Enter stays 13 and Ctrl-J 10; Ctrl-C, Ctrl-\ and Ctrl-Z stay signals.
+// The modes found at start, for the fault path's restore.
+static termios emergency_modes;
+static volatile sig_atomic_t emergency_modes_saved = 0;
+static int emergency_fd = -1;
+
 static void set_terminal_modes() {
     termios t;
     if (tcgetattr(console.in_fd, &t) != 0) return;
+    if (!emergency_modes_saved) {
+        emergency_modes = t;
+        emergency_fd = console.in_fd;
+        emergency_modes_saved = 1;
+    }
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP);
     t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);
     t.c_lflag |= ISIG;
@@ -564,4 +579,13 @@ bool console_start(int in_fd, int out_fd, const char* term) {
     machine_use_backend(&console_backend);
     console_present();
     return true;
+}
+
+void machine_emergency_restore() {
+    // Async-signal-safe only: the saved modes, then the reset strings.
+    if (!emergency_modes_saved || emergency_fd < 0) return;
+    tcsetattr(emergency_fd, TCSANOW, &emergency_modes);
+    static const char reset[] = "\033[0m\033[?1049l\033[?25h\r\n";
+    const ssize_t r = ::write(STDOUT_FILENO, reset, sizeof reset - 1);
+    (void)r;
 }

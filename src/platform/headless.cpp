@@ -1,4 +1,5 @@
 #include "platform/headless.h"
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +17,7 @@
 #include "platform/machine_backend.h"
 
 
-enum class script_kind : uint8_t { key, wait, dump, hangup };
+enum class script_kind : uint8_t { key, wait, dump, hangup, signal };
 
 struct script_item {
     script_kind kind;
@@ -151,6 +152,20 @@ static bool parse_braces(std::string_view body, std::vector<script_item>& out, s
     if (body == "hangup") {
         out.push_back({script_kind::hangup, {}, 0});
         return true;
+    }
+    if (body.substr(0, 7) == "signal:") {
+        static constexpr std::pair<std::string_view, int> names[] = {
+            {"INT", SIGINT}, {"QUIT", SIGQUIT}, {"TERM", SIGTERM}, {"PIPE", SIGPIPE}, {"HUP", SIGHUP},
+            {"SEGV", SIGSEGV}, {"BUS", SIGBUS}, {"FPE", SIGFPE}, {"ILL", SIGILL}, {"TRAP", SIGTRAP},
+            {"ABRT", SIGABRT}};
+        for (const auto& [name, number] : names) {
+            if (body.substr(7) == name) {
+                out.push_back({script_kind::signal, {}, static_cast<uint64_t>(number)});
+                return true;
+            }
+        }
+        *why = "unknown signal {" + std::string(body) + "}";
+        return false;
     }
     if (body.substr(0, 5) == "wait:") {
         const std::string_view digits = body.substr(5);
@@ -288,7 +303,7 @@ static bool take_script_key(bool wait) {
     uint64_t wait_us = 0;
     bool timed = false;
     for (; key_at < size && headless.script[key_at].kind != script_kind::key &&
-           headless.script[key_at].kind != script_kind::hangup;
+           headless.script[key_at].kind != script_kind::hangup && headless.script[key_at].kind != script_kind::signal;
          key_at++) {
         if (headless.script[key_at].kind == script_kind::wait) {
             timed = true;
@@ -312,6 +327,15 @@ static bool take_script_key(bool wait) {
     }
     headless.next = key_at;
     if (key_at == size) return false;
+    if (headless.script[key_at].kind == script_kind::signal) {
+        // As on the console: the signal arrives while the game waits for a
+        // key, and the wait then ends interrupted.
+        headless.next++;
+        std::raise(static_cast<int>(headless.script[key_at].wait_microseconds));
+        if (machine_wait_interrupted_hook) machine_wait_interrupted_hook();
+        // The wait goes on, as the console's does after EINTR.
+        return take_script_key(wait);
+    }
     if (headless.script[key_at].kind == script_kind::hangup) {
         // The terminal went away: the same path as the console's lost input.
         headless.next++;

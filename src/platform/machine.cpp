@@ -11,6 +11,7 @@
 
 machine_state_record machine_state;
 void (*machine_input_lost_hook)() = nullptr;
+void (*machine_wait_interrupted_hook)() = nullptr;
 
 static const machine_backend* backend = nullptr;
 static bool started = false;

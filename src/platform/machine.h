@@ -76,3 +76,9 @@ bool machine_start_console_on(int tty_fd, const char* term);
 // small, which quits; later key reads get Escape. Unset, the machine quits
 // through quit_with.
 extern void (*machine_input_lost_hook)();
+// Runs when a key wait ended because a signal arrived, so that the signals
+// recorded by the handlers are served. Unset, nothing.
+extern void (*machine_wait_interrupted_hook)();
+// Gives the terminal back with async-signal-safe calls only (the saved
+// terminal modes and reset strings); for the fault path. Idempotent.
+void machine_emergency_restore();

@@ -1,5 +1,8 @@
 #include "platform/startup.h"
 
+#include "data/game_end.h"
+#include "data/high_scores.h"
+
 #include <fcntl.h>
 
 #include <array>
@@ -254,6 +257,9 @@ void start_program(int argc, char** argv) {
     open_display_module(line, default_argv);
     install_help_viewer_hooks();
     install_savefile_hooks();
+    install_signal_handlers();
+    pending_signal_service_hook = service_pending_signals;
+    install_high_score_hooks();
     game_data_init();
 
     if (line.score_count > 0) show_scores_and_quit(line.score_count);

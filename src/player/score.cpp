@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/format.h"
 #include "core/numeric.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
@@ -82,4 +83,16 @@ int32_t total_points() {
     if (a > INT32_MAX) a = INT32_MAX;
     if (a > player->best_score) player->best_score = static_cast<int32_t>(a);
     return player->best_score;
+}
+
+bool format_slayer_title(char* buffer, size_t size, bool on_two_lines) {
+    if (size > 0) buffer[0] = '\0';
+    const int k = best_slain_monster(false);
+    if (k == 0) return false;
+    const monster_kind& m = monster_kind_list[k];
+    const char* name = monster_kind_names ? monster_kind_names + m.name : "";
+    const char sep = on_two_lines ? '\n' : ' ';
+    if (m.gen_flags & UNIQUE) format_bounded(buffer, size, "Slayer of%c%s", sep, name);
+    else format_bounded(buffer, size, "Slayer of a level %d%c%s", static_cast<int>(m.level), sep, name);
+    return true;
 }

@@ -183,6 +183,13 @@ TEST_F(PlayTmux, ATownStepAndTheStairsDown) {
     screen = wait_for({"Lev 1"});
     EXPECT_NE(screen.find("Lev 1"), std::string::npos) << screen;
     send_keys("C-x");
+    // The save's message, then the question about the high scores.
+    screen = wait_for({"Press 'S' to see high scores", "-more-"});
+    for (int i = 0; i < 4 && screen.find("GAME-EXIT=0") == std::string::npos; i++) {
+        send_keys("Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        screen = capture();
+    }
     screen = wait_for({"GAME-EXIT=0"});
     EXPECT_NE(screen.find("GAME-EXIT=0"), std::string::npos) << screen;
 }

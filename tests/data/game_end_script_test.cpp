@@ -1,0 +1,243 @@
+// The end of a game played end to end on the headless machine: interrupts,
+// termination and faults, the tombstone and its menu, the high-score list and
+// the prediction, and the character sheet during play.
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const std::string NEW = " {wait:10}ba{wait:10}\\r{wait:10}Ann Marie Smith\\r{wait:10} {wait:10}\\e";
+
+class GameEndScript : public ::testing::Test {
+protected:
+    std::string dir;
+    std::string lib;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = test_temp_dir() + "game-end-" + info->name() + "/";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        lib = dir + "lib/";
+        for (const auto& entry : fs::directory_iterator(fs::path(QUELMIRE_SOURCE_DIR) / "lib")) {
+            if (!entry.is_directory()) continue;
+            const std::string name = entry.path().filename().string();
+            fs::create_directories(lib + name);
+            if (name == "data" || name == "apex" || name == "save" || name == "bone" || name == "user") continue;
+            fs::copy(entry.path(), lib + name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
+    }
+
+    struct result {
+        int status = -1;
+        std::vector<std::string> dumps;
+        std::string err;
+    };
+
+    result run(const std::string& script, const std::vector<std::string>& args, bool attrs = false) {
+        const std::string program = std::string(QUELMIRE_BINARY_DIR) + "/quelmire";
+        const std::string keys = dir + "keys.txt";
+        const std::string screen = dir + "screen.txt";
+        const std::string err = dir + "stderr.txt";
+        std::ofstream(keys, std::ios::binary) << script;
+        std::remove(screen.c_str());
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; e++) {
+            if (std::strncmp(*e, "QUELMIRE_", 9) != 0 && std::strncmp(*e, "Quelmire_PATH=", 14) != 0 &&
+                std::strncmp(*e, "TZ=", 3) != 0)
+                vars.emplace_back(*e);
+        }
+        vars.push_back("QUELMIRE_MACHINE=headless");
+        vars.push_back("QUELMIRE_CLOCK=1700000000");
+        vars.push_back("TZ=UTC");
+        vars.push_back("QUELMIRE_KEYS=" + keys);
+        vars.push_back("QUELMIRE_SCREEN=" + screen);
+        if (attrs) vars.push_back("QUELMIRE_SCREEN_ATTRS=1");
+        vars.push_back("Quelmire_PATH=" + lib);
+        std::vector<char*> envp;
+        for (auto& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> words = {program};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null_fd = open("/dev/null", O_RDWR);
+            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(null_fd, 0);
+            dup2(null_fd, 1);
+            dup2(err_fd, 2);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        result r;
+        int status = 0;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "quelmire hung";
+                return r;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status)) r.status = 128 + WTERMSIG(status);
+        r.err = read_file(err);
+        std::istringstream in(read_file(screen));
+        std::string line;
+        r.dumps.emplace_back();
+        while (std::getline(in, line)) {
+            if (line.rfind("--------------------", 0) == 0) {
+                r.dumps.emplace_back();
+                continue;
+            }
+            r.dumps.back() += line + "\n";
+        }
+        if (r.dumps.back().empty()) r.dumps.pop_back();
+        return r;
+    }
+
+    static std::string last_row(const std::string& dump) {
+        std::vector<std::string> rows;
+        std::istringstream in(dump);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("cursor:", 0) == 0) break;
+            rows.push_back(line);
+        }
+        return rows.empty() ? "" : rows.back();
+    }
+};
+
+TEST_F(GameEndScript, FiveInterruptsEndTheCharacterAndTheEntryIsListed) {
+    const result r = run(NEW +
+                             "{signal:INT}{signal:INT}{signal:INT}{signal:INT}{dump}{signal:INT}{wait:10}{dump}"
+                             "v{wait:10}{dump}\\ef{wait:10}\\r{wait:10}\\r{wait:10}{dump}\\e{wait:10}\\e{wait:10}\\e{wait:10}y{wait:10}\\e{wait:10}y",
+                         {"-n"});
+    EXPECT_EQ(r.status, 1) << r.err << (r.dumps.empty() ? "" : r.dumps.back());
+    EXPECT_TRUE(has(r.err, "interrupt")) << r.err;
+    ASSERT_GE(r.dumps.size(), 4u) << r.err;
+    EXPECT_TRUE(has(r.dumps[0], "Contemplating suicide!")) << r.dumps[0];
+    for (const char* text : {"Ann Marie Smith", "Killed in the town", "interrupts).", "Tue Nov 14 22:13",
+                             "[(i)nformation, (m)essages, (f)ile dump, (v)iew scores, e(x)amine item, ESC]"}) {
+        EXPECT_TRUE(has(r.dumps[1], text)) << text << "\n" << r.dumps[1];
+    }
+    EXPECT_TRUE(has(r.dumps[2], "Quelmire Hall of Fame")) << r.dumps[2];
+    EXPECT_TRUE(has(r.dumps[2], "  1.") && has(r.dumps[2], "Ann Marie Smith the Human")) << r.dumps[2];
+    EXPECT_TRUE(has(r.dumps[2], "Killed by (Suicide -- at least 5 interrup in the Town")) << r.dumps[2];
+    EXPECT_TRUE(has(r.dumps[2], "(Date 2023-11-14, Gold")) << r.dumps[2];
+    EXPECT_TRUE(has(r.dumps[3], "Character dump saved in the")) << r.dumps[3];
+
+    EXPECT_EQ(fs::file_size(lib + "apex/scores.raw"), 235u);
+    const std::string dump = read_file(lib + "user/Ann_Mari.txt");
+    EXPECT_EQ(dump.rfind("                 [Quelmire 1.0.0 Character Dump]", 0), 0u) << dump;
+    EXPECT_TRUE(has(dump, "  [Skills]")) << dump;
+    EXPECT_TRUE(has(dump, "  [Special Advantages and Disadvantages]")) << dump;
+    const std::string global = read_file(lib + "save/global.svg");
+    const std::string first_line = global.substr(0, global.find('\n'));
+    EXPECT_TRUE(first_line.size() >= 7 && first_line.compare(first_line.size() - 7, 7, "is dead") == 0) << global;
+    EXPECT_TRUE(fs::is_empty(lib + "bone"));
+
+    // The list at start-up shows the entry, then its closing prompt.
+    const result s = run("{dump}\\e{dump}", {"-s"});
+    EXPECT_EQ(s.status, 0) << s.err;
+    ASSERT_GE(s.dumps.size(), 2u) << s.err;
+    EXPECT_TRUE(has(s.dumps[0], "  1.        0  Ann Marie Smith the Human")) << s.dumps[0];
+    EXPECT_TRUE(has(s.dumps[1], "[Press any key to exit.]")) << s.dumps[1];
+}
+
+TEST_F(GameEndScript, QuittingAliveSavesAndShowsThePrediction) {
+    const result r = run(NEW + "^X{wait:10}SS{wait:10}{dump}\\e\\e", {"-n"}, true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.dumps.size(), 1u) << r.err;
+    const std::string& d = r.dumps[0];
+    EXPECT_TRUE(has(d, "Quelmire Hall of Fame")) << d;
+    EXPECT_TRUE(has(d, "Still alive in the Town")) << d;
+    EXPECT_TRUE(has(d, "(Date TODAY,")) << d;
+    EXPECT_TRUE(fs::exists(lib + "save/Ann_Mari"));
+    // The prediction is never written into the file.
+    EXPECT_EQ(fs::file_size(lib + "apex/scores.raw"), 0u);
+}
+
+TEST_F(GameEndScript, TerminationPanicSavesAndTheCharacterLoadsAgain) {
+    const result r = run(NEW + "6{signal:TERM}", {"-n"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(r.err, "software bug")) << r.err;
+    ASSERT_GE(r.dumps.size(), 1u);
+    const std::string bottom = last_row(r.dumps.back());
+    EXPECT_TRUE(has(bottom, "A gruesome software bug LEAPS out at you!")) << r.dumps.back();
+    EXPECT_TRUE(has(bottom, "Panic save succeeded!")) << r.dumps.back();
+
+    // The next start loads it and shows its sheet.
+    const result again = run(" {wait:10}{dump}", {});
+    ASSERT_GE(again.dumps.size(), 1u) << again.err;
+    EXPECT_TRUE(has(again.dumps[0], "Ann Marie Smith")) << again.dumps[0];
+    EXPECT_TRUE(has(again.dumps[0], "(Character Abilities)")) << again.dumps[0];
+}
+
+TEST_F(GameEndScript, AFaultKeepsThePreviousSaveAsOld) {
+    const result r = run(NEW + "^S\\e{signal:SEGV}", {"-n"});
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer keeps its own fault handler, which reports and stops.
+    EXPECT_NE(r.status, 0);
+    (void)r;
+#else
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(r.err, "software bug")) << r.err;
+    ASSERT_TRUE(fs::exists(lib + "save/Ann_Mari.old"));
+    ASSERT_GE(r.dumps.size(), 1u);
+    EXPECT_TRUE(has(last_row(r.dumps.back()), "Panic save succeeded!")) << r.dumps.back();
+#endif
+}
+
+TEST_F(GameEndScript, TheSheetDuringPlayAndItsKeys) {
+    const result r = run(NEW + "C{wait:10}{dump}h{wait:10}{dump}z{wait:10}{dump}\\e{wait:10}\\e{wait:10}{dump}^X\\e\\e\\e", {"-n"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.dumps.size(), 4u) << r.err;
+    EXPECT_TRUE(has(r.dumps[0], "Ann Marie Smith")) << r.dumps[0];
+    EXPECT_TRUE(has(r.dumps[0], "Race   : Human")) << r.dumps[0];
+    EXPECT_TRUE(has(r.dumps[0], "['c': change name, 'h': change mode, 'f': save a char dump, '?': help, or ESC]"))
+        << r.dumps[0];
+    EXPECT_TRUE(has(r.dumps[1], "(Character Background)")) << r.dumps[1];
+    EXPECT_FALSE(has(r.dumps[0], "(Character Background)")) << r.dumps[0];
+    EXPECT_TRUE(has(r.dumps[2], "Illegal command for character information screens!")) << r.dumps[2];
+    // Escape gives the map back.
+    EXPECT_TRUE(has(r.dumps[3], "Town")) << r.dumps[3];
+    EXPECT_FALSE(has(r.dumps[3], "change mode")) << r.dumps[3];
+}
+
+}  // namespace

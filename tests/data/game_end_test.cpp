@@ -1,0 +1,228 @@
+// Ghost files and the installed signal table.
+
+#include "savefile_fixture.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "data/game_end.h"
+#include "core/input.h"
+#include "core/messages.h"
+#include "core/terminal.h"
+#include "data/high_scores.h"
+#include "data/player_files.h"
+#include "platform/startup.h"
+#include "platform/headless.h"
+#include "display_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<int, void (*)(int)> installed;
+
+class game_end_test : public savefile_test {
+protected:
+    std::string bone;
+    char* saved_bone = nullptr;
+    void SetUp() override {
+        savefile_test::SetUp();
+        bone = test_temp_dir() + "bone-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::remove_all(bone);
+        fs::create_directories(bone);
+        saved_bone = lib_dir_bone;
+        lib_dir_bone = string_duplicate(bone.c_str());
+    }
+    void TearDown() override {
+        string_release(lib_dir_bone);
+        lib_dir_bone = saved_bone;
+        savefile_test::TearDown();
+    }
+    std::vector<std::string> bones() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(bone)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(game_end_test, AGhostTakesTheFirstFreeNumberNearItsDepth) {
+    copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
+    player->dungeon_level = 30;
+    std::ofstream(bone + "bone.030") << "someone else\n";
+    const std::string before = "someone else\n";
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        for (const auto& n : bones()) if (n != "bone.030") fs::remove(bone + n);
+        rng_seed_table(seed);
+        ASSERT_TRUE(write_ghost_file()) << seed;
+        const std::vector<std::string> names = bones();
+        ASSERT_EQ(names.size(), 2u) << seed;
+        const std::string& made = names[0] == "bone.030" ? names[1] : names[0];
+        const int n = std::stoi(made.substr(5));
+        EXPECT_GE(n, 27) << made;
+        EXPECT_LE(n, 33) << made;
+        std::ifstream in(bone + made);
+        std::stringstream s;
+        s << in.rdbuf();
+        const std::string text = s.str();
+        EXPECT_EQ(text.substr(0, 4), "Ann\n") << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
+    }
+    // The file already there is never touched.
+    std::ifstream in(bone + "bone.030");
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), before);
+
+    // An empty name is "Anonymous"; a shallow depth stays at 1..4.
+    for (const auto& n : bones()) fs::remove(bone + n);
+    player_settings.full_name[0] = '\0';
+    player->dungeon_level = 1;
+    std::ofstream(bone + "bone.001") << "x";
+    ASSERT_TRUE(write_ghost_file());
+    for (const auto& n : bones()) {
+        const int k = std::stoi(n.substr(5));
+        EXPECT_GE(k, 1) << n;
+        EXPECT_LE(k, 6) << n;
+        if (n == "bone.001") continue;
+        std::ifstream g(bone + n);
+        std::string first;
+        std::getline(g, first);
+        EXPECT_EQ(first, "Anonymous");
+    }
+}
+
+TEST_F(game_end_test, EveryNumberTakenLeavesNoGhost) {
+    player->dungeon_level = 30;
+    for (int n = 1; n <= 40; n++) std::ofstream(bone + format_static("bone.%03d", n)) << "x";
+    EXPECT_FALSE(write_ghost_file());
+    EXPECT_EQ(bones().size(), 40u);
+}
+
+TEST_F(game_end_test, TheSignalTable) {
+    installed.clear();
+    void (*saved)(int, void (*)(int)) = signal_hook;
+    signal_hook = [](int s, void (*h)(int)) { installed[s] = h; };
+    install_signal_handlers();
+    signal_hook = saved;
+    ASSERT_TRUE(installed.count(SIGHUP));
+    EXPECT_EQ(installed[SIGHUP], SIG_IGN);
+    // Interrupt and quit share one recorder; termination and broken pipe another.
+    ASSERT_TRUE(installed.count(SIGINT) && installed.count(SIGQUIT));
+    EXPECT_EQ(installed[SIGINT], installed[SIGQUIT]);
+    EXPECT_NE(installed[SIGINT], SIG_IGN);
+    EXPECT_NE(installed[SIGINT], SIG_DFL);
+    ASSERT_TRUE(installed.count(SIGTERM) && installed.count(SIGPIPE));
+    EXPECT_EQ(installed[SIGTERM], installed[SIGPIPE]);
+    EXPECT_NE(installed[SIGTERM], installed[SIGINT]);
+    EXPECT_EQ(installed[SIGTRAP], fatal_signal_handler);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer keeps its own fault handlers, so a crash shows its stack.
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) EXPECT_FALSE(installed.count(s)) << s;
+#else
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) EXPECT_EQ(installed[s], fatal_signal_handler) << s;
+#endif
+    // Put the real handlers back for the rest of the binary.
+    for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTRAP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(s, SIG_DFL);
+}
+
+TEST_F(game_end_test, AnInterruptRightAfterASaveQuitsAtTheNextKeyRead) {
+    // The signal comes in while the save runs; the key reader serves it
+    // before it clears character_saved, so the program ends at once.
+    EXPECT_EXIT(
+        {
+            open_headless_display();
+            install_signal_handlers();
+            pending_signal_service_hook = service_pending_signals;
+            game_in_progress = 1;
+            character_saved = 1;
+            std::raise(SIGINT);
+            read_key(0);
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(game_end_test, EndStatesOfADeadCharacter) {
+    ASSERT_TRUE(open_headless_display());
+    set_up_message_log();
+    const std::string apex = bone + "apex/", save = bone + "save/";
+    fs::create_directories(apex);
+    fs::create_directories(save);
+    char* saved_apex = lib_dir_apex;
+    char* saved_save = lib_dir_save;
+    lib_dir_apex = string_duplicate(apex.c_str());
+    lib_dir_save = string_duplicate(save.c_str());
+    struct end_case {
+        const char* what;
+        const char* cause;
+        int lives;
+        uint16_t flags;
+        bool winner;
+        const char* message;  // a refusal, or null for an entry
+    };
+    const end_case cases[] = {
+        {"a death", "a cave spider", 0, 0, false, nullptr},
+        {"quitting", "(Quit the game)", 0, 0, false, "Score not registered due to quitting."},
+        {"cheated death", "a cave spider", 1, 0, false, "Score only registered for your character's first life."},
+        {"wizard", "a cave spider", 0, 0x2, false, "Score not registered for wizards."},
+        {"a winner retiring", "Ripe Old Age", 0, 0, true, nullptr},
+    };
+    for (const end_case& c : cases) {
+        std::ofstream(apex + "scores.raw", std::ios::trunc).close();
+        copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
+        derive_savefile_name(true);
+        player->dead = 1;
+        player->dungeon_level = 0;  // the town: no ghost
+        player->deepest_level = 3;
+        player->lives = static_cast<int16_t>(c.lives);
+        player->score_flags = c.flags;
+        player->winner = c.winner;
+        player->gold = 5;
+        player->skills[0].cur = 10;
+        player->skills[0].max = 20;
+        copy_bounded(player->death_cause, c.cause, sizeof player->death_cause);
+        game_end_saved = 0;
+        // The victory picture's key, then Escape and yes in the death menu.
+        std::string why;
+        // The first dump catches the refusal at its -more-.
+        const std::string screen = bone + "screen.txt";
+        std::remove(screen.c_str());
+        headless_set_screen_file(screen, false);
+        std::string keys = c.winner ? "{wait:10} {wait:10}{dump}" : "{wait:10}{dump}";
+        for (int i = 0; i < 6; i++) keys += "{wait:10}\\e{wait:10}y";
+        ASSERT_TRUE(headless_load_keys(keys, &why)) << why;
+        finish_game();
+        EXPECT_TRUE(fs::exists(savefile_path)) << c.what;
+        EXPECT_EQ(score_file_handle, -1) << c.what;
+        std::ifstream shown_in(screen);
+        std::stringstream shown;
+        shown << shown_in.rdbuf();
+        headless_set_screen_file("", false);
+        if (c.message) {
+            EXPECT_NE(shown.str().find(c.message), std::string::npos) << c.what << "\n" << shown.str();
+            EXPECT_EQ(fs::file_size(apex + "scores.raw"), 0u) << c.what;
+            EXPECT_EQ(new_score_rank, -1) << c.what;
+        } else {
+            EXPECT_EQ(fs::file_size(apex + "scores.raw"), 235u) << c.what;
+            EXPECT_EQ(new_score_rank, 0) << c.what;
+        }
+        if (c.winner) {
+            EXPECT_EQ(player->gold, 10000005) << c.what;
+            EXPECT_EQ(player->skills[0].cur, 20) << c.what;
+        }
+    }
+    // Deaths in the town leave no ghost.
+    for (const std::string& n : bones()) EXPECT_NE(n.rfind("bone.", 0), 0u) << n;
+    string_release(lib_dir_apex);
+    string_release(lib_dir_save);
+    lib_dir_apex = saved_apex;
+    lib_dir_save = saved_save;
+    free_message_log();
+}
+
+}  // namespace

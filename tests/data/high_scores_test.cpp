@@ -1,0 +1,248 @@
+// The score file: the place of a new entry, insertion through the whole-file
+// rewrite, damaged files as outside input, and failures that must leave the
+// old file as it was.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/format.h"
+#include "core/strings.h"
+#include "data/high_scores.h"
+#include "data/lib_paths.h"
+#include "platform/startup.h"
+#include "display_support.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+score_entry make_entry(int points, int max_depth, const char* name) {
+    score_entry e{};
+    format_bounded(e.version, sizeof e.version, "%s", "1.0.0");
+    format_bounded(e.points, sizeof e.points, "%9ld", static_cast<long>(points));
+    format_bounded(e.gold, sizeof e.gold, "%9ld", 100L);
+    format_bounded(e.turns, sizeof e.turns, "%9ld", 1000L);
+    format_bounded(e.date, sizeof e.date, "%s", "@20231114");
+    format_bounded(e.name, sizeof e.name, "%s", name);
+    format_bounded(e.sex, sizeof e.sex, "%s", "f");
+    format_bounded(e.race, sizeof e.race, "%2d", 0);
+    format_bounded(e.realm, sizeof e.realm, "%2d", 0);
+    format_bounded(e.title, sizeof e.title, "%s", "Adventurer");
+    format_bounded(e.victories, sizeof e.victories, "%s", "(No great victories recorded)");
+    format_bounded(e.depth, sizeof e.depth, "%3d", 1);
+    format_bounded(e.max_depth, sizeof e.max_depth, "%3d", max_depth);
+    format_bounded(e.death_cause, sizeof e.death_cause, "%s", "a cave spider");
+    return e;
+}
+
+std::vector<uint8_t> bytes_of(const score_entry& e) {
+    std::vector<uint8_t> b(SCORE_ENTRY_BYTES);
+    score_entry_to_bytes(e, b.data());
+    return b;
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+int failing_step = -1;
+
+class HighScores : public ::testing::Test {
+protected:
+    std::string apex;
+    char* saved_apex = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(open_headless_display());
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        apex = test_temp_dir() + "apex-" + info->name() + "/";
+        fs::remove_all(apex);
+        fs::create_directories(apex);
+        saved_apex = lib_dir_apex;
+        lib_dir_apex = string_duplicate(apex.c_str());
+        write_bytes(path(), {});
+        failing_step = -1;
+        score_fault_hook = nullptr;
+    }
+    void TearDown() override {
+        close_score_file();
+        score_fault_hook = nullptr;
+        string_release(lib_dir_apex);
+        lib_dir_apex = saved_apex;
+    }
+    std::string path() const { return apex + "scores.raw"; }
+
+    std::vector<std::string> stored_names() {
+        std::vector<std::string> names;
+        const std::vector<uint8_t> b = read_bytes(path());
+        for (size_t at = 0; at + SCORE_ENTRY_BYTES <= b.size(); at += SCORE_ENTRY_BYTES) {
+            score_entry e{};
+            EXPECT_TRUE(score_entry_from_bytes(b.data() + at, &e));
+            names.emplace_back(e.name);
+        }
+        EXPECT_EQ(b.size() % SCORE_ENTRY_BYTES, 0u);
+        return names;
+    }
+
+    int add(const score_entry& e) {
+        EXPECT_GE(open_score_file(true), 0);
+        return score_add_entry(e);
+    }
+};
+
+TEST_F(HighScores, TheRecordLaysOutEveryFieldAtItsOffset) {
+    score_entry e = make_entry(1234, 7, "Ann Marie Smith the Long");
+    format_bounded(e.user_id, sizeof e.user_id, "%7d", 1000);
+    format_bounded(e.realm, sizeof e.realm, "%2d", 3);
+    const std::vector<uint8_t> b = bytes_of(e);
+    ASSERT_EQ(b.size(), 235u);
+    auto text_at = [&](size_t offset, size_t size) {
+        return std::string(reinterpret_cast<const char*>(b.data() + offset), strnlen(reinterpret_cast<const char*>(b.data() + offset), size));
+    };
+    EXPECT_EQ(text_at(0, 8), "1.0.0");
+    EXPECT_EQ(text_at(8, 10), "     1234");
+    EXPECT_EQ(text_at(38, 10), "@20231114");
+    EXPECT_EQ(text_at(48, 16), "Ann Marie Smith ");  // cut by the 16-byte field
+    EXPECT_EQ(text_at(64, 8), "   1000");
+    EXPECT_EQ(text_at(72, 2), "f");
+    EXPECT_EQ(text_at(74, 3), " 0");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 77), 2), " 3");
+    EXPECT_EQ(text_at(79, 25), "Adventurer");
+    EXPECT_EQ(text_at(104, 80), "(No great victories recorded)");
+    EXPECT_EQ(text_at(188, 8), "  1");
+    EXPECT_EQ(text_at(196, 4), "  7");
+    EXPECT_EQ(text_at(200, 32), "a cave spider");
+    for (size_t i : {184u, 185u, 186u, 187u, 232u, 233u, 234u}) EXPECT_EQ(b[i], 0) << i;
+    score_entry back{};
+    ASSERT_TRUE(score_entry_from_bytes(b.data(), &back));
+    EXPECT_STREQ(back.realm, " 3");
+    EXPECT_STREQ(back.name, "Ann Marie Smith ");
+}
+
+TEST_F(HighScores, PlacesFollowPointsThenMaximumDepthThenAge) {
+    // An empty file: place 0, and one record afterwards.
+    EXPECT_EQ(add(make_entry(500, 5, "first")), 0);
+    EXPECT_EQ(new_score_rank, 0);
+    EXPECT_EQ(fs::file_size(path()), 235u);
+    // Equal points: the deeper maximum depth goes first ...
+    EXPECT_EQ(add(make_entry(500, 9, "deeper")), 0);
+    // ... and with equal depth too the earlier entry stays first.
+    EXPECT_EQ(add(make_entry(500, 9, "later")), 1);
+    EXPECT_EQ(add(make_entry(900, 1, "best")), 0);
+    EXPECT_EQ(add(make_entry(10, 1, "worst")), 4);
+    EXPECT_EQ(stored_names(), (std::vector<std::string>{"best", "deeper", "later", "first", "worst"}));
+}
+
+TEST_F(HighScores, AHundredBetterRecordsGiveTheNewOneTheLastPlace) {
+    std::vector<uint8_t> file;
+    for (int i = 0; i < 100; i++) {
+        const std::vector<uint8_t> b = bytes_of(make_entry(100000 - i, 5, ("n" + std::to_string(i)).c_str()));
+        file.insert(file.end(), b.begin(), b.end());
+    }
+    write_bytes(path(), file);
+    ASSERT_GE(open_score_file(true), 0);
+    EXPECT_EQ(score_find_slot(make_entry(1, 1, "new")), 99);
+    EXPECT_EQ(score_add_entry(make_entry(1, 1, "new")), 99);
+    const std::vector<std::string> names = stored_names();
+    ASSERT_EQ(names.size(), 100u);
+    EXPECT_EQ(names[98], "n98");
+    EXPECT_EQ(names[99], "new");
+}
+
+TEST_F(HighScores, DamagedFilesKeepOnlyTheirGoodRecords) {
+    auto good = [](const char* name, int points) { return bytes_of(make_entry(points, 3, name)); };
+    auto damaged = [&](const char* name, auto change) {
+        std::vector<uint8_t> b = good(name, 50);
+        change(b);
+        return b;
+    };
+    std::mt19937 rng(38);
+    std::vector<uint8_t> noise(SCORE_ENTRY_BYTES);
+    for (auto& c : noise) c = static_cast<uint8_t>(rng());
+    struct fixture {
+        const char* what;
+        std::vector<std::vector<uint8_t>> records;
+        std::vector<uint8_t> tail;
+        std::vector<std::string> kept;
+    };
+    const std::vector<fixture> fixtures = {
+        {"random bytes", {good("a", 300), noise, good("b", 100)}, {}, {"a", "b"}},
+        {"a short last record", {good("a", 300)}, std::vector<uint8_t>(100, 'x'), {"a"}},
+        {"race 99", {good("a", 300), damaged("r", [](auto& b) { b[74] = '9'; b[75] = '9'; })}, {}, {"a"}},
+        {"sex 'x'", {damaged("s", [](auto& b) { b[72] = 'x'; }), good("a", 300)}, {}, {"a"}},
+        {"points 12x", {damaged("p", [](auto& b) { std::memcpy(b.data() + 8, "      12x", 9); }), good("a", 300)}, {}, {"a"}},
+        {"no terminators", {good("a", 300), std::vector<uint8_t>(SCORE_ENTRY_BYTES, 'z')}, {}, {"a"}},
+    };
+    for (const fixture& f : fixtures) {
+        std::vector<uint8_t> file;
+        for (const auto& r : f.records) file.insert(file.end(), r.begin(), r.end());
+        file.insert(file.end(), f.tail.begin(), f.tail.end());
+        write_bytes(path(), file);
+        ASSERT_GE(open_score_file(true), 0) << f.what;
+        score_entry all[SCORE_ENTRIES_KEPT];
+        EXPECT_EQ(score_read_all(all, SCORE_ENTRIES_KEPT), static_cast<int>(f.kept.size())) << f.what;
+        // The listing and the export survive it.
+        EXPECT_EQ(export_high_scores(), 0) << f.what;
+        fs::remove(apex + "scores.txt");
+        EXPECT_GE(score_add_entry(make_entry(200, 1, "new")), 0) << f.what;
+        // "new" (200 points) goes after "a" (300) and before "b" (100).
+        std::vector<std::string> expected = f.kept;
+        expected.insert(expected.begin() + 1, "new");
+        EXPECT_EQ(stored_names(), expected) << f.what;
+    }
+
+    // 101 records: only the first 100 are read.
+    std::vector<uint8_t> file;
+    for (int i = 0; i < 101; i++) {
+        const std::vector<uint8_t> b = good(("m" + std::to_string(i)).c_str(), 1000 - i);
+        file.insert(file.end(), b.begin(), b.end());
+    }
+    write_bytes(path(), file);
+    ASSERT_GE(open_score_file(true), 0);
+    score_entry all[SCORE_ENTRIES_KEPT];
+    EXPECT_EQ(score_read_all(all, SCORE_ENTRIES_KEPT), 100);
+    EXPECT_EQ(score_add_entry(make_entry(5000, 1, "top")), 0);
+    EXPECT_EQ(fs::file_size(path()), 100u * SCORE_ENTRY_BYTES);
+}
+
+TEST_F(HighScores, AFailedRewriteLeavesTheFileByteIdentical) {
+    ASSERT_EQ(add(make_entry(500, 5, "kept")), 0);
+    const std::vector<uint8_t> before = read_bytes(path());
+    for (int step = 0; step <= 4; step++) {
+        failing_step = step;
+        score_fault_hook = [](int s) { return s == failing_step; };
+        EXPECT_EQ(add(make_entry(900, 5, "lost")), -1) << step;
+        EXPECT_EQ(new_score_rank, -1) << step;
+        EXPECT_EQ(read_bytes(path()), before) << step;
+        EXPECT_FALSE(fs::exists(path() + ".new")) << step;
+    }
+    score_fault_hook = nullptr;
+    // A read-only apex directory refuses the new file.
+    if (geteuid() != 0) {
+        fs::permissions(apex, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(add(make_entry(900, 5, "lost")), -1);
+        fs::permissions(apex, fs::perms::owner_all);
+        EXPECT_EQ(read_bytes(path()), before);
+    }
+    // Without an open file nothing is written.
+    close_score_file();
+    EXPECT_EQ(score_add_entry(make_entry(900, 5, "lost")), -1);
+    EXPECT_EQ(score_find_slot(make_entry(900, 5, "lost")), -1);
+    EXPECT_EQ(read_bytes(path()), before);
+}
+
+}  // namespace

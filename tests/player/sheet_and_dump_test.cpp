@@ -1,0 +1,213 @@
+// The rating words, the slayer title, the sheet's main pages, the tombstone
+// and the character dump on a fixture character.
+#include "player/character_sheet.h"
+
+#include "derived_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/strings.h"
+#include "core/terminal.h"
+#include "data/high_scores.h"
+#include "data/lib_paths.h"
+#include "data/monster_data.h"
+#include "game/play_loop.h"
+#include "monsters/monster_list.h"
+#include "player/character_dump.h"
+#include "player/score.h"
+#include "player/skills.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string row_text(int row) {
+    std::string s;
+    for (int x = 0; x < 80; x++) {
+        uint8_t a = 0, c = ' ';
+        terminal_read_cell(x, row, &a, &c);
+        s += c ? static_cast<char>(c) : ' ';
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string screen_text() {
+    std::string s;
+    for (int r = 0; r < 24; r++) s += row_text(r) + "\n";
+    return s;
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class sheet_test : public derived_test {
+protected:
+    void SetUp() override {
+        derived_test::SetUp();
+        saved_kinds = monster_kind_list;
+        saved_memory = monster_memory_list;
+        saved_names = monster_kind_names;
+        saved_races = size_limits.monster_races;
+        kinds.assign(800, monster_kind{});
+        memory.assign(800, monster_memory{});
+        monster_kind_list = kinds.data();
+        monster_memory_list = memory.data();
+        names = std::string("\0cave spider\0Grip, the Hound\0", 30);
+        monster_kind_names = names.data();
+        size_limits.monster_races = 800;
+        saved_user = lib_dir_user;
+        user = test_temp_dir() + "user-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::remove_all(user);
+        fs::create_directories(user);
+        lib_dir_user = string_duplicate(user.c_str());
+        copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
+    }
+    void TearDown() override {
+        monster_kind_list = saved_kinds;
+        monster_memory_list = saved_memory;
+        monster_kind_names = saved_names;
+        size_limits.monster_races = saved_races;
+        string_release(lib_dir_user);
+        lib_dir_user = saved_user;
+        derived_test::TearDown();
+    }
+    std::vector<monster_kind> kinds;
+    std::vector<monster_memory> memory;
+    std::string names;
+    monster_kind* saved_kinds = nullptr;
+    monster_memory* saved_memory = nullptr;
+    char* saved_names = nullptr;
+    uint16_t saved_races = 0;
+    char* saved_user = nullptr;
+    std::string user;
+};
+
+TEST_F(sheet_test, RatingWords) {
+    struct rating_case {
+        int value, divisor;
+        bool hallucinating;
+        const char* word;
+        uint8_t colour;
+    };
+    const rating_case cases[] = {
+        {10001, 1, false, "GARBLED", 4},   {-10001, 1, false, "GARBLED", 4}, {-5, 10, false, "Awful", 8},
+        {0, 1, false, "Very Bad", 4},      {6, 1, false, "Very Good", 11},   {7, 1, false, "Very Good", 11},
+        {8, 1, false, "Excellent", 13},    {10, 1, false, "Excellent", 13},  {11, 1, false, "Superb", 13},
+        {17, 1, false, "Heroic", 6},       {18, 1, false, "Legendary", 16},  {35, 2, false, "Heroic", 6},
+        {5, 0, false, "Good", 11},  // a divisor below 1 counts as 1
+        {-1, 1, true, "Belcherous", 8},    {4, 1, true, "So-so", 11},        {18, 1, true, "Stupendous", 16},
+    };
+    for (const rating_case& c : cases) {
+        player->counter_hallucinating = c.hallucinating ? 10 : 0;
+        likert_color = 0;
+        EXPECT_STREQ(skill_rating_word(c.value, c.divisor), c.word) << c.value << "/" << c.divisor;
+        EXPECT_EQ(likert_color, c.colour) << c.value << "/" << c.divisor;
+    }
+    player->counter_hallucinating = 0;
+}
+
+TEST_F(sheet_test, SlayerTitleAndTheMainPages) {
+    char title[128];
+    kinds[5] = monster_kind{};
+    kinds[5].level = 5;
+    kinds[5].default_char = 'S';
+    kinds[5].name = 1;
+    memory[5].kills = 3;
+    // Only a race below level 6: no best monster, a kill part of 0 and no title.
+    EXPECT_EQ(best_slain_monster(false), 0);
+    EXPECT_FALSE(format_slayer_title(title, sizeof title, false));
+    kinds[5].level = 6;
+    EXPECT_TRUE(format_slayer_title(title, sizeof title, false));
+    EXPECT_STREQ(title, "Slayer of a level 6 cave spider");
+    kinds[9].level = 12;
+    kinds[9].default_char = 'C';
+    kinds[9].name = 13;
+    kinds[9].gen_flags = monster_flag(monster_gen_flag_names, "UNIQUE");
+    memory[9].kills = 1;
+    EXPECT_TRUE(format_slayer_title(title, sizeof title, true));
+    EXPECT_STREQ(title, "Slayer of\nGrip, the Hound");
+
+    player->lives = 2;
+    player->deepest_level = 7;
+    player->shots_per_round = 3;
+    draw_character_sheet(0);
+    const std::string page0 = screen_text();
+    EXPECT_NE(page0.find("Lives  :         2"), std::string::npos) << page0;
+    EXPECT_NE(page0.find("Slayer of"), std::string::npos) << page0;
+    EXPECT_EQ(page0.find("Social Class"), std::string::npos) << page0;
+    EXPECT_NE(page0.find("Shots per round      1.5"), std::string::npos) << page0;
+    EXPECT_NE(page0.find("Max Depth         Lev 7"), std::string::npos) << page0;
+    EXPECT_NE(page0.find("(Character Abilities)"), std::string::npos) << page0;
+    // The score in parentheses while lives remain.
+    const std::string score = "(" + std::to_string(total_points()) + ")";
+    EXPECT_NE(row_text(10).find("Score         " + std::string(9 - score.size(), ' ') + score), std::string::npos)
+        << row_text(10);
+    draw_character_sheet(5);
+    EXPECT_NE(screen_text().find("(Character Background)"), std::string::npos);
+    EXPECT_EQ(screen_text().find("(Character Abilities)"), std::string::npos);
+}
+
+TEST_F(sheet_test, TombstoneTexts) {
+    game_end_time = 1700000000;
+    struct tomb_case {
+        int depth;
+        const char* cause;
+        const char* place;
+        const char* cause_line;
+    };
+    const tomb_case cases[] = {
+        {5, "a cave spider", "Killed on level 5", "by a cave spider."},
+        {0, "(Quit the game)", "Killed in the town", "(Quit the game)."},
+    };
+    for (const tomb_case& c : cases) {
+        player->dungeon_level = static_cast<int16_t>(c.depth);
+        copy_bounded(player->death_cause, c.cause, sizeof player->death_cause);
+        show_tombstone();
+        const std::string s = screen_text();
+        EXPECT_NE(s.find(c.place), std::string::npos) << s;
+        EXPECT_NE(s.find(c.cause_line), std::string::npos) << s;
+        EXPECT_EQ(s.find("by ("), std::string::npos) << s;
+        EXPECT_NE(s.find("Ann"), std::string::npos) << s;
+    }
+}
+
+TEST_F(sheet_test, DumpLinesAndRefusals) {
+    player->current_speed = 120;
+    turn = 250000;
+    player->skills.fill({});
+    player->skills[SKILL_SWORDSMANSHIP].cur = 40;
+    player->skills[SKILL_SWORDSMANSHIP].max = 55;
+    player->winner = 1;
+    ASSERT_EQ(write_character_dump("ann.txt"), 0);
+    const std::string d = read_all(user + "ann.txt");
+    EXPECT_EQ(d.rfind("                 [Quelmire 1.0.0 Character Dump]\n\n                                  #\n", 0), 0u)
+        << d;
+    EXPECT_NE(d.find("   Speed       : +10\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("   Time Elapsed: 2 days, 12 hours, 0 minutes   (250000 turns)\n"), std::string::npos) << d;
+    EXPECT_NE(d.find("Swordsmanship     :  40%    (max 55%)\n"), std::string::npos) << d;
+    EXPECT_EQ(d.find("[Special Advantages and Disadvantages]"), std::string::npos) << d;
+
+    player->winner = 0;
+    player->current_speed = 110;
+    std::ofstream(user + "old.txt") << "keep me";
+    // "n" to the replace question leaves the file as it was.
+    ASSERT_EQ(terminal_push_key('n'), 0);
+    EXPECT_EQ(write_character_dump("old.txt"), -1);
+    EXPECT_EQ(read_all(user + "old.txt"), "keep me");
+    for (const char* bad : {"../x", "/x/y", "~x"}) EXPECT_EQ(write_character_dump(bad), -1) << bad;
+    ASSERT_EQ(write_character_dump("dead.txt"), 0);
+    const std::string dead = read_all(user + "dead.txt");
+    EXPECT_NE(dead.find("   Speed       : normal\n"), std::string::npos) << dead;
+    EXPECT_NE(dead.find("  [Special Advantages and Disadvantages]\n\n"), std::string::npos) << dead;
+    turn = 1;
+}
+
+}  // namespace
