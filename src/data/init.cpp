@@ -25,6 +25,7 @@
 #include "data/store_data.h"
 #include "data/terrain.h"
 #include "data/vaults.h"
+#include "world/trap_trigger.h"
 #include "game/options.h"
 #include "monsters/monster_list.h"
 #include "objects/flavors.h"
@@ -220,6 +221,7 @@ void game_data_init() {
     install_pending_update_hooks();
     allocate_trap_list();
     install_trap_list_hooks();
+    install_trap_trigger_hooks();
     install_generation_services();
     tval_colors.fill(1);
 

@@ -18,8 +18,9 @@ extern bool (*cave_pit_hook)(int y, int x);
 // Reveals the grid's hidden traps with the chance in percent; true when one was revealed.
 extern bool (*reveal_traps_at_hook)(int y, int x, int chance, bool messages, bool loose_rocks);
 extern int (*glyph_count_hook)();
-// stand-in: setting off traps; the traps of the grid act on the occupant
-// (negative the player, positive a monster index). Unset, nothing happens.
+// Setting off traps: the traps of the grid act on the occupant (negative the
+// player, positive a monster index); start-up points it at hit_trap. Unset,
+// nothing happens.
 extern void (*hit_trap_hook)(int occupant, int y, int x);
 
 // stand-in: lingering effects. The effect covering a grid (below 1 none) and
