@@ -329,4 +329,31 @@ TEST_F(TrapTriggerTest, AMurderHoleThroughVeryNegativeArmourStillHurtsBoundedly)
     }
 }
 
+TEST_F(TrapTriggerTest, AMonsterSetsOffOnlyItsOwnKindsOfTrap) {
+    static std::vector<int> acted_slots;
+    acted_slots.clear();
+    monster_trap_acts_hook = [](int monster, int slot) {
+        acted_slots.push_back(monster * 100 + slot);
+        return true;
+    };
+    const int y = 1, x = 1;
+    put_trap(y, x, 8);
+    put_trap(y, x, TRAP_GLYPH);
+    const int trap = put_trap(y, x, TRAP_MONSTER_TRAP);
+    new_messages();
+    const auto table = rng_table;
+    EXPECT_TRUE(hit_trap(3, y, x));
+    EXPECT_EQ(acted_slots, std::vector<int>{300 + trap});
+    EXPECT_TRUE(new_messages().empty());
+    EXPECT_FALSE(trap_list[1].flags & TRAP_VISIBLE);  // the dart stays hidden
+    EXPECT_EQ(traps_on(y, x), 3);
+    EXPECT_EQ(rng_table, table);
+    // A glyph alone does nothing and reports nothing.
+    wipe_trap_list();
+    put_trap(y, x, TRAP_GLYPH);
+    EXPECT_FALSE(hit_trap(3, y, x));
+    EXPECT_EQ(acted_slots.size(), 1u);
+    monster_trap_acts_hook = nullptr;
+}
+
 }  // namespace
