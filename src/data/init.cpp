@@ -38,6 +38,7 @@
 #include "world/gen_driver.h"
 #include "world/gen_services.h"
 #include "world/trap_list.h"
+#include "magic/projection_kinds.h"
 #include "world/view.h"
 
 // ---------------------------------------------------------------------------
@@ -222,6 +223,7 @@ void game_data_init() {
     allocate_trap_list();
     install_trap_list_hooks();
     install_trap_trigger_hooks();
+    install_projection_look_hook();
     install_generation_services();
     tval_colors.fill(1);
 

@@ -1,0 +1,88 @@
+#include "magic/projection_hooks.h"
+
+#include <algorithm>
+
+#include "core/messages.h"
+#include "data/monster_data.h"
+#include "monsters/monster_list.h"
+#include "monsters/monster_names.h"
+#include "game/player_turn.h"
+#include "player/dodging.h"
+#include "player/experience.h"
+#include "player/player_record.h"
+
+namespace {
+
+bool stand_in_damage_monster(int monster, int, int damage, bool* became_afraid, const char* death_message) {
+    if (became_afraid) *became_afraid = false;
+    dungeon_monster* m = monster_at_slot(monster);
+    if (!m) return false;
+    m->hit_points = static_cast<int16_t>(std::max(-32768, m->hit_points - damage));
+    if (m->hit_points >= 0) return false;
+    if (m->visibility > 0 && death_message && *death_message) {
+        char name[80];
+        format_monster_name(name, sizeof name, *m, 0);
+        message_format_flush("%^s%s", name, death_message);
+    }
+    remove_monster(monster);
+    return true;
+}
+
+void stand_in_element_damage(int element, int amount, const char* message, const char* cause) {
+    if (element < 0 || element > 3) return;
+    const size_t e = static_cast<size_t>(element);
+    if (player->immunity_flags[e]) return;
+    const int16_t timed[4] = {player->counter_res_acid, player->counter_res_elec, player->counter_res_fire,
+                              player->counter_res_cold};
+    if (player->resist_flags[e]) amount = (amount + 2) / 3;
+    if (timed[e]) amount = (amount + 2) / 3;
+    damage_player(amount, 0, message, cause);
+}
+
+int real_dodge_value(int scale) { return dodge_skill_value(scale); }
+
+}  // namespace
+
+bool (*projection_damage_monster_hook)(int, int, int, bool*, const char*) = stand_in_damage_monster;
+void (*projection_monster_pain_hook)(int, int, bool) = nullptr;
+int32_t* projection_pending_noise = &pending_noise;
+int (*projection_dodge_value_hook)(int) = real_dodge_value;
+void (*projection_element_damage_hook)(int, int, const char*, const char*) = stand_in_element_damage;
+void (*projection_random_teleport_hook)(int, int, int) = nullptr;
+void (*projection_teleport_to_hook)(int, int, int) = nullptr;
+void (*projection_thrust_away_hook)(int, int, int, int) = nullptr;
+void (*projection_nexus_scramble_hook)(int, int, int) = nullptr;
+void (*projection_blink_monster_hook)(int, int, int) = nullptr;
+void (*projection_decrease_stat_hook)(int, int, const char*) = nullptr;
+void (*projection_lose_memories_hook)(const char*) = nullptr;
+void (*projection_disenchant_hook)(int) = nullptr;
+void (*projection_disease_hook)(int) = nullptr;
+int (*projection_damage_carried_hook)(bool (*)(const object_entry&), int, int) = nullptr;
+bool (*projection_disarm_grid_hook)(int, int, int) = nullptr;
+bool (*projection_trap_scroll_hook)(int, int, int) = nullptr;
+bool (*projection_trap_device_hook)(int, int, int, int) = nullptr;
+bool (*projection_hand_object_hook)(const object_entry*) = nullptr;
+void (*projection_jam_door_hook)(int, int) = nullptr;
+
+void reset_projection_hooks() {
+    projection_damage_monster_hook = stand_in_damage_monster;
+    projection_monster_pain_hook = nullptr;
+    projection_pending_noise = &pending_noise;
+    projection_dodge_value_hook = real_dodge_value;
+    projection_element_damage_hook = stand_in_element_damage;
+    projection_random_teleport_hook = nullptr;
+    projection_teleport_to_hook = nullptr;
+    projection_thrust_away_hook = nullptr;
+    projection_nexus_scramble_hook = nullptr;
+    projection_blink_monster_hook = nullptr;
+    projection_decrease_stat_hook = nullptr;
+    projection_lose_memories_hook = nullptr;
+    projection_disenchant_hook = nullptr;
+    projection_disease_hook = nullptr;
+    projection_damage_carried_hook = nullptr;
+    projection_disarm_grid_hook = nullptr;
+    projection_trap_scroll_hook = nullptr;
+    projection_trap_device_hook = nullptr;
+    projection_hand_object_hook = nullptr;
+    projection_jam_door_hook = nullptr;
+}
