@@ -25,6 +25,7 @@
 #include "data/store_data.h"
 #include "data/terrain.h"
 #include "data/vaults.h"
+#include "world/effects.h"
 #include "world/trap_trigger.h"
 #include "game/options.h"
 #include "monsters/monster_list.h"
@@ -224,6 +225,8 @@ void game_data_init() {
     install_trap_list_hooks();
     install_trap_trigger_hooks();
     install_projection_look_hook();
+    allocate_effect_list();
+    install_effect_hooks();
     install_generation_services();
     tval_colors.fill(1);
 

@@ -24,8 +24,8 @@ void finish_game();
 #include "player/shapes.h"
 #include "player/timed_states.h"
 
-// Lingering effects, teleporting the player and the player's melee.
-void process_effects();
+// Lingering effects (process_effects), teleporting the player and the player's melee.
+#include "world/effects.h"
 void random_teleport_player(int distance, int strength);
 bool attack_monster_at(int y, int x);
 

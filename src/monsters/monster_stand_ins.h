@@ -23,8 +23,9 @@ extern int (*glyph_count_hook)();
 // nothing happens.
 extern void (*hit_trap_hook)(int occupant, int y, int x);
 
-// stand-in: lingering effects. The effect covering a grid (below 1 none) and
-// its strike on a grid; unset, no grid has an effect.
+// Lingering effects: the effect covering a grid (negative none) and its
+// strike on a grid; start-up points them at the effect list. Unset, no grid
+// has an effect.
 extern int (*effect_at_grid_hook)(int y, int x);
 extern void (*effect_strike_grid_hook)(int effect, int y, int x);
 
