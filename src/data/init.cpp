@@ -32,6 +32,7 @@
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
+#include "game/bash_alter.h"
 #include "game/scheduler.h"
 #include "objects/stores.h"
 #include "player/pending_updates.h"
@@ -224,6 +225,7 @@ void game_data_init() {
     allocate_trap_list();
     install_trap_list_hooks();
     install_trap_trigger_hooks();
+    install_alter_command();
     install_projection_look_hook();
     allocate_effect_list();
     install_effect_hooks();

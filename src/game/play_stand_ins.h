@@ -24,10 +24,10 @@ void finish_game();
 #include "player/shapes.h"
 #include "player/timed_states.h"
 
-// Lingering effects (process_effects), teleporting the player and the player's melee.
+// Lingering effects (process_effects), teleporting the player; the player's melee.
 #include "world/effects.h"
 void random_teleport_player(int distance, int strength);
-bool attack_monster_at(int y, int x);
+#include "game/melee.h"
 
 // Stores, quests, artifacts and the second half of world processing.
 void replace_store_owner(int store);

@@ -26,17 +26,17 @@
 #include "world/trap_list.h"
 #include "world/traps.h"
 
-void (*element_damage_player_hook)(int, int, const char*, const char*) = nullptr;
-void (*lower_stat_value_hook)(int, int, bool) = nullptr;
-int (*disease_player_hook)(int) = nullptr;
-void (*lose_memories_hook)() = nullptr;
-void (*drain_pack_charges_hook)(int) = nullptr;
-void (*pack_devices_discharge_hook)(int) = nullptr;
-void (*scramble_stats_hook)(int) = nullptr;
-void (*send_ball_hook)(int, int, int, int, int) = nullptr;
-void (*random_teleport_player_hook)(int) = nullptr;
-void (*wreck_area_hook)(int, int, int) = nullptr;
-void (*quake_area_hook)(int, int, int) = nullptr;
+void (*trap_element_damage_player_hook)(int, int, const char*, const char*) = nullptr;
+void (*trap_lower_stat_value_hook)(int, int, bool) = nullptr;
+int (*trap_disease_player_hook)(int) = nullptr;
+void (*trap_lose_memories_hook)() = nullptr;
+void (*trap_drain_pack_charges_hook)(int) = nullptr;
+void (*trap_pack_devices_discharge_hook)(int) = nullptr;
+void (*trap_scramble_stats_hook)(int) = nullptr;
+void (*trap_send_ball_hook)(int, int, int, int, int) = nullptr;
+void (*trap_random_teleport_player_hook)(int) = nullptr;
+void (*trap_wreck_area_hook)(int, int, int) = nullptr;
+void (*trap_quake_area_hook)(int, int, int) = nullptr;
 bool (*monster_trap_acts_hook)(int, int) = nullptr;
 
 namespace {
@@ -147,7 +147,7 @@ void poisoned_pit() {
         return;
     }
     int d = roll(5, depth() / 2 + 5);
-    if (disease_player_hook) d = disease_player_hook(d);
+    if (trap_disease_player_hook) d = trap_disease_player_hook(d);
     damage_player(d, "You are impaled on disease-bearing spikes!", "a disease pit");
     add_cuts(d);
 }
@@ -218,7 +218,7 @@ void dart() {
     if (player->dead || sustained) return;
     int steps = 1;
     if (1 + random_below(depth()) > 25 && random_below(4) == 0) steps = 1 + random_below(5);
-    if (lower_stat_value_hook) lower_stat_value_hook(stat, steps, false);
+    if (trap_lower_stat_value_hook) trap_lower_stat_value_hook(stat, steps, false);
 }
 
 int trap_strength() {
@@ -244,8 +244,8 @@ void discolored_spot() {
     const element_texts& t = texts[element];
     const int d = strong ? roll(6, 30) : roll(4, 8);
     const char* text = strong ? t.strong : t.weak;
-    if (element_damage_player_hook) {
-        element_damage_player_hook(element, d, text, t.cause);
+    if (trap_element_damage_player_hook) {
+        trap_element_damage_player_hook(element, d, text, t.cause);
     } else {
         damage_player(d, text, t.cause);
     }
@@ -306,12 +306,12 @@ void falling_rocks(int slot, int y, int x) {
         if (player_gone()) return;
     }
     if (strength >= 36 && chance_in(1, 3)) {
-        if (wreck_area_hook) wreck_area_hook(y, x, depth());
+        if (trap_wreck_area_hook) trap_wreck_area_hook(y, x, depth());
         return;
     }
     if (strength >= 21 && chance_in(1, 4)) {
         message_show("A tremor shakes the dungeon around you.");
-        if (quake_area_hook) quake_area_hook(y, x, 10);
+        if (trap_quake_area_hook) trap_quake_area_hook(y, x, 10);
         return;
     }
     if (player->counter_decorporeal) return;
@@ -329,19 +329,19 @@ void hex(int slot, int y, int x) {
     const int d = depth();
     remove_trap(y, x, slot);
     if (r < 25) {
-        if (pack_devices_discharge_hook) pack_devices_discharge_hook(d / 2 + 20);
+        if (trap_pack_devices_discharge_hook) trap_pack_devices_discharge_hook(d / 2 + 20);
     } else if (r < 40) {
         if (random_below(d + 25) < player->ability_save) {
             message_show("You hang on to your memories!");
         } else {
             message_show("Your memories fade away.");
-            if (lose_memories_hook) lose_memories_hook();
+            if (trap_lose_memories_hook) trap_lose_memories_hook();
         }
     } else if (r < 55) {
-        if (drain_pack_charges_hook) drain_pack_charges_hook(d);
+        if (trap_drain_pack_charges_hook) trap_drain_pack_charges_hook(d);
     } else if (r > 84) {
         message_show("Time twists around you!");
-        if (send_ball_hook) send_ball_hook(PROJECTION_TIME, 1, d, y, x);
+        if (trap_send_ball_hook) trap_send_ball_hook(PROJECTION_TIME, 1, d, y, x);
     } else {
         message_show("You feel yourself being twisted by wild magic!");
         if (player->resist_flags[RESIST_NEXUS]) {
@@ -351,8 +351,8 @@ void hex(int slot, int y, int x) {
         const int p = random_below(d + 25);
         if (p < player->ability_save) {
             message_show("You resist the effects!");
-        } else if (scramble_stats_hook) {
-            scramble_stats_hook(p);
+        } else if (trap_scramble_stats_hook) {
+            trap_scramble_stats_hook(p);
         }
     }
 }
@@ -361,7 +361,7 @@ void portal() {
     const int r = 1 + random_below(depth());
     if (r <= 9 || random_below(3) != 0 || player->resist_flags[RESIST_NEXUS]) {
         message_show("You teleport across the dungeon.");
-        if (random_teleport_player_hook) random_teleport_player_hook(150);
+        if (trap_random_teleport_player_hook) trap_random_teleport_player_hook(150);
         return;
     }
     if (r < 40 || chance_in(2, 3)) {

@@ -67,8 +67,8 @@ protected:
         player->armour_bonus = 0;
     }
     void TearDown() override {
-        random_teleport_player_hook = nullptr;
-        element_damage_player_hook = nullptr;
+        trap_random_teleport_player_hook = nullptr;
+        trap_element_damage_player_hook = nullptr;
         hit_trap_hook = nullptr;
         free_trap_list();
         free_monster_lists();
@@ -257,14 +257,14 @@ TEST_F(TrapTriggerTest, TheHitRollHasAFloorAndACeiling) {
 TEST_F(TrapTriggerTest, ASustainedStatTurnsTheDartsTextAndLosesNothing) {
     player->sustain_flags.fill(1);
     stats_lowered = 0;
-    lower_stat_value_hook = [](int, int, bool) { stats_lowered++; };
+    trap_lower_stat_value_hook = [](int, int, bool) { stats_lowered++; };
     int hits = 0;
     for (int i = 0; i < 40; i++) {
         const strings seen = spring(8);
         if (has(seen, "A small dart hits you.")) hits++;
         for (const std::string& s : seen) EXPECT_EQ(s.find("A small dart hits you!"), std::string::npos);
     }
-    lower_stat_value_hook = nullptr;
+    trap_lower_stat_value_hook = nullptr;
     EXPECT_GT(hits, 20);
     EXPECT_EQ(stats_lowered, 0);
 }
@@ -296,7 +296,7 @@ TEST_F(TrapTriggerTest, APitSetOffFromTheNextGridPullsThePlayerInOnce) {
 }
 
 TEST_F(TrapTriggerTest, APortalThatMovesThePlayerStopsTheGridsOtherTraps) {
-    random_teleport_player_hook = [](int) {
+    trap_random_teleport_player_hook = [](int) {
         cave_monster_index[player->pos_y][player->pos_x] = 0;
         player->pos_y = 1;
         player->pos_x = 1;
