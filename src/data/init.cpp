@@ -26,6 +26,7 @@
 #include "data/terrain.h"
 #include "data/vaults.h"
 #include "world/effects.h"
+#include "world/monster_traps.h"
 #include "world/trap_trigger.h"
 #include "game/options.h"
 #include "monsters/monster_list.h"
@@ -225,6 +226,7 @@ void game_data_init() {
     allocate_trap_list();
     install_trap_list_hooks();
     install_trap_trigger_hooks();
+    install_monster_trap_hooks();
     install_alter_command();
     install_projection_look_hook();
     allocate_effect_list();
