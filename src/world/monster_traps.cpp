@@ -1,8 +1,21 @@
 #include "world/monster_traps.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include <cstdio>
 
 #include "core/messages.h"
+#include "core/numeric.h"
+#include "core/sound_delay.h"
+#include "game/combat_rolls.h"
+#include "game/player_turn.h"
+#include "monsters/monster_damage.h"
+#include "monsters/monster_names.h"
+#include "monsters/turn_support.h"
+#include "objects/object_names.h"
+#include "player/char_tables.h"
+#include "player/skills.h"
 #include "core/random.h"
 #include "data/limits.h"
 #include "game/chests.h"
@@ -21,7 +34,135 @@
 #include "world/trap_trigger.h"
 #include "world/traps.h"
 
+void (*monsters_notice_cunning_hook)(int, int, int, int) = nullptr;
+bool (*trap_scroll_effect_hook)(int, int, const object_entry*) = nullptr;
+void (*trap_potion_smash_hook)(int, int, const object_entry*) = nullptr;
+void (*trap_mushroom_burst_hook)(int, int, const object_entry*) = nullptr;
+void (*trap_device_effect_hook)(int, int, int, const object_entry*) = nullptr;
+
 namespace {
+
+constexpr uint32_t EVASIVE = monster_flag(monster_behaviour_flag_names, "EVASIVE");
+constexpr int16_t BURGLARY_SOURCE = 16;
+constexpr int NAME_SIZE = 80;
+constexpr int SOUND_FLEE = 3;
+
+bool melee_type(int t) { return tval_is_weapon(t); }
+
+// The monster's name for messages: "Something" when not perceived.
+void trap_monster_name(const dungeon_monster& m, char* out) {
+    if (m.visibility) {
+        format_monster_name(out, NAME_SIZE, m, 0);
+    } else {
+        std::snprintf(out, NAME_SIZE, "%s", "Something");
+    }
+}
+
+bool monster_on(int monster, int y, int x) {
+    return grid_in_level(y, x) && cave_monster_index[y][x] == monster && monster > 0;
+}
+
+// The load's objects, walked with a bound.
+int load_next(int index) {
+    if (index <= 0 || index >= size_limits.objects) return 0;
+    return object_list[index].next_in_pile;
+}
+
+// Takes one item off the load's object; frees it at 0.
+void use_one(int slot, int index) {
+    object_entry& o = object_list[index];
+    if (o.quantity > 1) {
+        o.quantity--;
+        return;
+    }
+    trap_record& t = trap_list[slot];
+    int guard = size_limits.objects;
+    if (t.held_object == index) {
+        t.held_object = o.next_in_pile;
+    } else {
+        for (int i = t.held_object; i > 0 && guard-- > 0; i = load_next(i)) {
+            if (object_list[i].next_in_pile == index) {
+                object_list[i].next_in_pile = o.next_in_pile;
+                break;
+            }
+        }
+    }
+    o = object_entry{};
+}
+
+void drop_one(const object_entry& o, int breakage, int y, int x) {
+    object_entry copy = o;
+    copy.quantity = 1;
+    copy.holder = 0;
+    copy.next_in_pile = 0;
+    copy.grid_y = 0;
+    copy.grid_x = 0;
+    place_dropped_object(&copy, breakage, y, x, 0);
+}
+
+bool still_there(int monster, int y, int x) { return monster_on(monster, y, x); }
+
+// Fires or throws the load; stops once no monster stands on the grid.
+void fire_load(int monster, int slot, int y, int x, int power, const char* name) {
+    trap_record& t = trap_list[slot];
+    const int first = t.held_object;
+    if (first <= 0 || first >= size_limits.objects) return;
+    object_entry& o = object_list[first];
+    const bool in_view = (cave_info[y][x] & cave_flags.in_view) != 0;
+    const auto announce = [&] {
+        if (in_view) message_printf("%^s sets off your cunning trap!", name);
+    };
+    if (melee_type(o.tval) && o.quantity == 1 && !(o.flags1 & object_flags1.PERFECT_BALANCE)) {
+        monster_triggers_player_trap(1, y, x, &o, nullptr, power, name);
+        return;
+    }
+    if (tval_is_launcher(o.tval)) {
+        const int ammo = o.tval == tval.sling ? tval.shot : o.tval == tval.bow ? tval.arrow : tval.bolt;
+        int guard = size_limits.objects;
+        for (int i = o.next_in_pile; i > 0 && guard-- > 0 && still_there(monster, y, x);) {
+            const int next = load_next(i);
+            if (object_list[i].tval == ammo) {
+                object_entry missile = object_list[i];
+                missile.flags1 |= o.flags1;
+                missile.flags2 |= o.flags2;
+                missile.flags3 |= o.flags3;
+                monster_triggers_player_trap(2, y, x, &missile, &o, power, name);
+                drop_one(object_list[i], 0, y, x);
+                use_one(slot, i);
+            }
+            i = next;
+        }
+        return;
+    }
+    switch (o.tval) {
+    case 70:  // scroll
+        announce();
+        if (trap_scroll_effect_hook && trap_scroll_effect_hook(y, x, &o)) use_one(slot, first);
+        return;
+    case 75:  // potion
+        announce();
+        if (trap_potion_smash_hook) trap_potion_smash_hook(y, x, &o);
+        use_one(slot, first);
+        return;
+    case 80:  // food
+        announce();
+        if (trap_mushroom_burst_hook) trap_mushroom_burst_hook(y, x, &o);
+        return;
+    case 55:
+    case 65:
+    case 66:  // staff, wand, rod
+        announce();
+        if (trap_device_effect_hook) trap_device_effect_hook(power, y, x, &o);
+        return;
+    default: {
+        const object_entry thrown = o;
+        monster_triggers_player_trap(3, y, x, &thrown, nullptr, power, name);
+        drop_one(thrown, object_break_percent(thrown), y, x);
+        use_one(slot, first);
+        return;
+    }
+    }
+}
 
 constexpr int SALVAGE_DROP = 7;  // quiet, on the landing grid, noticed
 
@@ -135,6 +276,149 @@ bool salvage_murder_hole(const salvage_place& at) {
 
 }  // namespace
 
+int monster_trap_power() {
+    const int s = skill_blend(SKILL_BURGLARY, 0, 100);
+    int power = s;
+    if (s > 70) power += (s - 70) / 2;
+    if (s > 85) power += s - 85;
+    if (s > 94) power += s - 94;
+    return power;
+}
+
+bool monster_meets_trap(int monster, int slot) {
+    if (!trap_list || slot < 1 || slot >= trap_list_size) return false;
+    dungeon_monster* m = monster_at_slot(monster);
+    if (!m || !monster_kind_list) return false;
+    const int y = trap_list[slot].y, x = trap_list[slot].x;
+    const monster_kind& r = monster_kind_list[m->race];
+    const bool lit = (cave_info[y][x] & (cave_flags.glowing | cave_flags.seen)) != 0;
+    const bool perceived = m->visibility != 0;
+    char name[NAME_SIZE];
+    trap_monster_name(*m, name);
+    const auto show = [&](const char* fmt) {
+        if (perceived) message_printf(fmt, name);
+    };
+    const auto chance_in = [](int a, int b) { return random_below(b) < a; };
+    // Seeded by the grid, every reaction of a race there would repeat forever.
+    rng_quick_mode = 0;
+    const bool passes_walls = (r.behaviour_flags & turn_flags::PASS_WALL) != 0;
+    if (passes_walls && !std::strchr("gEX", r.default_char)) {
+        if (lit ? chance_in(4, 5) : chance_in(2, 3)) {
+            show("%^s floats over your trap.");
+            return true;
+        }
+    }
+    if (r.behaviour_flags & EVASIVE) {
+        if (lit ? chance_in(3, 4) : chance_in(1, 2)) {
+            show("%^s dodges your trap.");
+            if (perceived && monster_memory_list) monster_memory_list[m->race].known_behaviour_flags |= EVASIVE;
+            return true;
+        }
+    }
+    const int distance = grid_distance(y, x, player->pos_y, player->pos_x);
+    // An alerted monster finds traps twice as often.
+    const bool wary = (m->status & monster_status.wary) != 0;
+    if ((r.behaviour_flags & turn_flags::SMART) && !m->confusion) {
+        int n = lit ? (m->stun ? 12 : 8) : (m->stun ? 24 : 16);
+        if (wary) n /= 2;
+        if (random_below(n) == 0) {
+            if (perceived) {
+                show("%^s finds your trap and disarms it.");
+            } else if (distance <= 11) {
+                message_show("You hear a click.");
+            }
+            remove_trap(y, x, slot);
+            return true;
+        }
+    } else if (!passes_walls) {
+        int n = m->confusion ? (m->stun ? 38 : 32) : (m->stun ? 22 : 16);
+        if (!lit) n = n * 3 / 2;
+        if (wary) n /= 2;
+        if (random_below(n) == 0) {
+            if (perceived) {
+                show("%^s finds your trap and smashes it.");
+            } else if (distance <= 24) {
+                message_show("You hear smashing noises.");
+            }
+            remove_trap(y, x, slot);
+            return true;
+        }
+    }
+    if (trap_list[slot].held_object <= 0) return false;
+    const int16_t saved_source = effect_source_code;
+    effect_source_code = BURGLARY_SOURCE;
+    fire_load(monster, slot, y, x, monster_trap_power(), name);
+    effect_source_code = saved_source;
+    if (monsters_notice_cunning_hook) monsters_notice_cunning_hook(y, x, 1, 1);
+    return true;
+}
+
+void monster_triggers_player_trap(int mode, int y, int x, const object_entry* object, const object_entry* launcher,
+                                  int power, const char* monster_name) {
+    if (!object || !grid_in_level(y, x)) return;
+    const int monster = cave_monster_index[y][x];
+    dungeon_monster* m = monster > 0 ? monster_at_slot(monster) : nullptr;
+    if (!m || !monster_kind_list) return;
+    if (mode == 1 && !melee_type(object->tval)) return;
+    if (mode == 2 && (!launcher || !tval_is_launcher(launcher->tval) || !tval_is_ammo(object->tval))) return;
+    if (resolve_blow_resistance(object, m, attack_mode.trap)) return;
+    int skill = power + 15 + 2 * object->to_skill;
+    int deadliness = object->to_deadliness;
+    if (mode == 2) {
+        skill += 2 * launcher->to_skill;
+        deadliness += launcher->to_deadliness;
+    }
+    int32_t scaled = 100;
+    scale_by_bonus_percent(&scaled, deadliness);
+    int percent = divide_random_round(scaled, 100) +
+                  deadliness_percent_table[static_cast<size_t>(std::clamp(power / 2, 0, DEADLINESS_TABLE_SIZE - 1))];
+    int attacks = 1;
+    if (mode == 1) {
+        attacks = std::min(1 + divide_random_round(2 * power / 3, object->weight / 12 + 10), 5) +
+                  object_pval_for(*object, object_pval_flags.BLOWS);
+    } else if (mode == 2) {
+        percent *= object->dice_count + object_pval_for(*launcher, object_pval_flags.MIGHT);
+        const int shots = 3 * power / 2 + 50 * object_pval_for(*launcher, object_pval_flags.SHOTS) +
+                          (object->sval == 29 ? 300 : 100);
+        attacks = divide_random_round(shots, 100);
+        if (attacks >= 2) attacks = divide_random_round(shots, 100);
+    } else if (object->flags1 & object_flags1.THROWING) {
+        percent += 9 * power + 40;
+        if (object->flags1 & object_flags1.PERFECT_BALANCE) percent = percent * 3 / 2;
+    }
+    const int sides = divide_random_round(2 * (5 * object->dice_sides + 5) * percent - 1000, 1000);
+    int32_t total = 0;
+    for (int i = 0; i < std::max(attacks, 1); i++) {
+        if (!roll_to_hit(skill, monster_kind_list[m->race].armour, 2)) continue;
+        int32_t d = roll_dice(object->dice_count, std::max(sides, 1));
+        apply_slay_brand_bonus(&d, object, m, true);
+        if (mode != 1) d += power / 15 + 2;
+        total += d;
+    }
+    const bool in_view = (cave_info[y][x] & cave_flags.in_view) != 0;
+    bool afraid = false;
+    if (in_view) {
+        if (total < 1) {
+            message_printf("%^s dodges your trap.", monster_name);
+            return;
+        }
+        message_printf("%^s sets off your cunning trap!", monster_name);
+    }
+    if (total < 1) return;
+    if (damage_monster(monster, -1, total, &afraid, nullptr)) return;
+    m = monster_at_slot(monster);
+    if (!m) return;
+    if (m->visibility) {
+        if (afraid) {
+            play_sound(SOUND_FLEE);
+            message_printf("%^s flees in terror!", monster_name);
+        }
+        return;
+    }
+    if (grid_distance(y, x, player->pos_y, player->pos_x) <= 10)
+        message_show(in_view ? "You hear moaning." : "You hear anguished yells.");
+}
+
 bool salvage_disarmed_trap(int y, int x, int slot) {
     if (!trap_list || slot < 1 || slot >= trap_list_size || !grid_in_level(y, x)) return false;
     const int depth = player->dungeon_level;
@@ -224,6 +508,7 @@ bool magic_disarm_grid(int y, int x, int power) {
 }
 
 void install_monster_trap_hooks() {
+    monster_trap_acts_hook = monster_meets_trap;
     salvage_disarmed_trap_hook = salvage_disarmed_trap;
     projection_disarm_grid_hook = magic_disarm_grid;
 }
