@@ -75,19 +75,10 @@ void use_one(int slot, int index) {
         o.quantity--;
         return;
     }
-    trap_record& t = trap_list[slot];
-    int guard = size_limits.objects;
-    if (t.held_object == index) {
-        t.held_object = o.next_in_pile;
-    } else {
-        for (int i = t.held_object; i > 0 && guard-- > 0; i = load_next(i)) {
-            if (object_list[i].next_in_pile == index) {
-                object_list[i].next_in_pile = o.next_in_pile;
-                break;
-            }
-        }
-    }
-    o = object_entry{};
+    const int next = o.next_in_pile;
+    remove_object_by_index(index);
+    // A head the object code did not unlink is taken off here.
+    if (trap_list[slot].held_object == index) trap_list[slot].held_object = static_cast<int16_t>(next);
 }
 
 void drop_one(const object_entry& o, int breakage, int y, int x) {

@@ -13,6 +13,10 @@
 #include "monsters/monster_names.h"
 #include "player/pending_updates.h"
 #include "monsters/monster_fixture.h"
+#include "objects/creation_fixture.h"
+#include "objects/piles.h"
+#include <memory>
+#include <vector>
 #include "monsters/turn_support.h"
 #include "world/grids.h"
 #include "world/level_storage.h"
@@ -122,6 +126,129 @@ TEST_F(MonsterTrapTest, EachRaceMeetsTheTrapAtItsOwnRate) {
         }
         remove_monster_at(y, x);
     }
+}
+
+class TrapLoadTest : public MonsterTrapTest {
+protected:
+    std::unique_ptr<content_fixture> content;
+    int monster = 0;
+    static inline int scroll_calls = 0;
+    static inline bool scroll_works = false;
+    static inline int burst_calls = 0;
+
+    void SetUp() override {
+        MonsterTrapTest::SetUp();
+        content = std::make_unique<content_fixture>();
+        content->kind(1, "& Dagger~", 23, 4).weight = 12;
+        content->kind(2, "& Sling~", 25, 2);
+        content->kind(3, "& Iron Shot~", 16, 2);
+        content->kind(4, "& Mushroom~", 80, 6);
+        content->kind(5, "& Scroll~", 70, 6);
+        race(1, "ghoul", 'g', 0);
+        races[1].behaviour_flags = turn_flags::PASS_WALL;  // never floats, disarms or smashes
+        finish_races();
+        monster = put(1, 1, 1);
+        dungeon_monster* m = monster_at_slot(monster);
+        m->hit_points = m->max_hit_points = 30000;
+        m->visibility = 2;
+        cave_info[1][1] |= cave_flags.in_view | cave_flags.glowing;
+        set_trap(1, 1);
+        scroll_calls = burst_calls = 0;
+        trap_scroll_effect_hook = [](int, int, const object_entry*) {
+            scroll_calls++;
+            return scroll_works;
+        };
+        trap_mushroom_burst_hook = [](int, int, const object_entry*) { burst_calls++; };
+    }
+    void TearDown() override {
+        trap_scroll_effect_hook = nullptr;
+        trap_mushroom_burst_hook = nullptr;
+        wipe_trap_list();
+        remove_all_objects();
+        content.reset();
+        MonsterTrapTest::TearDown();
+    }
+    // Appends an object of the kind to the trap's load.
+    static int load(int kind, int quantity, int dice = 2, int sides = 4) {
+        const int i = grab_object_slot();
+        object_entry& o = object_list[i];
+        fill_object_from_kind(&o, kind);
+        o.quantity = static_cast<uint8_t>(quantity);
+        o.dice_count = static_cast<uint8_t>(dice);
+        o.dice_sides = static_cast<uint8_t>(sides);
+        o.holder = -1;
+        int16_t* link = &trap_list[1].held_object;
+        while (*link) link = &object_list[*link].next_in_pile;
+        *link = static_cast<int16_t>(i);
+        return i;
+    }
+    static std::vector<int> load_quantities() {
+        std::vector<int> out;
+        for (int i = trap_list[1].held_object; i > 0; i = object_list[i].next_in_pile) out.push_back(object_list[i].quantity);
+        return out;
+    }
+    static int floor_items() {
+        int n = 0;
+        for (int y = 0; y < 5; y++)
+            for (int x = 0; x < 7; x++)
+                for (int i = grid_pile_index[y][x]; i > 0; i = object_list[i].next_in_pile) n += object_list[i].quantity;
+        return n;
+    }
+};
+
+TEST_F(TrapLoadTest, WeaponsStrikeOrAreThrownOneAtATime) {
+    load(1, 1);
+    EXPECT_TRUE(hit_trap(monster, 1, 1));
+    EXPECT_EQ(load_quantities(), std::vector<int>{1});
+    EXPECT_EQ(floor_items(), 0);
+
+    wipe_trap_list();
+    remove_all_objects();
+    set_trap(1, 1);
+    load(1, 3);
+    EXPECT_TRUE(hit_trap(monster, 1, 1));
+    EXPECT_EQ(load_quantities(), std::vector<int>{2});
+    EXPECT_LE(floor_items(), 1);  // a thrown dagger may break
+}
+
+TEST_F(TrapLoadTest, ASlingFiresEachShotStackOnceAndAKillStopsTheVolley) {
+    load(2, 1);
+    load(3, 5);
+    load(3, 7);
+    EXPECT_TRUE(hit_trap(monster, 1, 1));
+    EXPECT_EQ(load_quantities(), (std::vector<int>{1, 4, 6}));
+    EXPECT_EQ(floor_items(), 2);
+
+    // A monster killed by the first stack: the second stays loaded.
+    monster_at_slot(monster)->hit_points = 0;
+    object_list[trap_list[1].held_object].to_skill = 0;
+    object_list[object_list[trap_list[1].held_object].next_in_pile].to_skill = 100;
+    int triggers = 0;
+    while (triggers < 50 && cave_monster_index[1][1] > 0) {
+        hit_trap(monster, 1, 1);
+        triggers++;
+    }
+    ASSERT_EQ(cave_monster_index[1][1], 0);
+    EXPECT_EQ(load_quantities(), (std::vector<int>{1, 4 - triggers, 6 - (triggers - 1)}));
+}
+
+TEST_F(TrapLoadTest, MushroomsNeverShrinkAndScrollsOnlyWhenTheyTakeEffect) {
+    load(4, 5);
+    for (int i = 0; i < 3; i++) hit_trap(monster, 1, 1);
+    EXPECT_EQ(load_quantities(), std::vector<int>{5});
+    EXPECT_EQ(burst_calls, 3);
+
+    wipe_trap_list();
+    remove_all_objects();
+    set_trap(1, 1);
+    load(5, 3);
+    scroll_works = false;
+    hit_trap(monster, 1, 1);
+    EXPECT_EQ(load_quantities(), std::vector<int>{3});
+    scroll_works = true;
+    hit_trap(monster, 1, 1);
+    EXPECT_EQ(load_quantities(), std::vector<int>{2});
+    EXPECT_EQ(scroll_calls, 2);
 }
 
 }  // namespace
