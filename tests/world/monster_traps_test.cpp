@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "objects/chest_traps.h"
 #include "trap_fixture.h"
 
 namespace {
@@ -133,6 +134,28 @@ TEST_F(SalvageTest, AFailedDisarmSetsTheGridOffOnceAndTriesNoOtherTrap) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "Your magic was too weak!"), 1);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "You stumble upon some traps!"), 1);
     EXPECT_EQ(traps_on(2, 2), 2);
+}
+
+TEST_F(SalvageTest, AFullPowerDisarmClicksEveryTrappedChest) {
+    content->kind(6, "& Small wooden chest~", 10, 1);
+    object_entry chest{};
+    fill_object_from_kind(&chest, 6);
+    // A chest level whose trap is not "none".
+    int level = 1;
+    for (; level < 60; level++) {
+        chest.pval1 = static_cast<int16_t>(level);
+        if (chest_trap_kind(chest, false) != 0) break;
+    }
+    ASSERT_LT(level, 60);
+    ASSERT_GT(pile_object_at_grid(2, 2, &chest), 0);
+    new_messages();
+    EXPECT_TRUE(magic_disarm_grid(2, 2, 100));
+    EXPECT_EQ(new_messages(), strings{"Click!"});
+    const int i = grid_pile_index[2][2];
+    EXPECT_EQ(object_list[i].pval1, -level);
+    // A disarmed chest is left alone.
+    EXPECT_FALSE(magic_disarm_grid(2, 2, 0));
+    EXPECT_EQ(object_list[i].pval1, -level);
 }
 
 }  // namespace
