@@ -34,7 +34,7 @@
 #include "player/player_record.h"
 #include "world/grids.h"
 #include "world/level_storage.h"
-#include "world/lingering_effects.h"
+#include "world/effects.h"
 #include "world/trap_list.h"
 
 // Saving and loading the fullest state outside the level block (a full

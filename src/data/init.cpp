@@ -25,6 +25,9 @@
 #include "data/store_data.h"
 #include "data/terrain.h"
 #include "data/vaults.h"
+#include "world/effects.h"
+#include "world/monster_traps.h"
+#include "world/trap_trigger.h"
 #include "game/options.h"
 #include "monsters/monster_list.h"
 #include "objects/flavors.h"
@@ -35,7 +38,6 @@
 #include "objects/stores.h"
 #include "player/pending_updates.h"
 #include "world/level_storage.h"
-#include "world/lingering_effects.h"
 #include "world/gen_driver.h"
 #include "world/gen_services.h"
 #include "world/trap_list.h"
@@ -224,8 +226,11 @@ void game_data_init() {
     allocate_trap_list();
     allocate_effect_list();
     install_trap_list_hooks();
+    install_trap_trigger_hooks();
+    install_monster_trap_hooks();
     install_alter_command();
     install_projection_look_hook();
+    install_effect_hooks();
     install_generation_services();
     tval_colors.fill(1);
 

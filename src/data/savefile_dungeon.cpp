@@ -19,7 +19,7 @@
 #include "world/generate.h"
 #include "world/grids.h"
 #include "world/level_storage.h"
-#include "world/lingering_effects.h"
+#include "world/effects.h"
 #include "world/trap_list.h"
 
 namespace {
@@ -416,7 +416,7 @@ void empty_current_level() {
     remove_all_objects();
     clear_monster_list();
     wipe_trap_list();
-    wipe_effects();
+    wipe_effect_list();
     if (cave_info) {
         for (int y = 0; y < LEVEL_MAX_ROWS; y++) {
             for (int x = 0; x < LEVEL_MAX_COLUMNS; x++) {

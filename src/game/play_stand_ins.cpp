@@ -24,8 +24,6 @@
 
 // ---- Monsters and effects ----
 
-// stand-in: lingering spell effects are not built.
-void process_effects() {}
 // stand-in: teleporting the player is not built.
 void random_teleport_player(int, int) {}
 

@@ -15,8 +15,8 @@
 #include "player/shapes.h"
 #include "player/timed_states.h"
 
-// Lingering effects and teleporting the player; the player's melee.
-void process_effects();
+// Lingering effects (process_effects), teleporting the player; the player's melee.
+#include "world/effects.h"
 void random_teleport_player(int distance, int strength);
 #include "game/melee.h"
 

@@ -69,7 +69,7 @@ void swap_grid_occupants(int y1, int x1, int y2, int x2) {
     if (!(cave_info[y1][x1] & cave_flags.has_effect) && (cave_info[y2][x2] & cave_flags.has_effect) &&
         effect_at_grid_hook) {
         const int effect = effect_at_grid_hook(y2, x2);
-        if (effect >= 1 && effect_strike_grid_hook) effect_strike_grid_hook(effect, y2, x2);
+        if (effect >= 0 && effect_strike_grid_hook) effect_strike_grid_hook(effect, y2, x2);
     }
 
     if (player_moved || perceived) {

@@ -18,12 +18,14 @@ extern bool (*cave_pit_hook)(int y, int x);
 // Reveals the grid's hidden traps with the chance in percent; true when one was revealed.
 extern bool (*reveal_traps_at_hook)(int y, int x, int chance, bool messages, bool loose_rocks);
 extern int (*glyph_count_hook)();
-// stand-in: setting off traps; the traps of the grid act on the occupant
-// (negative the player, positive a monster index). Unset, nothing happens.
+// Setting off traps: the traps of the grid act on the occupant (negative the
+// player, positive a monster index); start-up points it at hit_trap. Unset,
+// nothing happens.
 extern void (*hit_trap_hook)(int occupant, int y, int x);
 
-// stand-in: lingering effects. The effect covering a grid (below 1 none) and
-// its strike on a grid; unset, no grid has an effect.
+// Lingering effects: the effect covering a grid (negative none) and its
+// strike on a grid; start-up points them at the effect list. Unset, no grid
+// has an effect.
 extern int (*effect_at_grid_hook)(int y, int x);
 extern void (*effect_strike_grid_hook)(int effect, int y, int x);
 

@@ -29,6 +29,7 @@
 #include "world/gen_tunnels.h"
 #include "world/gen_vaults.h"
 #include "world/grids.h"
+#include "world/effects.h"
 #include "world/trap_list.h"
 
 uint8_t level_is_live = 0;
@@ -463,6 +464,7 @@ void make_level() {
         remove_all_objects();
         gen_clear_monster_list();
         wipe_trap_list();
+        wipe_effect_list();
         gen_tally_sensed_things(-1);
         clear_level_arrays();
         ghost_on_level = 0;

@@ -53,8 +53,8 @@ extern bool (*visible_trap_look_hook)(int y, int x, uint8_t* attr, uint8_t* chr)
 // Clears the visible bit of every trap of the level.
 extern void (*hide_all_traps_hook)();
 
-// stand-in: lingering effects. The projection kind of the grid's effect (0 none)
-// and a projection kind's bolt look on a grid.
+// Lingering effects, installed at start-up: the projection kind of the grid's
+// effect (not positive: none) and a projection kind's bolt look on a grid.
 extern int (*effect_kind_at_grid_hook)(int y, int x);
 extern bool (*projection_bolt_look_hook)(int kind, int y, int x, uint8_t* attr, uint8_t* chr);
 

@@ -37,7 +37,7 @@
 #include "player/player_record.h"
 #include "world/generate.h"
 #include "data/savefile_dungeon.h"
-#include "world/lingering_effects.h"
+#include "world/effects.h"
 #include "world/trap_list.h"
 #include "level_picture.h"
 #include "test_support.h"

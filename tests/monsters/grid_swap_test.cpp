@@ -31,7 +31,7 @@ protected:
         strikes.clear();
         hit_trap_hook = [](int occupant, int, int x) { trap_hits.emplace_back(occupant, x); };
         cave_monster_trap_hook = [](int, int) { return true; };
-        effect_at_grid_hook = [](int y, int x) { return (cave_info[y][x] & cave_flags.has_effect) ? 3 : 0; };
+        effect_at_grid_hook = [](int y, int x) { return (cave_info[y][x] & cave_flags.has_effect) ? 3 : -1; };
         effect_strike_grid_hook = [](int effect, int, int x) { strikes.push_back(effect * 100 + x); };
     }
 };
