@@ -7,6 +7,7 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "game/interface_commands.h"
+#include "game/look_commands.h"
 #include "game/movement.h"
 #include "game/pickup.h"
 #include "game/running.h"
@@ -23,6 +24,9 @@ constexpr int ctrl(char c) { return c & 0x1f; }
 void level_feeling_command() { announce_level_feeling(0); }
 void normal_form_command() { return_to_normal_form(true); }
 void help_command();
+void look_around_command() { look_command(0); }
+// A click on the map looks from the clicked grid.
+void pointer_look() { look_command(0x20); }
 
 constexpr std::array<command_routine, 127> initial_command_table() {
     std::array<command_routine, 127> t{};
@@ -52,6 +56,9 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['F'] = refill_command;
     t[ctrl('E')] = toggle_item_windows_command;
     t[']'] = normal_form_command;
+    t['*'] = target_command;
+    t['l'] = look_around_command;
+    t['L'] = locate_command;
     return t;
 }
 
@@ -132,7 +139,7 @@ bool run_command_key(int key) {
 }  // namespace
 
 std::array<command_routine, 127> command_table = initial_command_table();
-void (*pointer_look_hook)() = nullptr;
+void (*pointer_look_hook)() = pointer_look;
 void (*knowledge_menu_hook)() = nullptr;
 void (*alter_command_hook)(int mode) = nullptr;
 void (*retire_or_suicide_hook)() = nullptr;

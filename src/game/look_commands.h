@@ -1,0 +1,9 @@
+#pragma once
+// The target, look and locate commands; none of them takes game time.
+
+// '*': target mode over monsters; "Target Selected." or "Target Aborted.".
+void target_command();
+// 'l': target mode in look mode; mode 0x20 starts at the last pointer event.
+void look_command(int mode);
+// 'L': scrolls the map by panel steps until Escape.
+void locate_command();
