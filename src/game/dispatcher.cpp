@@ -1,5 +1,7 @@
 #include "game/dispatcher.h"
 
+#include "game/melee.h"
+
 #include "core/help_viewer.h"
 #include "core/input.h"
 #include "core/messages.h"
@@ -55,6 +57,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['}'] = uninscribe_command;
     t['F'] = refill_command;
     t[ctrl('E')] = toggle_item_windows_command;
+    t['|'] = toggle_unarmed_style;
     t[']'] = normal_form_command;
     t['*'] = target_command;
     t['l'] = look_around_command;

@@ -23,3 +23,5 @@ void object_list_properties(const object_entry* o, bool fully_known, bool known)
 // pouch gets the ordinary information screen, so this is never reached.
 void essence_pouch_menu(int mode);
 
+// award_experience lives with the player code.
+#include "player/experience.h"

@@ -360,6 +360,7 @@ struct player_record {
     uint8_t low_hp_warning_pending;  // not derived
     uint8_t crossing_direction;      // not derived, 0 no crossing
     uint8_t crossing;                // not derived
+    int16_t monster_fetched;         // not saved: the monster last pulled beside the player
 };
 
 // Zeroing by value-initialisation and whole-record copies rely on this.

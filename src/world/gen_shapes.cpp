@@ -22,7 +22,7 @@ int streamer_position = 0;
 int treasure_rate = 0;
 int treasure_countdown = 0;
 
-constexpr int MAX_ARCS = 45;
+constexpr int MAX_ARCS = STARBURST_MAX_ARCS;
 
 int fold_angle(int m) {
     if (m <= 59) return m;
@@ -34,33 +34,9 @@ int fold_angle(int m) {
 
 }  // namespace
 
-bool build_starburst(int y1, int x1, int y2, int x2, bool lit, int feature, bool special) {
-    // A negative corner would reach outside the level.
-    if (y1 < 0 || x1 < 0) return false;
-    if (y1 >= level_height || y2 >= level_height || x1 >= level_width || x2 >= level_width) return false;
-    if (y2 - y1 <= 1 || x2 - x1 <= 1) return false;
-
-    const int h = y2 - y1 + 1;
-    const int w = x2 - x1 + 1;
-    const int cy = y1 + h / 2;
-    const int cx = x1 + w / 2;
-    const int max_jump = divide_random_round(h + w, 22) + 2;
-    const int scale = (h > 40 || w > 40) ? std::max(h, w) / 4 + 1 : 10;
-
-    int n;
-    bool circular = false;
-    if (special && h > 11 && w > 11 && random_below(15) == 0) {
-        circular = true;
-        n = 12;
-    } else {
-        const int a = h * w;
-        if (a <= 14) n = 4;
-        else if (a <= 29) n = 6;
-        else n = std::clamp(random_below(7) + a / 80 + 5, 8, MAX_ARCS);
-    }
-
-    std::array<int, MAX_ARCS> start{};
-    std::array<int, MAX_ARCS> radius{};
+// The arc list of a starburst of h x w: n arcs, each from its start angle
+// (240ths of a turn) with its radius.
+static void make_starburst_arcs(int h, int w, int n, bool circular, int max_jump, int* start, int* radius) {
     int s = 0;
     for (int i = 1; i <= n; i++) {
         int e = std::max(s + divide_random_round(240, n), 240 * i / n);
@@ -89,6 +65,36 @@ bool build_starburst(int y1, int x1, int y2, int x2, bool lit, int feature, bool
     if (!circular && std::abs(radius[n - 1] - radius[0]) > max_jump) {
         radius[n - 1] = radius[n - 1] < radius[0] ? radius[0] - max_jump : radius[0] + max_jump;
     }
+}
+
+bool build_starburst(int y1, int x1, int y2, int x2, bool lit, int feature, bool special) {
+    // A negative corner would reach outside the level.
+    if (y1 < 0 || x1 < 0) return false;
+    if (y1 >= level_height || y2 >= level_height || x1 >= level_width || x2 >= level_width) return false;
+    if (y2 - y1 <= 1 || x2 - x1 <= 1) return false;
+
+    const int h = y2 - y1 + 1;
+    const int w = x2 - x1 + 1;
+    const int cy = y1 + h / 2;
+    const int cx = x1 + w / 2;
+    const int max_jump = divide_random_round(h + w, 22) + 2;
+    const int scale = (h > 40 || w > 40) ? std::max(h, w) / 4 + 1 : 10;
+
+    int n;
+    bool circular = false;
+    if (special && h > 11 && w > 11 && random_below(15) == 0) {
+        circular = true;
+        n = 12;
+    } else {
+        const int a = h * w;
+        if (a <= 14) n = 4;
+        else if (a <= 29) n = 6;
+        else n = std::clamp(random_below(7) + a / 80 + 5, 8, MAX_ARCS);
+    }
+
+    std::array<int, MAX_ARCS> start{};
+    std::array<int, MAX_ARCS> radius{};
+    make_starburst_arcs(h, w, n, circular, max_jump, start.data(), radius.data());
 
     const uint32_t fflags = feature_list[feature].flags;
     const bool lake = feature == feat.lava || feature == feat.water;
@@ -264,4 +270,16 @@ void set_feat_guarded(int y, int x, int feature) {
     if (y < 1 || x < 1 || y >= level_height - 1 || x >= level_width - 1) return;
     if (cave_feat[y][x] == feat.outer_wall) return;
     gen_set_feat(y, x, feature);
+}
+
+int make_ragged_blast_outline(int size, int* start, int* radius) {
+    const int h = size, w = size;
+    const int max_jump = divide_random_round(h + w, 22) + 2;
+    const int a = h * w;
+    int n;
+    if (a <= 14) n = 4;
+    else if (a <= 29) n = 6;
+    else n = std::clamp(random_below(7) + a / 80 + 5, 8, MAX_ARCS);
+    make_starburst_arcs(h, w, n, false, max_jump, start, radius);
+    return n;
 }

@@ -9,6 +9,10 @@
 constexpr int STREAMER_PATTERN_SIZE = 47;
 extern const std::array<uint8_t, STREAMER_PATTERN_SIZE> streamer_pattern;
 
+constexpr int STARBURST_MAX_ARCS = 45;
+// The ragged outline of a blast of size x size grids (the starburst's arc
+// list, never circular) into start[] and radius[]; the number of arcs.
+int make_ragged_blast_outline(int size, int* start, int* radius);
 bool build_starburst(int y1, int x1, int y2, int x2, bool lit, int feature, bool special);
 void dig_mineral_vein(int feature, int rate);
 bool build_inner_starburst(int y1, int x1, int y2, int x2, int feature);

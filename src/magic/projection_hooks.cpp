@@ -1,0 +1,77 @@
+#include "magic/projection_hooks.h"
+
+#include <algorithm>
+
+#include "core/messages.h"
+#include "data/monster_data.h"
+#include "monsters/monster_list.h"
+#include "monsters/monster_names.h"
+#include "player/experience.h"
+#include "player/player_record.h"
+
+#include "monsters/monster_damage.h"
+
+namespace {
+
+void real_monster_pain(int monster, int damage, bool fled) { report_monster_pain(monster, damage, fled, nullptr); }
+
+
+void stand_in_element_damage(int element, int amount, const char* message, const char* cause) {
+    if (element < 0 || element > 3) return;
+    const size_t e = static_cast<size_t>(element);
+    if (player->immunity_flags[e]) return;
+    const int16_t timed[4] = {player->counter_res_acid, player->counter_res_elec, player->counter_res_fire,
+                              player->counter_res_cold};
+    if (player->resist_flags[e]) amount = (amount + 2) / 3;
+    if (timed[e]) amount = (amount + 2) / 3;
+    damage_player(amount, 0, message, cause);
+}
+
+int32_t stand_in_noise = 0;
+
+}  // namespace
+
+bool (*projection_damage_monster_hook)(int, int, int, bool*, const char*) = damage_monster;
+void (*projection_monster_pain_hook)(int, int, bool) = real_monster_pain;
+int32_t* projection_pending_noise = &stand_in_noise;
+int (*projection_dodge_value_hook)(int) = nullptr;
+void (*projection_element_damage_hook)(int, int, const char*, const char*) = stand_in_element_damage;
+void (*projection_random_teleport_hook)(int, int, int) = nullptr;
+void (*projection_teleport_to_hook)(int, int, int) = nullptr;
+void (*projection_thrust_away_hook)(int, int, int, int) = nullptr;
+void (*projection_nexus_scramble_hook)(int, int, int) = nullptr;
+void (*projection_blink_monster_hook)(int, int, int) = nullptr;
+void (*projection_decrease_stat_hook)(int, int, const char*) = nullptr;
+void (*projection_lose_memories_hook)(const char*) = nullptr;
+void (*projection_disenchant_hook)(int) = nullptr;
+void (*projection_disease_hook)(int) = nullptr;
+int (*projection_damage_carried_hook)(bool (*)(const object_entry&), int, int) = nullptr;
+bool (*projection_disarm_grid_hook)(int, int, int) = nullptr;
+bool (*projection_trap_scroll_hook)(int, int, int) = nullptr;
+bool (*projection_trap_device_hook)(int, int, int, int) = nullptr;
+bool (*projection_hand_object_hook)(const object_entry*) = nullptr;
+void (*projection_jam_door_hook)(int, int) = nullptr;
+
+void reset_projection_hooks() {
+    projection_damage_monster_hook = damage_monster;
+    projection_monster_pain_hook = real_monster_pain;
+    stand_in_noise = 0;
+    projection_pending_noise = &stand_in_noise;
+    projection_dodge_value_hook = nullptr;
+    projection_element_damage_hook = stand_in_element_damage;
+    projection_random_teleport_hook = nullptr;
+    projection_teleport_to_hook = nullptr;
+    projection_thrust_away_hook = nullptr;
+    projection_nexus_scramble_hook = nullptr;
+    projection_blink_monster_hook = nullptr;
+    projection_decrease_stat_hook = nullptr;
+    projection_lose_memories_hook = nullptr;
+    projection_disenchant_hook = nullptr;
+    projection_disease_hook = nullptr;
+    projection_damage_carried_hook = nullptr;
+    projection_disarm_grid_hook = nullptr;
+    projection_trap_scroll_hook = nullptr;
+    projection_trap_device_hook = nullptr;
+    projection_hand_object_hook = nullptr;
+    projection_jam_door_hook = nullptr;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Routines of other modules that the projection stages call, reached through
+// hooks. Each starts on a small stand-in of this module until the module
+// that owns the routine is merged and points the hook at the real one.
+
+#include <cstdint>
+
+struct object_entry;
+
+// Damage to monsters and death; points at damage_monster. True when it died.
+extern bool (*projection_damage_monster_hook)(int monster, int caster, int damage, bool* became_afraid,
+                                              const char* death_message);
+// The pain message of a monster hurt without a note (report_monster_pain).
+extern void (*projection_monster_pain_hook)(int monster, int damage, bool became_afraid);
+// stand-in: the pending noise of the play loop (pending_noise); points at a
+// counter of this module until the play loop's own word is installed.
+extern int32_t* projection_pending_noise;
+// stand-in: the player's dodging value on a scale (dodge_skill_value);
+// unset, 0 (the player never dodges).
+extern int (*projection_dodge_value_hook)(int scale);
+// stand-in: the four element attacks on the player (element 0 acid, 1
+// lightning, 2 fire, 3 cold). The stand-in: immunity takes nothing, the
+// permanent and the timed resistance each leave a third, then damage_player.
+extern void (*projection_element_damage_hook)(int element, int amount, const char* message, const char* cause);
+// stand-in: the displacement routines; unset, nobody moves.
+extern void (*projection_random_teleport_hook)(int distance, int mode, int strength);
+extern void (*projection_teleport_to_hook)(int y, int x, int mode);
+extern void (*projection_thrust_away_hook)(int caster, int y, int x, int distance);
+extern void (*projection_nexus_scramble_hook)(int y, int x, int power);
+extern void (*projection_blink_monster_hook)(int monster, int distance, int mode);
+// stand-in: the player effects; unset, nothing.
+extern void (*projection_decrease_stat_hook)(int stat, int steps, const char* message);
+extern void (*projection_lose_memories_hook)(const char* message);
+extern void (*projection_disenchant_hook)(int power);
+extern void (*projection_disease_hook)(int power);
+// stand-in: harm to carried objects (damage_carried_objects); unset, 0.
+extern int (*projection_damage_carried_hook)(bool (*test)(const object_entry&), int chance, int strength);
+// stand-in: magic disarming of a grid (magic_disarm_grid); unset, false.
+extern bool (*projection_disarm_grid_hook)(int y, int x, int power);
+// stand-in: scrolls and devices set off on the floor; unset, false.
+extern bool (*projection_trap_scroll_hook)(int kind, int y, int x);
+extern bool (*projection_trap_device_hook)(int kind, int y, int x, int power);
+// stand-in: the pack and the quiver (hand_object_to_player, add_to_quiver)
+// and spikes (jam_door); unset, the object goes nowhere and no door is jammed.
+extern bool (*projection_hand_object_hook)(const object_entry* o);
+extern void (*projection_jam_door_hook)(int y, int x);
+
+// Puts every hook back on its stand-in.
+void reset_projection_hooks();
