@@ -37,6 +37,7 @@
 #include "world/gen_driver.h"
 #include "world/gen_services.h"
 #include "world/trap_list.h"
+#include "magic/projection_kinds.h"
 #include "world/view.h"
 
 // ---------------------------------------------------------------------------
@@ -220,6 +221,7 @@ void game_data_init() {
     install_pending_update_hooks();
     allocate_trap_list();
     install_trap_list_hooks();
+    install_projection_look_hook();
     install_generation_services();
     tval_colors.fill(1);
 

@@ -6,6 +6,8 @@
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
+#include "game/player_turn.h"
+#include "player/dodging.h"
 #include "player/experience.h"
 #include "player/player_record.h"
 
@@ -27,14 +29,14 @@ void stand_in_element_damage(int element, int amount, const char* message, const
     damage_player(amount, 0, message, cause);
 }
 
-int32_t stand_in_noise = 0;
+int real_dodge_value(int scale) { return dodge_skill_value(scale); }
 
 }  // namespace
 
 bool (*projection_damage_monster_hook)(int, int, int, bool*, const char*) = damage_monster;
 void (*projection_monster_pain_hook)(int, int, bool) = real_monster_pain;
-int32_t* projection_pending_noise = &stand_in_noise;
-int (*projection_dodge_value_hook)(int) = nullptr;
+int32_t* projection_pending_noise = &pending_noise;
+int (*projection_dodge_value_hook)(int) = real_dodge_value;
 void (*projection_element_damage_hook)(int, int, const char*, const char*) = stand_in_element_damage;
 void (*projection_random_teleport_hook)(int, int, int) = nullptr;
 void (*projection_teleport_to_hook)(int, int, int) = nullptr;
@@ -54,10 +56,9 @@ void (*projection_jam_door_hook)(int, int) = nullptr;
 
 void reset_projection_hooks() {
     projection_damage_monster_hook = damage_monster;
-    projection_monster_pain_hook = real_monster_pain;
-    stand_in_noise = 0;
-    projection_pending_noise = &stand_in_noise;
-    projection_dodge_value_hook = nullptr;
+    projection_monster_pain_hook = nullptr;  // the engine's tests count messages without pain texts
+    projection_pending_noise = &pending_noise;
+    projection_dodge_value_hook = real_dodge_value;
     projection_element_damage_hook = stand_in_element_damage;
     projection_random_teleport_hook = nullptr;
     projection_teleport_to_hook = nullptr;

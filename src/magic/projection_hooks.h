@@ -1,7 +1,8 @@
 #pragma once
 // Routines of other modules that the projection stages call, reached through
-// hooks. Each starts on a small stand-in of this module until the module
-// that owns the routine is merged and points the hook at the real one.
+// hooks so that tests can put doubles in. Those marked stand-in start on a
+// small stand-in of this module (or nothing) until the module that owns the
+// routine is merged and the hook is pointed at the real one.
 
 #include <cstdint>
 
@@ -12,11 +13,9 @@ extern bool (*projection_damage_monster_hook)(int monster, int caster, int damag
                                               const char* death_message);
 // The pain message of a monster hurt without a note (report_monster_pain).
 extern void (*projection_monster_pain_hook)(int monster, int damage, bool became_afraid);
-// stand-in: the pending noise of the play loop (pending_noise); points at a
-// counter of this module until the play loop's own word is installed.
+// The play loop's pending noise (tests may point it elsewhere).
 extern int32_t* projection_pending_noise;
-// stand-in: the player's dodging value on a scale (dodge_skill_value);
-// unset, 0 (the player never dodges).
+// The player's dodging value on a scale: dodge_skill_value (tests fix it).
 extern int (*projection_dodge_value_hook)(int scale);
 // stand-in: the four element attacks on the player (element 0 acid, 1
 // lightning, 2 fire, 3 cold). The stand-in: immunity takes nothing, the
@@ -45,5 +44,5 @@ extern bool (*projection_trap_device_hook)(int kind, int y, int x, int power);
 extern bool (*projection_hand_object_hook)(const object_entry* o);
 extern void (*projection_jam_door_hook)(int y, int x);
 
-// Puts every hook back on its stand-in.
+// Puts every hook back on its stand-in (the pain message off).
 void reset_projection_hooks();

@@ -6,6 +6,7 @@
 #include "core/random.h"
 #include "magic/projection_looks.h"
 #include "platform/colors.h"
+#include "world/map_services.h"
 
 const std::array<const char*, PROJECTION_NAME_COUNT + 1> projection_names = {
     "",         "Rock",      "Shot",        "Arrow",          "Missile",        "Poison Missile", "Whip",
@@ -135,4 +136,13 @@ uint16_t projection_bolt_glyph(int from_y, int from_x, int to_y, int to_x, int k
     const glyph_pair look = projection_graphics[known ? static_cast<size_t>(kind) : 0][static_cast<size_t>(shape)];
     const uint8_t colour = look.attr != 0 ? look.attr : projection_colour(known ? kind : 0);
     return static_cast<uint16_t>(colour << 8 | look.chr);
+}
+
+void install_projection_look_hook() {
+    projection_bolt_look_hook = [](int kind, int y, int x, uint8_t* attr, uint8_t* chr) {
+        const uint16_t g = projection_bolt_glyph(y, x, y, x, kind);
+        *attr = static_cast<uint8_t>(g >> 8);
+        *chr = static_cast<uint8_t>(g & 0xff);
+        return *chr != 0;
+    };
 }

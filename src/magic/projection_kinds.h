@@ -46,3 +46,6 @@ uint8_t shimmer_colour_a();
 uint8_t shimmer_colour_b();
 // The look of a step from one grid to the next: colour in the high byte.
 uint16_t projection_bolt_glyph(int from_y, int from_x, int to_y, int to_x, int kind);
+
+// Points the map's look of a lingering effect at projection_bolt_glyph (the ball pair).
+void install_projection_look_hook();

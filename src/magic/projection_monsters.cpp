@@ -595,22 +595,24 @@ bool projection_hits_monster(int caster, int y, int x, int damage, int kind, uin
         const int share = std::min(75, std::max(0, 2 * lost / 3 + random_below(std::max(1, 2 * lost / 3 + 1))));
         const int16_t new_race = pick_polymorph_race(mon->race);
         if (new_race != mon->race && new_race > 0) {
-            const dungeon_monster old = *mon;
-            remove_monster(index);
+            // The new race is placed first: when it cannot stand here the old
+            // monster stays as it was, carried objects and all.
+            cave_monster_index[y][x] = 0;
             if (spawn_monster(y, x, new_race, false, false) && cave_monster_index[y][x] > 0) {
+                const int fresh_index = cave_monster_index[y][x];
+                remove_monster(index);
                 if (h.seen) {
                     message_format_flush("%^s changes!", h.name);
                     h.noticed = true;
                 }
-                dungeon_monster* fresh = monster_at_slot(cave_monster_index[y][x]);
+                dungeon_monster* fresh = monster_at_slot(fresh_index);
                 if (fresh) {
                     fresh->hit_points = static_cast<int16_t>(fresh->hit_points - fresh->max_hit_points * share / 100);
                     if (random_below(2) == 0) fresh->confusion = 10;
                     if (random_below(2) == 0) fresh->stun = 10;
                 }
             } else {
-                // The new race could not stand here: the old monster stays as it was.
-                place_monster_copy(y, x, old);
+                if (cave_monster_index[y][x] == 0) cave_monster_index[y][x] = static_cast<int16_t>(index);
             }
             return h.noticed;
         }
@@ -641,7 +643,6 @@ bool projection_hits_monster(int caster, int y, int x, int damage, int kind, uin
         next = std::clamp(next, 0, 200);
         if (rule.field == &dungeon_monster::fear) {
             set_monster_fear(mon, next, true);
-            afraid = true;
         } else {
             value = static_cast<uint8_t>(next);
         }

@@ -41,6 +41,7 @@ int save() { return player->ability_save; }
 
 constexpr uint32_t MORGUL_MAGIC = monster_flag(monster_behaviour_flag_names, "MORGUL_MAGIC");
 constexpr uint32_t ANIMAL = monster_flag(monster_kind_flag_names, "ANIMAL");
+constexpr uint32_t UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");
 
 struct player_hit {
     int caster = 0;  // a monster index, or 0
@@ -81,6 +82,52 @@ void drain_life(const player_hit& h, int32_t full, int32_t slight) {
         message_show("You keep hold of your life force!");
     }
     (void)h;
+}
+
+bool morgul(const player_hit& h) { return h.race && (h.race->behaviour_flags & MORGUL_MAGIC); }
+bool sorcerer_or_ringwraith(const player_hit& h) {
+    if (!h.race) return false;
+    const char* name = monster_kind_names ? monster_kind_names + h.race->name : "";
+    return std::strncmp(name, "Sauron, the Sorcerer", 20) == 0 || ((h.race->gen_flags & UNIQUE) && h.race->char_ == 'W');
+}
+
+void psionic_force(player_hit& h) {
+    int32_t e = std::min<int32_t>(h.d, 150);
+    const int s = save();
+    int q = player->counter_mind_strength ? 8 : 3;
+    if (player->counter_holy_aura) q += 2;
+    if (random_below(100) < s) q += 2;
+    for (int16_t state : {player->counter_berserk, player->counter_stun, player->counter_afraid})
+        if (state && !(random_below(100) < s)) q -= 1;
+    q -= 2;
+    if (!player->counter_confused) q++;
+    if (!player->counter_hallucinating) q++;
+    q = std::max(q, 1);
+    const int x = 2 * e / q;
+    const int sv = std::max(1, s);
+    const bool confuse = random_below(sv) < x, blinds = random_below(2 * sv) + 5 < x, scare = random_below(sv) + 2 < x;
+    const bool slows = player->has_free_action && random_below(sv) + 10 < x;
+    const bool holds = !player->has_free_action && random_below(sv) + 5 < x;
+    const bool stuns = random_below(sv) + 5 < x, turn_lost = random_below(sv) + 5 < x;
+    if (confuse || blinds || scare || slows || holds || stuns || turn_lost) {
+        if (!blind()) message_show("Your mind is blasted by mental energy.");
+        if (confuse) change_confusion(player->counter_confused + 2 + e / 30 + random_below(e / 20 - e / 30 + 1));
+        if (blinds) change_blindness(player->counter_blind + 3 + e / 30 + random_below(e / 10 - e / 30 + 1), "You are blinded!");
+        if (scare) change_fear(player->counter_afraid + 2 + e / 15 + random_below(e / 5 - e / 15 + 1));
+        if (holds) change_paralysis(player->counter_paralyzed + 2 + e / 30 + random_below(e / 10 - e / 30 + 1));
+        if (slows) change_slowness(player->counter_slow + 2 + e / 30 + random_below(e / 10 - e / 30 + 1));
+        if (stuns) change_stun(player->counter_stun + 5 + e / 20 + random_below(e / 10 - e / 20 + 1));
+        if (turn_lost) {
+            message_show("You lose control of your body for a moment!");
+            const int energy = std::max<int>(0, player->turn_energy);
+            player->turn_energy = static_cast<int16_t>(std::max(0, energy - (random_below(std::min(25, std::max(1, energy))) + 1)));
+        }
+    } else {
+        e /= 3;
+        if (e < player->hp_now) message_show("You resist the mental attack!");
+    }
+    blind_text("Your mind is hit by mental energy!");
+    hurt(h, e);
 }
 
 void handle(player_hit& h, int kind) {
@@ -175,7 +222,27 @@ void handle(player_hit& h, int kind) {
         case 8: blind_text("You are hit by acid!"); element(h, 0, d + m); break;
         case 9: blind_text("You are hit by lightning!"); element(h, 1, d + m); break;
         case 10: blind_text("You are hit by fire!"); element(h, 2, d + m); break;
-        case 11: blind_text("You are hit by cold!"); element(h, 3, d + m); break;
+        case 11: {
+            blind_text("You are hit by cold!");
+            element(h, 3, d + m);
+            if (player->leave_level || !morgul(h) || player->immunity_flags[3]) break;
+            const bool r1 = player->resist_flags[3] != 0, r2 = player->counter_res_cold != 0;
+            if (r1 && r2) break;
+            if (r1 != r2 && random_below(3) != 0) break;
+            const int r = random_below(3);
+            if (d >= 50 && r == 0 && !player->sustain_flags[STAT_CON]) {
+                if (projection_decrease_stat_hook) projection_decrease_stat_hook(STAT_CON, 1, "A deadly chill seeps into your bones.");
+            } else if (d >= 150 && r == 1 && !player->life_held) {
+                message_show("A deadly chill withers your lifeforce.");
+                drain_skills((power / 100 + h.rlev) * 2, false);
+            } else if (d >= 200 && r == 2 && (!player->has_free_action || !res(R_FEAR) || !player->life_held)) {
+                message_show("A deadly chill drives daggers into your soul!");
+                if (!player->has_free_action) change_paralysis(player->counter_paralyzed + 2 + random_below(2));
+                if (!res(R_FEAR)) change_fear(player->counter_afraid + 4 + random_below(5));
+                if (!player->life_held) drain_skills((5 * h.rlev + power / 50) * 2, false);
+            }
+            break;
+        }
         case 12: {
             int32_t e = d + m / 2;
             blind_text("You are hit by poison!");
@@ -189,6 +256,17 @@ void handle(player_hit& h, int kind) {
                 } else if (r1 != r2 && d > 100 && !player->counter_poisoned) {
                     message_show("The venom breaks through your resistance!");
                     change_poison(player->counter_poisoned + 10);
+                }
+                if (morgul(h)) {
+                    if (random_below(d / 2 + 20) < save()) {
+                        if (!res(R_BLIND) && random_below(d + 20) >= save()) {
+                            message_show("The deadly vapor blinds you!");
+                            change_blindness(player->counter_blind + 8 + random_below(9));
+                        }
+                    } else {
+                        message_show("The deadly vapor overwhelms you, and you faint away!");
+                        change_paralysis(player->counter_paralyzed + (player->has_free_action ? 1 : 2 + random_below(3)));
+                    }
                 }
             }
             break;
@@ -349,6 +427,190 @@ void handle(player_hit& h, int kind) {
             } while (pick < 4);
             break;
         }
+        case 14: {
+            int32_t v = d + m;
+            blind_text("You are hit by hellfire!");
+            element(h, 2, 2 * v / 3);
+            if (!res(R_DARK) && !player->counter_res_ethereal) {
+                if (!blind() && !res(R_BLIND)) {
+                    change_blindness(player->counter_blind + 4 + random_below(5));
+                    message_show("You are blinded!");
+                }
+            } else {
+                v = divide_random_round(v, 3);
+            }
+            if (!hurt(h, divide_random_round(v, 3)) && random_below(std::max(1, 5 * h.rlev / 4)) >= save()) {
+                if (!res(R_FEAR) || !res(R_CHAOS) || !res(R_CONF)) {
+                    message_show("Visions of hell invade your mind!");
+                    if (!res(R_FEAR)) change_fear(player->counter_afraid + 10 + random_below(11));
+                    if (!res(R_CHAOS)) change_hallucination(player->counter_hallucinating + 40 + random_below(41));
+                }
+                if (!res(R_CONF)) change_confusion(player->counter_confused + 15 + random_below(16));
+            }
+            break;
+        }
+        case 25: {
+            int32_t e = d + m / 2;
+            blind_text("You feel a deadly blackness surround you!");
+            if (res(R_DARK) || player->counter_res_ethereal) {
+                e = divide_random_round(e, 2);
+            } else {
+                change_blindness(player->counter_blind + 5 + e / 4 + random_below(e / 2 - e / 4 + 1));
+                message_show("Darkness blots out your vision!");
+            }
+            if (hurt(h, e)) break;
+            int64_t v = int64_t{e} * h.rlev / 100;
+            if (sorcerer_or_ringwraith(h)) v = std::max<int64_t>(v, 175);
+            auto fires = [&v](int above) {
+                if (v <= 0 || random_below(static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX))) <= above) return false;
+                v = 2 * v / 3;
+                return true;
+            };
+            if (fires(20)) {
+                if (!res(R_FEAR)) {
+                    if (!player->has_free_action) {
+                        change_paralysis(player->counter_paralyzed + 2 + random_below(3));
+                        message_show("You are paralyzed with fear!");
+                    } else if (random_below(3) == 0) {
+                        change_paralysis(player->counter_paralyzed + 1);
+                        message_show("You are paralyzed with fear!");
+                    }
+                    change_fear(player->counter_afraid + random_below(static_cast<int32_t>(std::max<int64_t>(1, v))));
+                }
+            }
+            if (fires(40)) {
+                const bool r1 = res(R_POIS), r2 = player->counter_res_pois != 0;
+                if (!r1 && !r2) {
+                    message_show("A hideous corpse-scent pervades the air...");
+                    change_poison(player->counter_poisoned + 11 + random_below(std::max(1, e)));
+                } else if (r1 != r2) {
+                    message_show("A nasty corpse-scent pervades the air...");
+                    change_poison(player->counter_poisoned + 6 + random_below(std::max(1, e / 3)));
+                }
+            }
+            if (fires(80)) {
+                if (!player->life_held) {
+                    message_show("You feel your life draining away!");
+                    drain_skills((power / 100 + 2 * h.rlev) * 2, false);
+                } else if (random_below(2) == 0) {
+                    message_show("You feel your life slipping away!");
+                    drain_skills((power / 1000 + h.rlev) * 2, false);
+                }
+            }
+            if (fires(100) && !res(R_DISEN)) {
+                message_show("You feel a force attacking the magic around you.");
+                if (projection_disenchant_hook) projection_disenchant_hook(0);
+            }
+            if (fires(120) && random_below(static_cast<int32_t>(std::max<int64_t>(1, v))) >= save() &&
+                projection_lose_memories_hook) {
+                projection_lose_memories_hook("The blackness invades your mind; your memories fade away.");
+            }
+            if (fires(160)) {
+                message_show("Out of the uttermost shadow leaps a perilous blade!");
+                if (!player->black_breath_afflicted) {
+                    message_typed_sound(212, 200, "You feel the Black Breath slowly draining you of life...");
+                    player->black_breath_afflicted = 1;
+                } else {
+                    message_typed_sound(212, 200, "You feel the Black Breath sucking away your lifeforce!");
+                    drain_skills(power / 20, false);
+                    clamp_experience();
+                }
+            }
+            break;
+        }
+        case 27: {
+            int32_t e = d + m / 2;
+            blind_text("You are blasted by sound.");
+            if (!res(R_SOUND)) {
+                if (random_below(300) < e) {
+                    if (!res(R_CONF)) change_confusion(player->counter_confused + 1 + random_below(std::max(1, std::min(21, e / 20))));
+                    change_stun(player->counter_stun + 1 + random_below(std::min(35, e / 3 + 5)));
+                    if (random_below(std::max(1, e)) >= save()) {
+                        message_show("The noise shatters your wits, and you struggle to recover.");
+                        player->turn_energy = static_cast<int16_t>(std::max(0, player->turn_energy - random_below(std::max(1, e / 2))));
+                    }
+                }
+            } else {
+                e = divide_random_round(e, 2);
+            }
+            if (!hurt(h, e) && projection_damage_carried_hook) {
+                const int32_t part = res(R_SOUND) ? e / 3 : e;
+                projection_damage_carried_hook(cold_can_destroy, std::min<int32_t>(40, part / 10), part);
+            }
+            break;
+        }
+        case 28: {
+            int32_t e = d + m;
+            const object_entry* s = shield();
+            if (s && random_below(24) < s->base_armor) e = 2 * e / 3;
+            blind_text("You are hit by something sharp!");
+            if (!res(R_SHARD)) change_cuts(player->counter_cut + e);
+            else e = divide_random_round(e, 2);
+            if (!hurt(h, e) && projection_damage_carried_hook) {
+                const int32_t part = res(R_SHARD) ? e / 3 : e;
+                projection_damage_carried_hook(cold_can_destroy, std::min<int32_t>(30, part / 15), part);
+            }
+            break;
+        }
+        case 34: {
+            const int32_t e = d + m;
+            blind_text("You are enveloped in a storm!");
+            if (hurt(h, e / 2)) break;
+            if (random_below(3) == 0) element(h, 1, e, "You are struck by lightning!");
+            else element(h, 1, e / 4);
+            if (random_below(2) == 0) element(h, 3, e / 4, random_below(3) == 0 ? "You are bombarded with hail." : "You are blasted by freezing winds.");
+            if (random_below(2) == 0) element(h, 0, e / 4, "You are drenched by acidic rain.");
+            if (random_below(2) == 0 && !res(R_CONF)) change_confusion(player->counter_confused + random_below(6));
+            if (!player->leave_level) mark_projection_grid();
+            break;
+        }
+        case 44: {
+            blind_text("You are hit by something strange!");
+            if (hurt(h, d)) break;
+            const int r = 1 + random_below(10);
+            static const char* const words[STAT_COUNT] = {"strong", "bright", "wise", "agile", "hale", "beautiful"};
+            auto lower = [](int stat) {
+                int16_t& v = player->stat_now[static_cast<size_t>(stat)];
+                v = static_cast<int16_t>(std::max(3, v * 3 / 4));
+            };
+            if (r <= 5) {
+                message_show("You feel life has clocked back.");
+                drain_skills((power / 100 + h.rlev) * 2, false);
+            } else if (r <= 9) {
+                const int stat = random_below(STAT_COUNT);
+                message_format_flush("You're not as %s as you used to be...", words[stat]);
+                lower(stat);
+                player->pending_update |= pending_update.bonuses;
+            } else {
+                message_show("You're not as powerful as you used to be...");
+                for (int stat = 0; stat < STAT_COUNT; stat++) lower(stat);
+                player->pending_update |= pending_update.bonuses;
+            }
+            break;
+        }
+        case 54: {
+            int f = 100 - skill_blend(SKILL_HOLY_ALLIANCE, 0, 100);
+            if (player->realm == 4) f += skill_blend(SKILL_SPELLCASTING, 0, 50);
+            blind_text("You are hit by something!");
+            hurt(h, static_cast<int32_t>(int64_t{f} * (d + m / 2) / 100));
+            break;
+        }
+        case 56: {
+            blind_text("You are hit by life-draining energies!");
+            const int n = (res(R_NETHER) ? 1 : 0) + (player->life_held ? 1 : 0);
+            const int32_t e = (d + m / 2) / (n + 1);
+            if (hurt(h, e)) break;
+            if (random_below(100) < 25 * n) message_show("You keep hold of your life force!");
+            else if (n == 0) {
+                message_show("You feel your life draining away!");
+                drain_skills(3 * e + 2 * (power / 50), false);
+            } else {
+                message_show("You feel your life slipping away!");
+                drain_skills(e + 2 * (power / 500), false);
+            }
+            break;
+        }
+        case 68: psionic_force(h); break;
         case 80: change_slowness(player->counter_slow + 10); break;
         case 88: heal_player(d); break;
         case 89: change_haste(player->counter_haste + 5); break;
@@ -359,7 +621,7 @@ void handle(player_hit& h, int kind) {
             }
             break;
         case 131: train_random_skills(int32_t{100} * d); break;
-        default: break;  // stand-in: the remaining kinds' player effects come with the player effect module.
+        default: break;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "objects/creation.h"
 #include "objects/floor_drops.h"
 #include "objects/object_record.h"
+#include "objects/pack.h"
 #include "objects/piles.h"
 #include "player/experience.h"
 #include "player/player_record.h"
@@ -36,7 +37,6 @@
 
 #include <cstdio>
 
-void (*collect_stolen_object_hook)(const object_entry*) = nullptr;
 void (*scare_monsters_in_view_hook)(int) = nullptr;
 
 namespace {
@@ -345,10 +345,7 @@ bool drop_monster_treasure(int maximum, bool to_thief, const dungeon_monster& m)
         else
             items_made++;
         if (to_thief) {
-            if (collect_stolen_object_hook)
-                collect_stolen_object_hook(&o);
-            else
-                place_dropped_object(&o, 0, player->pos_y, player->pos_x, 0);
+            collect_stolen_object(&o);
         } else {
             place_dropped_object(&o, 0, m.y, m.x, 0);
         }

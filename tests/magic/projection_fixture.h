@@ -14,6 +14,7 @@
 #include "magic/projection_hooks.h"
 #include "magic/projection_kinds.h"
 #include "monsters/monster_fixture.h"
+#include "player/pending_updates.h"
 #include "world/view.h"
 
 class projection_test : public monster_test {
@@ -33,6 +34,7 @@ protected:
             damage_by_distance.assign(d, d + PROJECTION_MAX_RADIUS + 1);
         };
         reset_projection_hooks();
+        messages_in_subwindow = 1;  // many hits: no "(+)" waits for keys
         player_settings.delay_factor = 0;
         player->hp_max = player->hp_now = 1000;
         player->weight = 150;
@@ -41,6 +43,7 @@ protected:
     void TearDown() override {
         projection_observer_hook = nullptr;
         reset_projection_hooks();
+        messages_in_subwindow = 0;
         monster_test::TearDown();
     }
 

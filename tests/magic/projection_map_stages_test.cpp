@@ -1,0 +1,257 @@
+// What projections do to grids, the objects on them and the terrain.
+
+#include <gtest/gtest.h>
+
+#include "data/object_data.h"
+#include "magic/element_tests.h"
+#include "objects/creation.h"
+#include "objects/creation_fixture.h"
+#include "objects/piles.h"
+#include "projection_fixture.h"
+#include "objects/piles.h"
+#include "world/map_services.h"
+#include "world/trap_list.h"
+
+namespace {
+
+constexpr uint32_t BALL = projection_flags.explode;
+constexpr uint32_t ALL = projection_flags.affect_grids | projection_flags.affect_objects |
+                         projection_flags.affect_monsters | projection_flags.affect_player;
+
+class projection_map_stages : public projection_test {
+protected:
+    void SetUp() override {
+        projection_test::SetUp();
+        load_shipped_content();
+        // The shipped limits came with the objects; the monster fixture's sizes stay.
+        size_limits.monsters = SLOTS;
+        size_limits.monster_races = RACES;
+        size_limits.objects = OBJECTS;
+        reset_creation_state();
+        player->dungeon_level = 1;
+        allocate_trap_list();
+        install_trap_list_hooks();
+    }
+    void TearDown() override {
+        free_trap_list();
+        trap_chain_head_hook = nullptr;
+        visible_trap_look_hook = nullptr;
+        hide_all_traps_hook = nullptr;
+        reset_creation_state();
+        projection_test::TearDown();
+    }
+    // A floor object of the type on the grid; the list index.
+    static int drop(int type, int sub, int y, int x, bool noticed = true) {
+        const int k = find_kind_quietly(type, sub);
+        EXPECT_GT(k, 0) << type << "/" << sub;
+        object_entry o{};
+        fill_object_from_kind(&o, k);
+        const int i = pile_object_at_grid(y, x, &o);
+        if (i) object_list[i].noticed = noticed ? 1 : 0;
+        return i;
+    }
+    static int pile_size(int y, int x) {
+        int n = 0;
+        for (object_entry* o = grid_pile_top(y, x); o; o = pile_next(o)) n++;
+        return n;
+    }
+};
+
+TEST_F(projection_map_stages, GridsObjectsAndTerrainTable) {
+    picture({
+        "############",
+        "#@,,,,,,,,,#",
+        "#,,,,,,,,,,#",
+        "#,,,,',,,,,#",
+        "#,,,,,,,,,,#",
+        "############",
+    });
+    plain_races();
+
+    {
+        SCOPED_TRACE("a golden pillar at depth 28 gives 3 piles of gold");
+        player->dungeon_level = 28;
+        set_grid_feature(2, 8, feat.golden_pillar);
+        cast(-1, 0, 2, 8, 2, 8, 20, projection_kind.stone_to_mud, projection_flags.affect_grids);
+        EXPECT_EQ(pile_size(2, 8), 3);
+        EXPECT_EQ(forced_coin_kind, 0);
+        EXPECT_TRUE(grid_feature_flags(2, 8) & TF_FLOOR);
+        for (object_entry* o = grid_pile_top(2, 8); o; o = pile_next(o)) EXPECT_EQ(o->tval, tval.gold);
+        player->dungeon_level = 1;
+    }
+    {
+        SCOPED_TRACE("an occupied door two grids from the centre stays open");
+        const int m = sturdy(1, 3, 5);
+        cast(-1, 2, 3, 3, 3, 3, 20, projection_kind.affect_doors, BALL | projection_flags.affect_grids);
+        EXPECT_EQ(cave_feat[3][5], feat.open_door);
+        EXPECT_TRUE(said("Something is in the way!"));
+        // Unseen, it still stays open.
+        cave_info[3][5] &= static_cast<uint16_t>(~cave_flags.in_view);
+        cast(-1, 2, 3, 3, 3, 3, 20, projection_kind.affect_doors, BALL | projection_flags.affect_grids);
+        EXPECT_EQ(cave_feat[3][5], feat.open_door);
+        remove_monster(m);
+        cast(-1, 2, 3, 3, 3, 3, 20, projection_kind.affect_doors, BALL | projection_flags.affect_grids);
+        EXPECT_GE(cave_feat[3][5], feat.jammed_door + 1);
+        EXPECT_LE(cave_feat[3][5], feat.jammed_door + 4);
+    }
+    {
+        SCOPED_TRACE("acid: unnoticed objects go silently; IGNORE_ACID and artifacts are unaffected");
+        drop(tval.scroll, 0, 4, 2, false);
+        const int before = logged_message_count();
+        const bool noticed = cast(0, 0, 4, 2, 4, 2, 5000, projection_kind.acid, projection_flags.affect_objects);
+        EXPECT_EQ(pile_size(4, 2), 0);
+        EXPECT_FALSE(noticed);
+        EXPECT_EQ(logged_message_count(), before);
+
+        const int shielded = drop(tval.scroll, 0, 4, 3);
+        object_list[shielded].flags2 |= object_flag(object_flag2_names, "IGNORE_ACID");
+        EXPECT_FALSE(acid_can_destroy(object_list[shielded]));
+        cast(0, 0, 4, 3, 4, 3, 5000, projection_kind.acid, projection_flags.affect_objects);
+        EXPECT_EQ(pile_size(4, 3), 1);
+        EXPECT_TRUE(said("unaffected!"));
+
+        drop(tval.scroll, 0, 4, 4);
+        EXPECT_TRUE(cast(0, 0, 4, 4, 4, 4, 5000, projection_kind.acid, projection_flags.affect_objects));
+        EXPECT_EQ(pile_size(4, 4), 0);
+        EXPECT_TRUE(said(" melts!") || said(" melt!"));
+    }
+    {
+        SCOPED_TRACE("fetching takes the top object only");
+        static int handed = 0;
+        handed = 0;
+        projection_hand_object_hook = [](const object_entry*) { return ++handed > 0; };
+        drop(tval.scroll, 0, 1, 9);
+        drop(tval.scroll, 1, 1, 9);
+        ASSERT_EQ(pile_size(1, 9), 2);
+        cast(-1, 0, 1, 9, 1, 9, 1000, projection_kind.fetch_objects, projection_flags.affect_objects);
+        EXPECT_EQ(handed, 1);
+        EXPECT_EQ(pile_size(1, 9), 1);
+    }
+    {
+        SCOPED_TRACE("wind of 30 against a weight of 150 moves the player 4 grids");
+        static int moved = -1;
+        projection_random_teleport_hook = [](int d, int, int) { moved = d; };
+        cast(1, 0, 1, 1, 1, 1, 30, projection_kind.wind, ALL);
+        EXPECT_EQ(moved, 4);
+        EXPECT_TRUE(said("The wind buffets you about."));
+    }
+}
+
+TEST_F(projection_map_stages, FireTurnsOnlyTheInnerRingToLava) {
+    std::vector<std::string> rows(13, "#" + std::string(11, '.') + "#");
+    rows.front() = rows.back() = std::string(13, '#');
+    picture(rows);
+    cast(0, 3, 6, 6, 6, 6, 8000, projection_kind.fire, BALL | projection_flags.affect_grids);
+    for (int y = 1; y <= 11; y++) {
+        for (int x = 1; x <= 11; x++) {
+            const int d = grid_distance(6, 6, y, x);
+            if (d <= 1) EXPECT_EQ(cave_feat[y][x], feat.lava) << y << "," << x;
+            else EXPECT_NE(cave_feat[y][x], feat.lava) << y << "," << x;
+        }
+    }
+}
+
+TEST_F(projection_map_stages, GlyphsDoorsLightAndMud) {
+    picture({
+        "###########",
+        "#,,,,,,,,,#",
+        "#,,,,,,,,,#",
+        "#,,,,@,,,,#",
+        "#,,,,,,,,,#",
+        "#,,,,,,,,,#",
+        "###########",
+    });
+    cast(-1, 2, 3, 5, 3, 5, 1000, projection_kind.make_glyph, BALL | projection_flags.affect_grids);
+    EXPECT_EQ(glyph_count, 4) << "never more than four glyphs on a level";
+    cast(-1, 2, 3, 5, 3, 5, 1000, projection_kind.make_glyph, BALL | projection_flags.affect_grids);
+    EXPECT_EQ(glyph_count, 4);
+
+    ASSERT_TRUE(cave_info[1][1] & cave_flags.glowing);
+    EXPECT_TRUE(cast(-1, 0, 1, 1, 1, 1, 10, projection_kind.darkness, projection_flags.affect_grids));
+    EXPECT_FALSE(cave_info[1][1] & (cave_flags.glowing | cave_flags.remembered));
+
+    set_grid_feature(5, 9, feat.magma);
+    cave_info[5][9] |= cave_flags.remembered;
+    EXPECT_TRUE(cast(-1, 0, 5, 9, 5, 9, 10, projection_kind.stone_to_mud, projection_flags.affect_grids));
+    EXPECT_TRUE(said("The vein turns into mud."));
+    EXPECT_TRUE(grid_feature_flags(5, 9) & TF_FLOOR);
+    set_grid_feature(5, 8, feat.magma);
+    const int count = logged_message_count();
+    cast(-1, 0, 5, 8, 5, 8, 10, projection_kind.stone_to_mud_quiet, projection_flags.affect_grids);
+    EXPECT_TRUE(grid_feature_flags(5, 8) & TF_FLOOR);
+    EXPECT_EQ(logged_message_count(), count) << "the quiet kind says nothing";
+
+    drop(tval.scroll, 0, 1, 8);
+    cast(-1, 0, 1, 8, 1, 8, 10, projection_kind.make_doors, projection_flags.affect_grids);
+    cast(-1, 0, 1, 9, 1, 9, 10, projection_kind.make_doors, projection_flags.affect_grids);
+    EXPECT_NE(cave_feat[1][8], feat.closed_door) << "an object keeps the grid open";
+    EXPECT_EQ(cave_feat[1][9], feat.closed_door);
+
+    player->dungeon_level = 0;
+    set_grid_feature(2, 9, feat.down_staircase);
+    cast(-1, 0, 2, 9, 2, 9, 10, projection_kind.make_water, projection_flags.affect_grids);
+    EXPECT_EQ(cave_feat[2][9], feat.down_staircase) << "the town keeps its way down";
+    cast(-1, 0, 2, 8, 2, 8, 10, projection_kind.make_water, projection_flags.affect_grids);
+    EXPECT_EQ(cave_feat[2][8], feat.water);
+}
+
+TEST_F(projection_map_stages, ElementsHateTheirTypesUnlessIgnored) {
+    const struct {
+        int tval, sval;
+        bool acid, elec, fire, cold;
+    } cases[] = {
+        {70, 0, true, false, true, false},   // scroll
+        {75, 0, false, false, false, true},  // potion
+        {45, 0, false, true, false, false},  // ring
+        {37, 0, true, false, false, false},  // hard armour: acid only
+        {36, 0, true, false, true, false},   // soft armour
+        {2, 3, false, false, false, false},  // the boulder is stone
+        {2, 0, true, false, false, false},   // other junk
+        {90, 0, false, false, true, false},  // a book
+    };
+    // A loaded kind without ignore flags lends the objects their kind flags.
+    int plain = 0;
+    for (int k = 1; k < size_limits.object_kinds && !plain; k++) {
+        if (object_kind_list[k].name && !(object_kind_list[k].flags2 & ARTIFACT_IGNORE_FLAGS)) plain = k;
+    }
+    ASSERT_GT(plain, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tval) + "/" + std::to_string(c.sval));
+        object_entry o{};
+        o.k_idx = static_cast<int16_t>(plain);
+        o.tval = static_cast<uint8_t>(c.tval);
+        o.sval = static_cast<uint8_t>(c.sval);
+        EXPECT_EQ(hates_acid(o), c.acid);
+        EXPECT_EQ(hates_elec(o), c.elec);
+        EXPECT_EQ(hates_fire(o), c.fire);
+        EXPECT_EQ(hates_cold(o), c.cold);
+        EXPECT_EQ(acid_can_destroy(o), c.acid);
+        o.flags2 = object_flag(object_flag2_names, "IGNORE_ACID") | object_flag(object_flag2_names, "IGNORE_FIRE");
+        EXPECT_FALSE(acid_can_destroy(o));
+        EXPECT_FALSE(fire_can_destroy(o));
+        EXPECT_EQ(cold_can_destroy(o), c.cold);
+        EXPECT_EQ(elec_can_destroy(o), c.elec);
+    }
+}
+
+TEST_F(projection_map_stages, TeleportToThePlayerFetchesTheMonster) {
+    picture({
+        "###########",
+        "#,,,,,,,,,#",
+        "#,@,,,,,,,#",
+        "#,,,,,,,,,#",
+        "###########",
+    });
+    plain_races();
+    const int m = sturdy(1, 2, 9);
+    cast(-1, 0, 2, 9, 2, 9, 10, projection_kind.teleport_to_player, projection_flags.affect_monsters);
+    const dungeon_monster* mon = monster_at_slot(m);
+    ASSERT_NE(mon, nullptr);
+    EXPECT_EQ(grid_distance(mon->y, mon->x, 2, 2), 1);
+    EXPECT_EQ(cave_monster_index[mon->y][mon->x], m);
+    EXPECT_EQ(cave_monster_index[2][9], 0);
+    EXPECT_TRUE(mon->status & monster_status.loses_turn);
+    EXPECT_EQ(player->monster_fetched, m);
+}
+
+}  // namespace
