@@ -10,6 +10,7 @@
 #include "core/text_output.h"
 #include "game/interface_commands.h"
 #include "game/look_commands.h"
+#include "game/ranged_attacks.h"
 #include "game/movement.h"
 #include "game/pickup.h"
 #include "game/running.h"
@@ -62,6 +63,8 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['*'] = target_command;
     t['l'] = look_around_command;
     t['L'] = locate_command;
+    t['f'] = fire_missile_command;
+    t['v'] = throw_object_command;
     return t;
 }
 
