@@ -63,6 +63,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['*'] = target_command;
     t['l'] = look_around_command;
     t['L'] = locate_command;
+    t['('] = light_douse_command;
     t['f'] = fire_missile_command;
     t['v'] = throw_object_command;
     return t;

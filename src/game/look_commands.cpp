@@ -5,6 +5,10 @@
 #include "core/input.h"
 #include "core/messages.h"
 #include "core/prompts.h"
+#include "game/object_commands.h"
+#include "objects/item_prompt.h"
+#include "objects/object_names.h"
+#include "objects/object_record.h"
 #include "player/pending_updates.h"
 #include "player/player_record.h"
 #include "world/look_target.h"
@@ -62,4 +66,27 @@ void locate_command() {
     }
     keep_player_in_view(0, true);
     redraw_map_now();
+}
+
+void light_douse_command() {
+    item_filter_hook = is_light_source;
+    int slot = 0;
+    const bool chosen = prompt_for_item(&slot, "Light or douse which light source?", "You have no light sources.", 0x1 | 0x4);
+    item_filter_hook = nullptr;
+    if (!chosen) return;
+    object_entry* o = object_at_slot(slot);
+    if (!o || !o->k_idx) return;
+    const char* whose = slot >= 0 ? "your" : o->quantity > 1 ? "some" : "the";
+    char name[80];
+    format_object_name(name, sizeof name, o, 0, 0);
+    player->command_energy = 50;
+    if (o->flags3 & object_flags3.LIT) {
+        o->flags3 &= ~object_flags3.LIT;
+        message_printf("You douse %s %s.", whose, name);
+    } else {
+        o->flags3 |= object_flags3.LIT;
+        message_printf("You light %s %s.", whose, name);
+    }
+    player->pending_update |= pending_update.light_radius | pending_update.forget_view | pending_update.view |
+                              pending_update.monsters;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The target, look and locate commands; none of them takes game time.
+// The light, target, look and locate commands; only lighting takes time.
 
 // '*': target mode over monsters; "Target Selected." or "Target Aborted.".
 void target_command();
@@ -7,3 +7,5 @@ void target_command();
 void look_command(int mode);
 // 'L': scrolls the map by panel steps until Escape.
 void locate_command();
+// '(': lights or douses a carried or nearby light source.
+void light_douse_command();

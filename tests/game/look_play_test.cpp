@@ -166,3 +166,19 @@ TEST_F(LookPlay, LookTargetAndLocateInTheTown) {
     // Two runs give the same screens.
     EXPECT_EQ(run(script).screen, r.screen);
 }
+
+TEST_F(LookPlay, FireThrowAndLightInTheTown) {
+    // 'f' without a launcher; 'v' a ration eastwards; the pack; wielding a
+    // torch and '(' on it twice.
+    const std::string script = creation + "\\ef{dump}\\e\\eva6{dump}\\e\\ei{dump}\\e\\ewb\\e\\e(f{dump}\\e\\e(f{dump}\\e^X";
+    const result r = run(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> d = dumps(r.screen);
+    ASSERT_GE(d.size(), 5u) << r.screen;
+    EXPECT_EQ(top_row(d[0]), "You have no missile launcher equipped.") << d[0];
+    EXPECT_TRUE(has(top_row(d[1]), "Trail Ration")) << d[1];
+    EXPECT_TRUE(has(d[2], "a) 2 Trail Rations")) << d[2];
+    EXPECT_TRUE(has(top_row(d[3]), "You douse your Wooden Torch")) << d[3];
+    EXPECT_TRUE(has(top_row(d[4]), "You light your Wooden Torch")) << d[4];
+    EXPECT_EQ(run(script).screen, r.screen);
+}
