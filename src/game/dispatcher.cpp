@@ -11,6 +11,7 @@
 #include "game/interface_commands.h"
 #include "game/look_commands.h"
 #include "game/ranged_attacks.h"
+#include "game/symbol_command.h"
 #include "game/movement.h"
 #include "game/pickup.h"
 #include "game/running.h"
@@ -64,6 +65,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['l'] = look_around_command;
     t['L'] = locate_command;
     t['('] = light_douse_command;
+    t['/'] = identify_symbol_command;
     t['f'] = fire_missile_command;
     t['v'] = throw_object_command;
     return t;

@@ -182,3 +182,16 @@ TEST_F(LookPlay, FireThrowAndLightInTheTown) {
     EXPECT_TRUE(has(top_row(d[4]), "You light your Wooden Torch")) << d[4];
     EXPECT_EQ(run(script).screen, r.screen);
 }
+
+TEST_F(LookPlay, IdentifyASymbol) {
+    // '/' and 'm': the description on the top row; no mold is known yet, so
+    // the command ends there. Then the help window and Escape.
+    const std::string script = creation + "\\e/m{dump}\\e/\\r{dump}\\e{dump}\\e^X";
+    const result r = run(script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> d = dumps(r.screen);
+    ASSERT_GE(d.size(), 3u) << r.screen;
+    EXPECT_EQ(top_row(d[0]), "m - Mold.") << d[0];
+    EXPECT_TRUE(has(d[1], "Control-K for the killed monster list")) << d[1];
+    EXPECT_FALSE(has(d[2], "Control-K")) << d[2];
+}
