@@ -8,6 +8,9 @@
 #include "../monsters/monster_fixture.h"
 #include "game/burglary.h"
 #include "world/trap_list.h"
+#include "core/input.h"
+#include "platform/headless.h"
+#include "player/pending_updates.h"
 
 namespace {
 
@@ -85,6 +88,90 @@ TEST_F(trap_setting_test, TheEquipmentLimitAndTheRefusals) {
     EXPECT_EQ(last(), "Use the ']' command to return to your normal form.");
     EXPECT_EQ(std::string(logged_message_text(1)), "You cannot set traps while shapechanged.");
     player->shape = 0;
+}
+
+class theft_test : public monster_test {
+protected:
+    int victim = 0;
+    void SetUp() override {
+        monster_test::SetUp();
+        race(1, "Cutpurse", 'p', 1);
+        race(2, "Seraph", 'A', 1);
+        monster_kind_names = names.data();
+        ASSERT_TRUE(make_level_from_picture({"#####", "#@..#", "#####"}));
+        victim = put(1, 1, 2);
+        ASSERT_GT(victim, 0);
+        monster_at_slot(victim)->sleep = 0;
+        monster_at_slot(victim)->visibility = 2;
+        monster_at_slot(victim)->speed = 110;
+        player->current_speed = 110;
+        messages_in_subwindow = 1;
+    }
+    void TearDown() override {
+        messages_in_subwindow = 0;
+        monster_test::TearDown();
+    }
+    void steal(const std::string& script = "") {
+        std::string error;
+        ASSERT_TRUE(headless_load_keys(script, &error)) << error;
+        message_line_busy = 0;
+        message_column = 0;
+        player->command_energy = 0;
+        steal_from_monster(1, 2);
+    }
+    static bool said(const std::string& text) {
+        for (int age = 0; age < logged_message_count(); age++)
+            if (text == logged_message_text(age)) return true;
+        return false;
+    }
+};
+
+TEST_F(theft_test, TheAlertLimitIsAskedThenRefused) {
+    // Stealth 0 gives a limit of 3: at 3 the player is asked, above it refused.
+    set_skill(SKILL_STEALTH, 0);
+    theft_alert = 3;
+    steal("n");
+    EXPECT_EQ(player->command_energy, 0);
+    EXPECT_EQ(theft_alert, 3);
+    theft_alert = 4;
+    steal();
+    EXPECT_TRUE(said("You dare not steal anything with the dungeon in such an uproar."));
+    EXPECT_EQ(player->command_energy, 0);
+}
+
+TEST_F(theft_test, ACaughtThiefAlertsTheVictim) {
+    set_skill(SKILL_BURGLARY, 0);
+    player->stat_table_index[STAT_DEX] = 0;
+    dungeon_monster& m = *monster_at_slot(victim);
+    for (int i = 0; i < 40 && theft_alert == 0; i++) steal();
+    ASSERT_EQ(theft_alert, 1);
+    EXPECT_EQ(player->command_energy, 100);
+    EXPECT_TRUE(said("The Cutpurse reacts quickly, and you are caught red-handed!"));
+    EXPECT_TRUE(m.status & monster_status.aware);
+    EXPECT_TRUE(m.status & monster_status.wary);
+    EXPECT_GE(m.haste, 5);
+    EXPECT_EQ(m.sleep, 0);
+}
+
+TEST_F(theft_test, TheEscapePowerAndAPriestRobbingAnAngel) {
+    player->melee_specials = 0x0004 | melee_specials.heavy_shot;
+    steal();
+    EXPECT_TRUE(said("You escape into the shadows!"));
+    EXPECT_EQ(player->melee_specials, melee_specials.heavy_shot);
+    // A priest's theft from an 'A' angers the gods by 25 to 50.
+    monster_at_slot(victim)->race = 2;
+    player->realm = 2;
+    player->counter_divine_anger = 0;
+    theft_alert = 0;
+    steal();
+    EXPECT_GE(player->counter_divine_anger, 25);
+    EXPECT_LE(player->counter_divine_anger, 50);
+    // Anyone else robbing it does not.
+    player->realm = 1;
+    player->counter_divine_anger = 0;
+    theft_alert = 0;
+    steal();
+    EXPECT_EQ(player->counter_divine_anger, 0);
 }
 
 }  // namespace
