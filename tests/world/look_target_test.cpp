@@ -304,4 +304,33 @@ TEST_F(look_test, ADirectionWithNoEntryShiftsThePanelAndPutsItBack) {
     EXPECT_EQ(player->target_monster, far);
 }
 
+TEST_F(look_test, LocateNamesTheSectorFromTheOwnOne) {
+    std::vector<std::string> rows(80, std::string(150, '.'));
+    rows.front() = rows.back() = std::string(150, '#');
+    for (auto& r : rows) r.front() = r.back() = '#';
+    rows[40][40] = '@';
+    level(rows);
+    set_map_view_size(13 + 44, 1 + 22);
+    player->last_move_direction = 0;
+    keep_player_in_view(0, false);
+    const std::string file = test_temp_dir() + "locate-dump.txt";
+    std::remove(file.c_str());
+    headless_set_screen_file(file, false);
+    // Own sector, two steps east, one north, a bad key, then Escape.
+    keys("{dump}66{dump}8{dump}x{dump}\\e");
+    locate_command();
+    headless_set_screen_file("", false);
+    std::ifstream in(file);
+    std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(has(dump, "which is your sector.  Direction?")) << dump;
+    EXPECT_TRUE(has(dump, "which is East of your sector.  Direction?")) << dump;
+    EXPECT_TRUE(has(dump, "which is North East of your sector.  Direction?")) << dump;
+    EXPECT_TRUE(logged("Illegal direction for locate!"));
+    // Escape brings the map back to the player.
+    EXPECT_LE(player->map_panel_top, 40);
+    EXPECT_GT(player->map_panel_top + map_view_rows, 40);
+    EXPECT_LE(player->map_panel_left, 40);
+    EXPECT_GT(player->map_panel_left + map_view_cols, 40);
+}
+
 }  // namespace
