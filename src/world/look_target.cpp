@@ -18,6 +18,7 @@
 #include "monsters/familiarity.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
+#include "monsters/recall_header.h"
 #include "objects/object_lists.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
@@ -35,7 +36,7 @@
 #include "world/trap_list.h"
 #include "world/traps.h"
 
-void (*monster_recall_hook)(int race) = nullptr;
+void (*monster_recall_hook)(int race) = show_monster_recall;
 const char* (*inn_name_hook)(int inn) = nullptr;
 
 namespace {

@@ -14,8 +14,8 @@ bool interactive_targeting(int mode);
 // Describes the grid on the top line, one layer per key; the key that ended it.
 char describe_looked_grid(int y, int x, int mode, const char* help);
 
-// stand-in: the monster recall; shows the race's header and description on
-// the (saved) screen. Unset, 'r' on a monster shows nothing more.
+// The monster recall on the (saved) screen; it starts on show_monster_recall.
+// Unset, 'r' on a monster shows nothing more.
 extern void (*monster_recall_hook)(int race);
 // stand-in: the name of the player's home inn for its entrance; unset, the
 // entrance's feature name is used.

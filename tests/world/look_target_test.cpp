@@ -152,6 +152,28 @@ TEST_F(look_test, SpaceGoesUnderAMonsterOnlyInLookMode) {
     EXPECT_TRUE(starts(line, "You see a Kobold ")) << line;
 }
 
+TEST_F(look_test, RecallOfALookedAtMonster) {
+    level({"#######", "#@....#", "#######"});
+    visible_monster(1, 1, 3);
+    static char texts[] = "\0A small doglike creature with a sly grin.";
+    monster_kind_texts = texts;
+    races[1].text = 1;
+    const std::string file = test_temp_dir() + "look-recall.txt";
+    std::remove(file.c_str());
+    headless_set_screen_file(file, false);
+    keys("r{dump}x");
+    const char k = describe_looked_grid(1, 3, TARGETING_LOOK, HELP);
+    headless_set_screen_file("", false);
+    monster_kind_texts = nullptr;
+    std::ifstream in(file);
+    std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(k, 'x');
+    EXPECT_TRUE(starts(dump, "The Kobold ('k')/('k'):  [r,")) << dump;
+    EXPECT_TRUE(has(dump, "A small doglike creature with a sly grin.")) << dump;
+    // The screen is back after the recall.
+    EXPECT_TRUE(starts(top(), "You see a Kobold ")) << top();
+}
+
 TEST_F(look_test, EnterOnTerrainStartsAgainAndFeaturesAboveThirtyOneAreIn) {
     level({"#######", "#@....#", "#######"});
     visible_monster(1, 1, 3);
