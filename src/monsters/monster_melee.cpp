@@ -287,7 +287,6 @@ bool monster_melee_attack(dungeon_monster* m, int, int) {
             if (with_armour) reduce_damage_by_armour(&d, armour);
             damage_player(d, 0, hit_text, killer);
         };
-        const bool was_alive = !player->dead;
         switch (effect) {
         case 0:
             if (!(flags & FLAG_OWN_PUNCT))
@@ -631,7 +630,6 @@ bool monster_melee_attack(dungeon_monster* m, int, int) {
             hurt(true);
             break;
         }
-        (void)was_alive;
         if (player->dead) {
             memory.deaths = static_cast<int16_t>(memory.deaths < 32767 ? memory.deaths + 1 : 32767);
             break;

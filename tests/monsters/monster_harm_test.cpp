@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "../objects/creation_fixture.h"
+
+#include "core/quarks.h"
 #include "core/random.h"
 #include "game/combat_rolls.h"
 #include "game/options.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_melee.h"
+#include "objects/creation.h"
 #include "objects/object_record.h"
+#include "objects/piles.h"
 #include "player/skills.h"
 #include "turn_fixture.h"
 
@@ -316,6 +322,210 @@ TEST_F(harm_test, BetweenMonstersALowTargetIsAlwaysHitAndTheDelayIsRestored) {
         EXPECT_EQ(mon(idx[1]).hit_points, before - 1);
         EXPECT_EQ(player_settings.delay_factor, 0);
     }
+}
+
+}  // namespace
+
+// Treasure with a coin kind of the test's own; no object kind can be made, so
+// every object drop fails and only coins reach the floor.
+
+namespace {
+
+using namespace monster_test_flags;
+constexpr uint32_t ONLY_GOLD = monster_flag(monster_gen_flag_names, "ONLY_GOLD");
+constexpr uint32_t DROP_4D2 = monster_flag(monster_gen_flag_names, "DROP_4D2");
+constexpr uint32_t DROP_GOOD = monster_flag(monster_gen_flag_names, "DROP_GOOD");
+
+class treasure_test : public turn_test {
+protected:
+    std::unique_ptr<content_fixture> content;
+    void SetUp() override {
+        turn_test::SetUp();
+        content = std::make_unique<content_fixture>(8, 4, 2);
+        content->kind(1, "copper", tval.gold, 1).cost = 100;
+        for (int s = 16; s <= 19; s++) content->kind(s - 14, "gem", tval.gold, s).cost = 500;
+        player->dungeon_level = 40;
+        object_depth = 40;
+    }
+    void TearDown() override {
+        clear_monster_list();
+        remove_all_objects();
+        content.reset();
+        turn_test::TearDown();
+    }
+    static int coins_on_floor(int* inscribed = nullptr, int16_t quark = 0) {
+        int n = 0;
+        for (int i = 1; i < object_list_size; i++) {
+            if (object_list[i].k_idx && object_list[i].tval == tval.gold) {
+                n++;
+                if (inscribed && object_list[i].inscription == quark) (*inscribed)++;
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(treasure_test, GoldShareByDepthAndTheGlobalsRestored) {
+    race(3, "bandit", 'p', 20).gen_flags = DROP_4D2;
+    const int a = build({"#######", "#@a...#", "#.....#", "#######"}, "a", {3})[0];
+    struct share_case {
+        int depth, share;
+    };
+    for (const share_case c : {share_case{40, 75}, share_case{25, 30}}) {
+        SCOPED_TRACE(c.depth);
+        player->dungeon_level = static_cast<int16_t>(c.depth);
+        int made = 0, coins = 0;
+        for (int t = 0; t < 300; t++) {
+            remove_all_objects();
+            drop_monster_treasure(0, false, mon(a));
+            coins += coins_on_floor();
+            made += 1;
+            EXPECT_EQ(forced_coin_kind, 0);
+            EXPECT_EQ(magic_roll_mode, 0);
+            EXPECT_EQ(object_depth, c.depth);
+        }
+        // 4d2 drops, 6 on average; the share of them are coins.
+        EXPECT_NEAR(coins / double(made), 6.0 * c.share / 100, 0.5);
+    }
+}
+
+TEST_F(treasure_test, AUniqueInscribesEveryCoinAndTheMaximumHolds) {
+    race(3, "Grisk, the Purse-Cutter", 'p', 5).gen_flags = UNIQUE | ONLY_GOLD | DROP_4D2 | DROP_GOOD;
+    const int a = build({"#######", "#@a...#", "#.....#", "#######"}, "a", {3})[0];
+    dungeon_monster& m = mon(a);
+    m.visibility = 2;
+    remove_all_objects();
+    ASSERT_TRUE(drop_monster_treasure(0, false, m));
+    const int16_t quark = intern_quark("Grisk");
+    int inscribed = 0;
+    const int coins = coins_on_floor(&inscribed, quark);
+    EXPECT_GE(coins, 4);
+    EXPECT_EQ(inscribed, coins);
+    EXPECT_EQ(monster_memory_list[3].gold_seen, coins);
+    EXPECT_TRUE(monster_memory_list[3].known_gen_flags & DROP_GOOD);
+    EXPECT_EQ(magic_roll_mode, 0);
+    // A maximum of 2 (the theft's form) makes at most two.
+    remove_all_objects();
+    ASSERT_TRUE(drop_monster_treasure(2, false, m));
+    EXPECT_EQ(coins_on_floor(), 2);
+    // Nothing to drop: false.
+    races[3].gen_flags = UNIQUE;
+    EXPECT_FALSE(drop_monster_treasure(0, false, m));
+}
+
+}  // namespace
+
+namespace {
+
+class special_death_test : public treasure_test {
+protected:
+    void SetUp() override {
+        treasure_test::SetUp();
+        content.reset();
+        content = std::make_unique<content_fixture>(12, 160, 2);
+        free_monster_lists();
+        size_limits.monster_races = 800;  // room for the final foe
+        races.assign(800, monster_kind{});
+        monster_kind_list = races.data();
+        allocate_monster_lists();
+        content->kind(1, "copper", tval.gold, 1).cost = 100;
+        content->kind(6, "& Torch~", tval.light, 0);
+        content->kind(7, "& Boulder~", tval.junk, 3);
+        content->kind(8, "& Hammer~", tval.hafted, 50);
+        content->kind(9, "& Crown~", tval.crown, 50);
+        content->artifact(158, "of the Last Night", tval.hafted, 50);
+        content->artifact(51, "of the Long Dark", tval.crown, 50);
+    }
+    int floor_objects_of(int type, int* artifacts = nullptr) {
+        int n = 0;
+        for (int i = 1; i < object_list_size; i++) {
+            const object_entry& o = object_list[i];
+            if (!o.k_idx || o.tval != type || o.holder) continue;
+            n += o.quantity ? 1 : 0;
+            if (artifacts && o.artifact_idx) (*artifacts)++;
+        }
+        return n;
+    }
+};
+
+TEST_F(special_death_test, EachRaceItsOwnDeath) {
+    race(41, "lantern bearer", 'p', 5).behaviour_flags = FUNKY_DEATH;
+    race(527, "stone heap", 'g', 20).behaviour_flags = FUNKY_DEATH;
+    race(RACE_FINAL_FOE, "the Last Shadow", 'P', 99).gen_flags = UNIQUE;
+    races[RACE_FINAL_FOE].behaviour_flags = FUNKY_DEATH;
+    const std::vector<int> idx = build({"#########", "#@a..b..#", "#.......#", "#...c...#", "#########"}, "abc",
+                                       {41, 527, RACE_FINAL_FOE});
+    bool fear = false;
+
+    ASSERT_TRUE(damage_monster(idx[0], -1, 100, &fear, nullptr));
+    EXPECT_EQ(floor_objects_of(tval.light), 1);
+    bool lit_flag = false;
+    for (int i = 1; i < object_list_size; i++)
+        if (object_list[i].tval == tval.light) lit_flag = object_list[i].flags3 & (1u << 12);
+    EXPECT_TRUE(lit_flag);
+
+    ASSERT_TRUE(damage_monster(idx[1], -1, 100, &fear, nullptr));
+    const int boulders = floor_objects_of(tval.junk);
+    EXPECT_GE(boulders, 1);
+    EXPECT_LE(boulders, 7);
+
+    ASSERT_TRUE(damage_monster(idx[2], -1, 100, &fear, nullptr));
+    int artifacts = 0;
+    EXPECT_EQ(floor_objects_of(tval.hafted, &artifacts) + floor_objects_of(tval.crown, &artifacts), 2);
+    EXPECT_EQ(artifacts, 2);
+    EXPECT_EQ(player->winner, 1);
+
+    // A second final foe finds both artifacts made and drops no copies.
+    const int again = put(RACE_FINAL_FOE, 3, 6);
+    ASSERT_GT(again, 0);
+    for (int a : {51, 158}) artifact_list[a].created = 1;
+    ASSERT_TRUE(damage_monster(again, -1, 100, &fear, nullptr));
+    artifacts = 0;
+    EXPECT_EQ(floor_objects_of(tval.hafted, &artifacts) + floor_objects_of(tval.crown, &artifacts), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(special_death_test, EatItemSparesArtifactsAndSplitsCharges) {
+    content->kind(10, "& Wand~ of Sparks", tval.wand, 1);
+    content->kind(11, "& Dagger~", tval.sword, 1);
+    monster_kind& r = race(3, "pickpocket", 'p', 1);
+    r.behaviour_flags = monster_flag(monster_behaviour_flag_names, "NOMISS");
+    r.blows[0] = {blow_method("TOUCH"), blow_effect("EAT_ITEM"), 1, 1};
+    const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+    for (object_entry& o : inventory) o = object_entry{};
+    player->stat_table_index[STAT_DEX] = 0;
+    player->hp_now = player->hp_max = 1000;
+
+    // Only an artifact in the pack: never taken.
+    fill_object_from_kind(&inventory[0], 11);
+    inventory[0].artifact_idx = 51;
+    for (int t = 0; t < 20; t++) {
+        message_line_busy = 0;
+        message_column = 0;
+        ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+        EXPECT_EQ(inventory[0].k_idx, 11);
+        EXPECT_EQ(mon(a).held_object, 0);
+    }
+
+    // Three wands with 9 charges: one goes with 3 of them.
+    inventory[0] = object_entry{};
+    fill_object_from_kind(&inventory[0], 10);
+    inventory[0].quantity = 3;
+    inventory[0].pval1 = 9;
+    int stolen = 0;
+    for (int t = 0; t < 200 && !stolen; t++) {
+        message_line_busy = 0;
+        message_column = 0;
+        ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+        stolen = mon(a).held_object;
+    }
+    ASSERT_GT(stolen, 0);
+    EXPECT_EQ(object_list[stolen].pval1, 3);
+    EXPECT_EQ(inventory[0].quantity, 2);
+    EXPECT_EQ(inventory[0].pval1, 6);
 }
 
 }  // namespace
