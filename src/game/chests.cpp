@@ -21,6 +21,7 @@
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "player/titles.h"
+#include "monsters/monster_stand_ins.h"
 #include "monsters/monster_melee.h"
 #include "monsters/placement.h"
 #include "world/grids.h"
@@ -32,7 +33,6 @@ void (*chest_decrease_stat_hook)(int stat, int amount, bool permanent, const cha
 void (*evil_curse_hook)(int power) = nullptr;
 void (*strike_grid_area_hook)(int kind, int y, int x, int power, int radius) = nullptr;
 void (*send_ball_hook)(int kind, int y, int x, int damage, int radius) = nullptr;
-void (*wake_and_anger_monsters_hook)(const char* message) = nullptr;
 
 namespace {
 
@@ -347,7 +347,7 @@ bool tricks_trap(int y, int x, int chest, int32_t v) {
         }
     }
     if (1 + random_below(v) <= 6) {
-        if (wake_and_anger_monsters_hook) wake_and_anger_monsters_hook("The chest shrieks for help!");
+        if (wake_and_anger_monsters_hook) wake_and_anger_monsters_hook(-1, false, "The chest shrieks for help!");
         return false;
     }
     if (1 + random_below(v) <= 16) {

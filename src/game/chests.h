@@ -47,8 +47,6 @@ extern void (*evil_curse_hook)(int power);
 // stand-in: area strikes and balls of the effects (caster 0).
 extern void (*strike_grid_area_hook)(int kind, int y, int x, int power, int radius);
 extern void (*send_ball_hook)(int kind, int y, int x, int damage, int radius);
-// stand-in: waking and angering the monsters near the player.
-extern void (*wake_and_anger_monsters_hook)(const char* message);
 
 // Race that the tricks trap may turn the chest into.
 constexpr int CHEST_MIMIC_RACE = 644;

@@ -10,6 +10,9 @@
 #include "core/text_output.h"
 #include "data/savefile_files.h"
 #include "game/interface_commands.h"
+#include "game/look_commands.h"
+#include "game/ranged_attacks.h"
+#include "game/symbol_command.h"
 #include "game/movement.h"
 #include "game/pickup.h"
 #include "game/running.h"
@@ -33,6 +36,9 @@ constexpr int ctrl(char c) { return c & 0x1f; }
 void level_feeling_command() { announce_level_feeling(0); }
 void normal_form_command() { return_to_normal_form(true); }
 void help_command();
+void look_around_command() { look_command(0); }
+// A click on the map looks from the clicked grid.
+void pointer_look() { look_command(0x20); }
 
 constexpr std::array<command_routine, 127> initial_command_table() {
     std::array<command_routine, 127> t{};
@@ -73,6 +79,13 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t[']'] = normal_form_command;
     t['$'] = skill_screen;
     t['['] = talents_command;
+    t['*'] = target_command;
+    t['l'] = look_around_command;
+    t['L'] = locate_command;
+    t['('] = light_douse_command;
+    t['/'] = identify_symbol_command;
+    t['f'] = fire_missile_command;
+    t['v'] = throw_object_command;
     return t;
 }
 
@@ -152,7 +165,7 @@ bool run_command_key(int key) {
 }  // namespace
 
 std::array<command_routine, 127> command_table = initial_command_table();
-void (*pointer_look_hook)() = nullptr;
+void (*pointer_look_hook)() = pointer_look;
 void (*knowledge_menu_hook)() = nullptr;
 void (*alter_command_hook)(int mode) = nullptr;
 

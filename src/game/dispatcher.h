@@ -11,7 +11,7 @@ using command_routine = void (*)();
 // in the table.
 extern std::array<command_routine, 127> command_table;
 
-// The look command in its pointer mode, for a click; null until it exists.
+// The look command in its pointer mode, for a click.
 extern void (*pointer_look_hook)();
 // The knowledge menu, for '~' after a known key; null until it exists.
 extern void (*knowledge_menu_hook)();

@@ -1,5 +1,7 @@
 #include "world/map_services.h"
 
+#include "world/look_target.h"
+
 #include "objects/piles.h"
 #include "player/skills.h"
 
@@ -31,7 +33,7 @@ bool (*visible_trap_look_hook)(int, int, uint8_t*, uint8_t*) = nullptr;
 void (*hide_all_traps_hook)() = nullptr;
 int (*effect_kind_at_grid_hook)(int, int) = nullptr;
 bool (*projection_bolt_look_hook)(int, int, int, uint8_t*, uint8_t*) = nullptr;
-bool (*interactive_targeting_hook)(int) = nullptr;
+bool (*interactive_targeting_hook)(int) = interactive_targeting;
 int (*skill_blend_hook)(int, int, int) = default_skill_blend;
 void (*refresh_status_item_hook)(int) = nullptr;
 

@@ -58,8 +58,8 @@ extern void (*hide_all_traps_hook)();
 extern int (*effect_kind_at_grid_hook)(int y, int x);
 extern bool (*projection_bolt_look_hook)(int kind, int y, int x, uint8_t* attr, uint8_t* chr);
 
-// stand-in: the interactive target mode; true when a target was chosen.
-// Unset, it behaves as a target mode the player cancelled.
+// The interactive target mode; true when a target was chosen. It starts on
+// interactive_targeting; unset, it behaves as a target mode the player cancelled.
 extern bool (*interactive_targeting_hook)(int mode);
 
 // skill_blend(skill, low, high); unset gives low.

@@ -33,6 +33,7 @@
 #include "world/grids.h"
 #include "world/map_draw.h"
 #include "world/map_panels.h"
+#include "world/look_target.h"
 #include "world/map_services.h"
 #include "world/view.h"
 
@@ -203,7 +204,7 @@ protected:
         hide_all_traps_hook = nullptr;
         skill_blend_hook = default_skill_blend;
         refresh_status_item_hook = nullptr;
-        interactive_targeting_hook = nullptr;
+        interactive_targeting_hook = interactive_targeting;
         effect_kind_at_grid_hook = nullptr;
         projection_bolt_look_hook = nullptr;
         monster_kind_list = saved_races;
