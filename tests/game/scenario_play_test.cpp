@@ -156,3 +156,32 @@ TEST_F(ScenarioPlay, ABadPictureNamesItsLineAndWritesNothing) {
         EXPECT_FALSE(fs::exists(lib + "save/Bad")) << c.picture;
     }
 }
+
+TEST_F(ScenarioPlay, RubbleASleeperAndThePlayersHitPointsReachTheGame) {
+    const program_result saved = save_scenario(
+        "#########\n"
+        "#...:...#\n"
+        "#.@....p#\n"
+        "#.......#\n"
+        "#########\n"
+        "p 27 asleep 7\n"
+        "hp 5\n"
+        "lit\n",
+        "Bea");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    // Race 27 (an apprentice swordsman, 'p') sleeps deeply enough to stay
+    // put through three holds.
+    const result played = run(" {wait:10} {wait:10}{dump}\\e\\e,{wait:200},{wait:200},{wait:200}{dump}^X", {"-uBea"});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::vector<std::string> d = dumps(played.screen);
+    ASSERT_GE(d.size(), 1u) << played.screen;
+    const std::vector<std::string> rows = rows_of(d[0]);
+    int py = 0, px = 0;
+    ASSERT_TRUE(find_player(rows, &py, &px)) << d[0];
+    EXPECT_EQ(cell(rows, py - 1, px + 2), ':') << d[0];
+    EXPECT_EQ(cell(rows, py, px + 5), 'p') << d[0];
+    EXPECT_EQ(cell(rows, py, px + 6), '#') << d[0];  // granite inside, the edge outside: both walls
+    EXPECT_TRUE(has(d[0], "HP    5/")) << d[0];
+    ASSERT_GE(d.size(), 2u) << played.screen;
+    EXPECT_EQ(cell(rows_of(d[1]), py, px + 5), 'p') << d[1];
+}

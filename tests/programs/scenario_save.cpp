@@ -5,7 +5,9 @@
 //   '#' granite (permanent wall on the map's outer edge), '.' floor,
 //   '+' closed door, ':' rubble, '@' the player, 'a'..'z' monsters;
 //   a blank line or the first line that is not map ends the map;
-//   "a <race index> awake|asleep [<hit points>]" for each letter used;
+//   "a <race index> awake|asleep [<hit points>]" for each letter used
+//   (awake monsters know of the player; asleep ones sleep as placement
+//   rolls it, so a race that never sleeps is merely unaware);
 //   "lit" makes every grid glow; "hp <n>" sets the player's hit points.
 // The character is a Human named <name>, rolled as creation does, on
 // dungeon level 5. A picture that cannot be used prints the line at fault
@@ -233,8 +235,6 @@ void build_level(const scenario& s) {
         if (m.awake) {
             d.sleep = 0;
             d.status |= monster_status.aware;
-        } else if (d.sleep == 0) {
-            d.sleep = 1;  // a race that never sleeps still starts asleep when asked
         }
         if (m.hit_points > 0) d.hit_points = d.max_hit_points = static_cast<int16_t>(m.hit_points);
     }
