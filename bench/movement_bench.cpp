@@ -13,6 +13,7 @@
 #include "core/terminal.h"
 #include "data/init.h"
 #include "data/lib_paths.h"
+#include "world/gen_services.h"
 #include "game/level_loop.h"
 #include "game/play_loop.h"
 #include "game/player_turn.h"

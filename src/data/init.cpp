@@ -30,6 +30,7 @@
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
+#include "game/bash_alter.h"
 #include "game/scheduler.h"
 #include "objects/stores.h"
 #include "player/pending_updates.h"
@@ -223,6 +224,7 @@ void game_data_init() {
     allocate_trap_list();
     allocate_effect_list();
     install_trap_list_hooks();
+    install_alter_command();
     install_projection_look_hook();
     install_generation_services();
     tval_colors.fill(1);

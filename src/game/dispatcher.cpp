@@ -1,5 +1,7 @@
 #include "game/dispatcher.h"
 
+#include "game/melee.h"
+
 #include "core/help_viewer.h"
 #include "core/input.h"
 #include "core/messages.h"
@@ -12,8 +14,14 @@
 #include "game/pickup.h"
 #include "game/running.h"
 #include "game/object_commands.h"
+#include "game/bash_alter.h"
+#include "game/chests.h"
+#include "game/digging.h"
+#include "game/doors.h"
 #include "game/stairs_walk.h"
 #include "player/player_record.h"
+#include "player/skill_screen.h"
+#include "player/talents.h"
 #include "player/shapes.h"
 #include "world/map_draw.h"
 
@@ -38,6 +46,12 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['>'] = go_down_command;
     t['?'] = help_command;
     t['M'] = reduced_map_command;
+    t['S'] = toggle_sneaking;
+    t['o'] = open_command;
+    t['c'] = close_command;
+    t['T'] = tunnel_command;
+    t['D'] = disarm_command;
+    t['B'] = bash_command;
     t['R'] = rest_command;
     t['g'] = pickup_command;
     t['j'] = spike_command;
@@ -53,7 +67,10 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['}'] = uninscribe_command;
     t['F'] = refill_command;
     t[ctrl('E')] = toggle_item_windows_command;
+    t['|'] = toggle_unarmed_style;
     t[']'] = normal_form_command;
+    t['$'] = skill_screen;
+    t['['] = talents_command;
     return t;
 }
 

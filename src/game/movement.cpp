@@ -222,7 +222,7 @@ bool bump_impassable(int ty, int tx) {
         }
         int amount = 1 + divide_random_round(player->power, 10);
         if (amount > player->hp_now) amount = player->hp_now;
-        damage_player(amount, "Your molecules feel disrupted!", "becoming one with a wall");
+        damage_player(amount, 0, "Your molecules feel disrupted!", "becoming one with a wall");
         return !player->dead && !player->leave_level;
     }
     const bool door = (flags & TF_DOOR_CLOSED) && cave_feat[ty][tx] != feat.secret_door;
@@ -532,5 +532,5 @@ void fire_damage_player(int amount, const char* message, const char* cause) {
     if (player->immunity_flags[IMMUNE_FIRE]) return;
     if (player->resist_flags[RESIST_FIRE]) amount = (amount + 2) / 3;
     if (player->counter_res_fire) amount = (amount + 2) / 3;
-    damage_player(amount, message, cause);
+    damage_player(amount, 0, message, cause);
 }

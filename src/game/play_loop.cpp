@@ -16,6 +16,7 @@
 #include "data/player_files.h"
 #include "data/savefile_files.h"
 #include "game/dispatcher.h"
+#include "world/gen_services.h"
 #include "game/level_loop.h"
 #include "game/options.h"
 #include "game/play_stand_ins.h"

@@ -29,25 +29,6 @@ void process_effects() {}
 // stand-in: teleporting the player is not built.
 void random_teleport_player(int, int) {}
 
-// stand-in: melee is not built. A peaceful monster is pushed past; any other
-// takes the turn.
-bool attack_monster_at(int y, int x) {
-    const int m = cave_monster_index[y][x];
-    if (m <= 0 || !monster_list) return false;
-    const dungeon_monster& d = monster_list[m];
-    if (d.status & monster_status.peaceful) {
-        char name[80];
-        format_monster_name(name, sizeof name, d, 0x44);
-        const bool animal = monster_kind_list && (monster_kind_list[d.race].kind_flags &
-                                                  monster_flag(monster_kind_flag_names, "ANIMAL"));
-        if (animal)
-            message_printf("%^s scampers out of your way.", name);
-        else
-            message_printf("You push past %s.", name);
-        return false;
-    }
-    return true;
-}
 
 // ---- Stores, quests, artifacts ----
 

@@ -15,10 +15,10 @@
 #include "player/shapes.h"
 #include "player/timed_states.h"
 
-// Lingering effects, teleporting the player and the player's melee.
+// Lingering effects and teleporting the player; the player's melee.
 void process_effects();
 void random_teleport_player(int distance, int strength);
-bool attack_monster_at(int y, int x);
+#include "game/melee.h"
 
 // Stores, quests, artifacts and the second half of world processing.
 void replace_store_owner(int store);

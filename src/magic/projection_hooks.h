@@ -8,13 +8,10 @@
 
 struct object_entry;
 
-// stand-in: damage to monsters and death (damage_monster). The stand-in
-// takes the hit points, and a monster below 0 dies: "%^s%s" with the death
-// message when it was visible, then it is removed. True when it died.
+// Damage to monsters and death; points at damage_monster. True when it died.
 extern bool (*projection_damage_monster_hook)(int monster, int caster, int damage, bool* became_afraid,
                                               const char* death_message);
-// stand-in: the pain message of a monster hurt without a note
-// (report_monster_pain); unset, nothing.
+// The pain message of a monster hurt without a note (report_monster_pain).
 extern void (*projection_monster_pain_hook)(int monster, int damage, bool became_afraid);
 // The play loop's pending noise (tests may point it elsewhere).
 extern int32_t* projection_pending_noise;
@@ -48,5 +45,5 @@ extern bool (*projection_trap_device_hook)(int kind, int y, int x, int power);
 extern bool (*projection_hand_object_hook)(const object_entry* o);
 extern void (*projection_jam_door_hook)(int y, int x);
 
-// Puts every hook back on its stand-in.
+// Puts every hook back on its stand-in (the pain message off).
 void reset_projection_hooks();

@@ -3,30 +3,6 @@
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"
 
-// stand-in: the damage routine lacks experience, death messages, drops,
-// fear and skill practice; the hit points fall and a monster below 0 is
-// removed with what it carries.
-bool damage_monster(int monster, int, int damage, bool* became_afraid, const char*) {
-    if (became_afraid) *became_afraid = false;
-    dungeon_monster* m = monster_at_slot(monster);
-    if (!m) return false;
-    const int left = m->hit_points - damage;
-    m->hit_points = static_cast<int16_t>(left < -32768 ? -32768 : left);
-    if (m->hit_points >= 0) return false;
-    remove_monster(monster);
-    return true;
-}
-
-// stand-in: monster melee is not built; the blows do nothing.
-bool monster_melee_attack(dungeon_monster* m, int, int) {
-    if (!m || !monster_kind_list) return false;
-    constexpr uint32_t never_blow = monster_flag(monster_gen_flag_names, "NEVER_BLOW");
-    return !(monster_kind_list[m->race].gen_flags & never_blow);
-}
-
-// stand-in: monster melee is not built; the blows do nothing.
-void monster_melee_monster(int, dungeon_monster*, int, int) {}
-
 // stand-in: spell choice is not built; no spell, no shot.
 int monster_choose_spell(int, bool) { return 0; }
 

@@ -290,12 +290,14 @@ bool step_skill(int skill, int direction, bool also_max)
         // Nothing outside input can carry a skill past 100.
         if (st.cur >= MAX_SKILL_LEVEL) return false;
         if (check_skill_raise(skill, false, -1) <= 0) return false;
-        if (st.cur == st.max) {
-            st.max++;
+        const bool new_max = st.cur == st.max;
+        if (new_max) st.max++;
+        st.cur = static_cast<uint16_t>(std::min(st.cur + 1, MAX_SKILL_LEVEL));
+        // Asked once cur has risen: a talent counts as open only at its level.
+        if (new_max) {
             const int talent = talent_for_skill_level(skill, st.max);
             if (talent >= 0) message_printf("You can now use the talent \"%s\".", talent_name(talent));
         }
-        st.cur = static_cast<uint16_t>(std::min(st.cur + 1, MAX_SKILL_LEVEL));
     } else if (st.cur > 0) {
         st.cur--;
         if (also_max && st.max > 0) st.max--;

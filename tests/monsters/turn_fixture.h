@@ -61,6 +61,7 @@ protected:
         turn = 1;
         scent_countdown = SCENT_COUNTDOWN_START;
         set_option(option_id::quick_messages, true);
+        install_trap_list_hooks();  // glyph and trap queries read the level's list
     }
 
     // Publishes the race names (call after the last race()).

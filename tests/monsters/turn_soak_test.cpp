@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/messages.h"
+
 #include <filesystem>
 
 #include "core/strings.h"
@@ -128,6 +130,11 @@ TEST_F(TurnSoakTest, FiveThousandGameTurnsKeepTheListSound) {
     };
     for (turn = 1; turn <= 5000; turn++) {
         const long before = positions();
+        // The monsters' blows are real: keep the player standing so they go on acting.
+        player->hp_now = player->hp_max = 30000;
+        player->counter_paralyzed = 0;
+        message_line_busy = 0;  // their hit texts need no -more- key here
+        message_column = 0;
         monsters_take_turns();
         moving_turns += positions() != before;
         lay_scent_trail();

@@ -1,0 +1,32 @@
+#pragma once
+// A monster's blows: against the player and against another monster, with
+// the critical roll of a blow and the armour's share of its damage.
+
+#include <cstdint>
+
+struct dungeon_monster;
+
+// False when the race has NEVER_BLOW (nothing happens); the target grid is the player's.
+bool monster_melee_attack(dungeon_monster* m, int y, int x);
+void monster_melee_monster(int attacker, dungeon_monster* m, int y, int x);
+// Critical level 0..8 of a blow of maximum damage `maximum`.
+int monster_blow_critical(int maximum, int damage, int effect);
+void reduce_damage_by_armour(int* damage, int armour);
+
+// stand-ins for routines of the effect modules, unset = nothing happens:
+// stand-in: quake_area (an earthquake around the grid).
+extern void (*quake_area_hook)(int y, int x, int radius);
+// stand-in: mushroom_burst_effect (eaten food bursting on a grid); false.
+extern bool (*mushroom_burst_hook)(int sub_type, int y, int x);
+// stand-in: random_blink_player; true when the player was moved.
+extern bool (*random_blink_player_hook)(int monster);
+// stand-in: magical_disenchant, drain_pack_charges (returns the energy),
+// disease_player, decrease_stat and the four element routines (0..3).
+extern void (*magical_disenchant_hook)(int power);
+extern int (*drain_pack_charges_hook)(int level);
+extern void (*disease_player_hook)(int power);
+extern void (*decrease_stat_hook)(int stat, const char* message, const char* sustained);
+extern void (*element_damage_player_hook)(int element, int amount, const char* cause);
+// stand-in: the range-1 bolt between monsters (send_bolt); unset, the
+// damage goes to damage_monster when the kind is plain harm.
+extern void (*monster_bolt_hook)(int attacker, int y1, int x1, int y2, int x2, int damage, int kind);
