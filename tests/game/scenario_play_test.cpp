@@ -61,7 +61,8 @@ protected:
 
 // Two lit rooms joined by a closed door. Race 56 (a gnawed skeleton, 's')
 // opens doors and has no spells, no thieving blows and none of NEVER_MOVE,
-// RAND_25 or RAND_50; it stands five grids from the player.
+// RAND_25 or RAND_50; it stands five grids from the player, who has hit
+// points enough to outlast its blows.
 const std::string two_rooms =
     "###############\n"
     "#.....#.......#\n"
@@ -71,7 +72,8 @@ const std::string two_rooms =
     "#.....#.......#\n"
     "###############\n"
     "s 56 awake\n"
-    "lit\n";
+    "lit\n"
+    "hp 500\n";
 
 // The news screen, the character sheet, the map, twelve holds, the map
 // again, and out.
@@ -119,6 +121,7 @@ TEST_F(ScenarioPlay, TheMonsterOpensTheDoorAndComesToThePlayerTheSameWayTwice) {
         for (const direction_step& s : keypad_steps) beside += cell(rows, py + s.dy, px + s.dx) == 's';
         EXPECT_EQ(beside, 1) << d[1];
         EXPECT_EQ(count_on_map(rows, 's'), 1) << d[1];
+        EXPECT_FALSE(has(d[1], "You die.")) << d[1];
         screens.push_back(played.screen);
     }
     EXPECT_EQ(screens[0], screens[1]);
