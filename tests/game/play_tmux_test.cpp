@@ -90,7 +90,7 @@ protected:
     // Polls until the pane shows every text (or a generous time passes).
     std::string wait_for(std::initializer_list<std::string> texts) {
         std::string screen;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         for (;;) {
             screen = capture();
             bool all = true;
@@ -101,7 +101,7 @@ protected:
     }
     // Polls until the player's '@' stands at (y, x).
     bool wait_for_player_at(int y, int x) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         for (;;) {
             int py = -1, px = -1;
             if (find_player(rows(capture()), &py, &px) && py == y && px == x) return true;

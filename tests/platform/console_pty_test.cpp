@@ -167,7 +167,15 @@ void small_terminal_check() {
     }
     // Drawn in the same update as the note, which has arrived.
     if (terminal_shows("game row 0", 200)) fail("half a screen drawn under the note");
-    type("x");
+    // A key typed while the console is still settling may be flushed, so it
+    // is typed again until one is read (the first read quits).
+    std::thread typist([] {
+        for (;;) {
+            type("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    typist.detach();
     bios_read_key();
     fail("a key did not quit");
 }
