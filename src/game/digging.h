@@ -19,5 +19,6 @@ bool disarm_chest_at(int y, int x, int chest);
 void tunnel_command();
 void disarm_command();
 
-// stand-in: salvaging a disarmed trap's parts (unset: nothing found).
+// Salvaging a disarmed trap's parts, installed with the monster traps
+// (unset: nothing found).
 extern bool (*salvage_disarmed_trap_hook)(int y, int x, int trap);

@@ -505,8 +505,8 @@ void rest_command() {
     terminal_refresh();
 }
 
-// stand-in: the alter command opens plain doors only; locks, jams and traps
-// are refused at no cost.
+// The simple alter of the movement tests: plain doors open; locks, jams and
+// traps are refused at no cost.
 void alter_grid_stand_in(int) {
     const int d = player->command_direction;
     const int y = player->pos_y + keypad_offsets[d].y, x = player->pos_x + keypad_offsets[d].x;

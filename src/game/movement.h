@@ -31,10 +31,11 @@ void jam_door(int y, int x);
 // clamped to 0..9999.
 int rest_value_of_reply(const char* reply);
 
-// stand-in: the alter command (argument 0) as the step calls it, on the grid
-// in player->command_direction. Unset, the stand-in below runs: a plain
-// closed door opens, a locked or jammed door is stuck, a trap does nothing;
-// neither of the last two costs time.
+// The alter command (argument 0) as the step calls it, on the grid in
+// player->command_direction; start-up installs alter_command. Unset, the
+// simple version below runs (the movement tests use it): a plain closed door
+// opens, a locked or jammed door is stuck, a trap does nothing; neither of
+// the last two costs time.
 extern void (*step_alter_hook)(int mode);
 void alter_grid_stand_in(int mode);
 

@@ -10,6 +10,7 @@
 #include "core/sound_delay.h"
 #include "game/combat_rolls.h"
 #include "game/player_turn.h"
+#include "monsters/cunning.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_names.h"
 #include "monsters/turn_support.h"
@@ -34,7 +35,6 @@
 #include "world/trap_trigger.h"
 #include "world/traps.h"
 
-void (*monsters_notice_cunning_hook)(int, int, int, int) = nullptr;
 bool (*trap_scroll_effect_hook)(int, int, const object_entry*) = nullptr;
 void (*trap_potion_smash_hook)(int, int, const object_entry*) = nullptr;
 void (*trap_mushroom_burst_hook)(int, int, const object_entry*) = nullptr;
@@ -340,7 +340,7 @@ bool monster_meets_trap(int monster, int slot) {
     effect_source_code = BURGLARY_SOURCE;
     fire_load(monster, slot, y, x, monster_trap_power(), name);
     effect_source_code = saved_source;
-    if (monsters_notice_cunning_hook) monsters_notice_cunning_hook(y, x, 1, 1);
+    monsters_notice_cunning(y, x, true, true);
     return true;
 }
 

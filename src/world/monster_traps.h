@@ -16,9 +16,6 @@ bool monster_meets_trap(int monster, int slot);
 void monster_triggers_player_trap(int mode, int y, int x, const object_entry* object, const object_entry* launcher,
                                   int power, const char* monster_name);
 
-// stand-in: smart monsters near the grid learning of the player's trick
-// (monsters_notice_cunning); unset, nothing.
-extern void (*monsters_notice_cunning_hook)(int y, int x, int a, int b);
 // stand-in: the scroll, potion, food and device effects of a trap's load;
 // unset, nothing takes effect (a scroll is then not used up).
 extern bool (*trap_scroll_effect_hook)(int y, int x, const object_entry* scroll);
