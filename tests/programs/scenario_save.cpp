@@ -15,7 +15,7 @@
 //   "trap <kind> visible|hidden [<type>:<sub-type>[x<count>] ...]" for each
 //   '^' in map order, with the objects a monster trap holds;
 //   "depth <n>" the dungeon level (5 when not given); "str <3..18/100>";
-//   "skill <number> <0..100>"; "item <type> <sub-type> [<count>]" into the
+//   "skill <number> <0..100>"; "energy <0..200>" the player's turn energy; "item <type> <sub-type> [<count>]" into the
 //   pack, identified;
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
 //   <lifetime> <power> <radius>" a lingering effect cast by the player.
@@ -107,6 +107,7 @@ struct scenario {
     std::vector<trap_line> traps;
     long depth = 5;
     long strength = -1;
+    long energy = -1;
     std::vector<std::pair<long, long>> skills;
     std::vector<object_line> items;
     std::vector<effect_line> effects;
@@ -242,6 +243,8 @@ scenario read_picture(const char* path) {
             s.traps.push_back(t);
         } else if (w[0] == "depth" && w.size() == 2) {
             if (!parse_number(w[1], 1, 127, &s.depth)) refuse(line, "the depth must be 1..127");
+        } else if (w[0] == "energy" && w.size() == 2) {
+            if (!parse_number(w[1], 0, 200, &s.energy)) refuse(line, "the energy must be 0..200");
         } else if (w[0] == "str" && w.size() == 2) {
             if (!parse_stat(w[1], &s.strength)) refuse(line, "strength must be 3..18 or 18/01..18/100");
         } else if (w[0] == "skill" && w.size() == 3) {
@@ -381,6 +384,7 @@ void adjust_character(const scenario& s) {
     recalculate_player();
     quiet_recalculation = 0;
     player->hp_now = player->hp_max;
+    if (s.energy >= 0) player->turn_energy = static_cast<int16_t>(s.energy);
 }
 
 void build_level(const scenario& s) {
