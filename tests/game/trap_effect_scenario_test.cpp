@@ -127,3 +127,21 @@ TEST_F(TrapScenario, AnAdvancingWallOfFireKillsTheSleeperOnItsThirdGrid) {
     EXPECT_TRUE(top.size() > 6 && top.substr(top.size() - 6) == " dies.") << d[1];
     EXPECT_NE(cell(rows_of(d[1]), py - 2, px + 4), 'p') << d[1];
 }
+
+TEST_F(TrapScenario, ALoadKeepsItsOrderThroughTheSavefile) {
+    // A sling, then its shots: the launcher first, as it decides how the trap fires.
+    const std::vector<std::string> d = play_twice(
+        "#######\n"
+        "#.....#\n"
+        "#.@^..#\n"
+        "#.....#\n"
+        "#######\n"
+        "trap 5 visible 25:1 16:2x5\n"
+        "lit\n",
+        "Gus", start_keys + "+6{dump}\\e^X");
+    ASSERT_GE(d.size(), 2u);
+    const std::vector<std::string> rows = rows_of(d[1]);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_TRUE(has(rows[1], "Sling")) << d[1];
+    EXPECT_TRUE(has(rows[2], "5 Iron Shots")) << d[1];
+}
