@@ -316,3 +316,34 @@ TEST_F(slam_test, BreedersAreDrivenBackOneTimeInThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(slam_test, AMonsterThatLeavesTheDoorwayDuringItsReactionIsNotSlammed) {
+    // An awake, frightened monster in the doorway flees east during the
+    // turns its reaction gives it; the slam then fails and the door stays open.
+    int left = 0;
+    for (uint32_t seed = 1; seed <= 20; seed++) {
+        grid_level({"######", "#@'..#", "######"});
+        rng_seed_table(seed);
+        doorway_monster(1);
+        monster_list[1].sleep = 0;
+        monster_list[1].status |= monster_status.aware;
+        monster_list[1].fear = 100;
+        set_up_message_log();
+        command('c', "6");
+        const bool stayed = cave_monster_index[1][2] == 1;  // then an ordinary slam
+        if (!stayed) {
+            left++;
+            EXPECT_EQ(cave_feat[1][2], feat.open_door);
+            EXPECT_TRUE(logged("You fail to slam the door."));
+            EXPECT_FALSE(logged("slam the door shut!"));
+            EXPECT_FALSE(monster_list[1].status & monster_status.loses_turn);
+        }
+        clear_monster_list();
+        for (int x = 2; x <= 4; x++) cave_monster_index[1][x] = 0;
+    }
+    EXPECT_GT(left, 10);
+}
+
+}  // namespace
