@@ -347,3 +347,45 @@ TEST_F(slam_test, AMonsterThatLeavesTheDoorwayDuringItsReactionIsNotSlammed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(bash_alter_test, SneakingTogglesWithoutTimeWhenTheStealthTalentAllowsIt) {
+    grid_level({"#####", "#@..#", "#####"});
+    struct sneak_case {
+        int stealth;
+        bool confused;
+        bool on;
+    } cases[] = {
+        {0, false, false},    // no talent yet
+        {9, false, false},    // still below it
+        {100, true, false},   // confused: not now
+        {100, false, true},
+    };
+    const std::string refusal = "You are not good enough at Stealth to sneak effectively.";
+    for (const sneak_case& c : cases) {
+        SCOPED_TRACE(c.stealth);
+        skill(SKILL_STEALTH, c.stealth);
+        player->counter_confused = c.confused ? 10 : 0;
+        player->sneaking = 0;
+        player->pending_redraw = 0;
+        set_up_message_log();
+        command('S');
+        EXPECT_EQ(player->command_energy, 0);
+        EXPECT_EQ(player->sneaking, c.on ? 1 : 0);
+        EXPECT_EQ(logged(refusal), !c.on);
+        EXPECT_EQ((player->pending_redraw & pending_redraw.speed) != 0, c.on);
+        if (!c.on) continue;
+        // Again: off, with the bonuses and the activity redrawn.
+        player->pending_update = 0;
+        player->pending_redraw = 0;
+        command('S');
+        EXPECT_EQ(player->sneaking, 0);
+        EXPECT_EQ(player->command_energy, 0);
+        EXPECT_TRUE(player->pending_update & pending_update.bonuses);
+        EXPECT_TRUE(player->pending_redraw & pending_redraw.activity);
+    }
+    player->counter_confused = 0;
+}
+
+}  // namespace

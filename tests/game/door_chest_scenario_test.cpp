@@ -75,3 +75,29 @@ TEST_F(ScenarioPlay, CountedRepeatsOpenTheLockAndClearTheRubbleThenTheChestIsOpe
     EXPECT_FALSE(has(top_row(d[4]), "Direction")) << d[4];
     EXPECT_EQ(top_row(d[5]), "This chest has no traps.") << d[5];
 }
+
+TEST_F(ScenarioPlay, AWalkIntoARememberedLockedDoorPicksItOpenAndStops) {
+    const program_result saved = save_scenario(
+        "#######\n"
+        "#.....#\n"
+        "#.1...#\n"
+        "#.@...#\n"
+        "#.....#\n"
+        "#######\n"
+        "skill 19 100\n"
+        "lit\n",
+        "Hal");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const result played = run(" {wait:10} {wait:10}\\e\\e{dump};8{dump}\\e\\e^X", {"-uHal"});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::vector<std::string> d = dumps(played.screen);
+    ASSERT_GE(d.size(), 2u) << played.screen;
+    int py = 0, px = 0;
+    ASSERT_TRUE(find_player(rows_of(d[0]), &py, &px)) << d[0];
+    EXPECT_EQ(cell(rows_of(d[0]), py - 1, px), '+') << d[0];
+    // Open, and the walk's repeats stopped short of stepping through.
+    const std::vector<std::string> rows = rows_of(d[1]);
+    EXPECT_EQ(cell(rows, py - 1, px), '\'') << d[1];
+    EXPECT_EQ(cell(rows, py, px), '@') << d[1];
+    EXPECT_EQ(top_row(d[1]), "You have picked the lock.") << d[1];
+}
