@@ -7,6 +7,7 @@
 #include <set>
 
 #include "objects/chest_traps.h"
+#include "world/effects.h"
 #include "world/monster_traps.h"
 
 namespace {
@@ -256,4 +257,51 @@ TEST_F(grid_commands_test, ADemonTrapThatBurnsItsChestLeavesTheObjectListWhole) 
         }
     }
     strike_grid_area_hook = nullptr;
+}
+
+TEST_F(grid_commands_test, AGasTrapsVenomCloudTakesAFreeSlotOrIsSkippedSilently) {
+    player->hp_max = player->hp_now = 30000;
+    allocate_effect_list();
+    const std::string venom = "You are surrounded by a deadly cloud of venom!";
+    // The levels whose gas brings the cloud (the roll is the level's own).
+    int level = 0;
+    for (int v = 20; v <= 29 && !level; v++) {
+        grid_level({"#####", "#@..#", "#####"});
+        wipe_effect_list();
+        set_up_message_log();
+        trigger_chest_trap(1, 2, chest(1, 2, v));
+        if (logged(venom)) level = v;
+    }
+    ASSERT_NE(level, 0);
+    wipe_effect_list();
+
+    grid_level({"#####", "#@..#", "#####"});
+    set_up_message_log();
+    trigger_chest_trap(1, 2, chest(1, 2, level));
+    EXPECT_TRUE(logged(venom));
+    int clouds = 0;
+    for (int i = 0; i < size_limits.effects; i++) {
+        const effect_record& e = effect_list[i];
+        if (!e.kind) continue;
+        clouds++;
+        EXPECT_EQ(e.kind, EFFECT_LINGERING_CLOUD);
+        EXPECT_EQ(e.projection, 12);
+        EXPECT_EQ(e.y * 1000 + e.x, player->pos_y * 1000 + player->pos_x);
+        EXPECT_EQ(e.target_y * 1000 + e.target_x, player->pos_y * 1000 + player->pos_x);
+        EXPECT_EQ(e.source, 255);
+        EXPECT_EQ(e.interval, 10);
+        EXPECT_EQ(e.lifetime, 25);
+        EXPECT_EQ(e.power, 10);
+        EXPECT_EQ(e.radius, 7);
+    }
+    EXPECT_EQ(clouds, 1);
+
+    // Every slot taken: no cloud, no word of it, and the gas goes on.
+    for (int i = 0; i < size_limits.effects; i++) effect_list[i].kind = 200;
+    grid_level({"#####", "#@..#", "#####"});
+    set_up_message_log();
+    trigger_chest_trap(1, 2, chest(1, 2, level));
+    EXPECT_FALSE(logged(venom));
+    EXPECT_FALSE(messages().empty());
+    free_effect_list();
 }
