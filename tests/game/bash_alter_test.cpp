@@ -8,6 +8,7 @@
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"
 #include "world/trap_list.h"
+#include "world/trap_loading.h"
 
 namespace {
 
@@ -386,6 +387,34 @@ TEST_F(bash_alter_test, SneakingTogglesWithoutTimeWhenTheStealthTalentAllowsIt) 
         EXPECT_TRUE(player->pending_redraw & pending_redraw.activity);
     }
     player->counter_confused = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(bash_alter_test, AlterOnAMonsterTrapOpensItsLoadingScreen) {
+    install_trap_list_hooks();
+    load_monster_trap_hook = load_monster_trap;
+    struct loading_case {
+        const char* keys;  // the direction, then the loading screen's keys
+        bool trap_left;
+        int energy;
+    } cases[] = {
+        {"6\\e", true, 0},  // nothing changed: no time
+        {"6k", false, 100},  // 'k': the alter disarms it
+    };
+    for (const loading_case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        grid_level({"#####", "#@..#", "#####"});
+        ASSERT_TRUE(set_random_trap(1, 2, TRAP_MONSTER_TRAP, 1));
+        for (int i = 1; i < trap_list_size; i++) trap_list[i].flags |= TRAP_VISIBLE;
+        command('+', c.keys);
+        EXPECT_EQ(cave_monster_trap(1, 2), c.trap_left);
+        EXPECT_EQ(player->command_energy, c.energy);
+        EXPECT_EQ(headless_script_left(), 0u);
+    }
+    load_monster_trap_hook = nullptr;
 }
 
 }  // namespace
