@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
 #include "core/messages.h"
 #include "level_picture.h"
 #include "monsters/monster_names.h"
+#include "player/char_tables.h"
 #include "player/pending_updates.h"
 #include "monsters/monster_fixture.h"
 #include "objects/creation_fixture.h"
+#include "objects/object_names.h"
 #include "objects/piles.h"
 #include <memory>
 #include <vector>
@@ -249,6 +252,96 @@ TEST_F(TrapLoadTest, MushroomsNeverShrinkAndScrollsOnlyWhenTheyTakeEffect) {
     hit_trap(monster, 1, 1);
     EXPECT_EQ(load_quantities(), std::vector<int>{2});
     EXPECT_EQ(scroll_calls, 2);
+}
+
+TEST_F(TrapLoadTest, AThrownObjectAddsItsBonusAndAThrowingOneHitsFarHarder) {
+    content->kind(6, "& Spear~", 22, 2);
+    object_entry spear{};
+    fill_object_from_kind(&spear, 6);
+    spear.dice_count = 1;
+    spear.dice_sides = 6;
+    dungeon_monster* m = monster_at_slot(monster);
+    // Each hit's damage at power 50, thrown plainly and as a throwing weapon.
+    const auto hits = [&](bool throwing) {
+        spear.flags1 = throwing ? object_flags1.THROWING : 0;
+        std::vector<int> out;
+        for (int i = 0; i < 2000; i++) {
+            m->hit_points = 30000;
+            monster_triggers_player_trap(3, 1, 1, &spear, nullptr, 50, "it");
+            if (m->hit_points < 30000) out.push_back(30000 - m->hit_points);
+        }
+        return out;
+    };
+    const std::vector<int> plain = hits(false), thrown = hits(true);
+    ASSERT_GT(plain.size(), 1000u);
+    ASSERT_GT(thrown.size(), 1000u);
+    // One attack: the die, plus power / 15 + 2.
+    EXPECT_GE(*std::min_element(plain.begin(), plain.end()), 1 + 50 / 15 + 2);
+    const auto mean = [](const std::vector<int>& v) {
+        double sum = 0;
+        for (int d : v) sum += d;
+        return sum / static_cast<double>(v.size());
+    };
+    // Throwing adds 9 x power + 40 percent to the die's sides (several
+    // times the plain percent at this power); the bonus stays.
+    const double bonus = 50 / 15 + 2;
+    EXPECT_GT(mean(thrown) - bonus, 2.5 * (mean(plain) - bonus));
+    EXPECT_GE(*std::min_element(thrown.begin(), thrown.end()), 1 + 50 / 15 + 2);
+}
+
+TEST_F(TrapLoadTest, AttacksPerTriggerByModeWeightShotsAndPower) {
+    // Objects without dice sides keep every die at 1 (the damage sides come
+    // out at 1 while the percent stays below 200), so a trigger's largest
+    // total shows the number of attacks: per hit the dice count, plus
+    // power / 15 + 2 for missiles and thrown objects.
+    ASSERT_LT(deadliness_percent_table[25], 100);
+    content->kind(6, "& Heavy Maul~", 21, 1).weight = 280;
+    struct attack_case {
+        const char* label;
+        int mode;
+        int kind;       // the object's
+        int weight;
+        int blows;      // BLOWS pval of the weapon
+        int shots;      // SHOTS pval of the launcher
+        int power;
+        int most;       // the largest total of one trigger
+    } cases[] = {
+        // n = min(1 + 2p/3 / (w/12 + 10), 5) + BLOWS; 2 dice a hit.
+        {"dagger", 1, 1, 12, 0, 0, 50, 2 * 4},
+        {"dagger with a blow", 1, 1, 12, 1, 0, 50, 2 * 5},
+        {"maul", 1, 6, 280, 0, 0, 50, 2 * 2},
+        {"dagger at power 0", 1, 1, 12, 0, 0, 0, 2 * 1},
+        // m = 3p/2 + 50 SHOTS + 100: 175 gives at most 2, 225 at most 3; a
+        // hit is 1 die + 5.
+        {"sling", 2, 3, 4, 0, 0, 50, 2 * 6},
+        {"sling with a shot", 2, 3, 4, 0, 1, 50, 3 * 6},
+        // One throw: 2 dice + 5.
+        {"thrown dagger", 3, 1, 12, 0, 0, 50, 7},
+    };
+    object_entry sling{};
+    fill_object_from_kind(&sling, 2);
+    dungeon_monster* m = monster_at_slot(monster);
+    for (const attack_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        object_entry o{};
+        fill_object_from_kind(&o, c.kind);
+        o.dice_count = c.mode == 2 ? 1 : 2;
+        o.dice_sides = 0;
+        o.weight = static_cast<int16_t>(c.weight);
+        if (c.blows) {
+            o.pval1 = static_cast<int16_t>(c.blows);
+            o.pval1_flags = object_pval_flags.BLOWS;
+        }
+        sling.pval1 = static_cast<int16_t>(c.shots);
+        sling.pval1_flags = c.shots ? object_pval_flags.SHOTS : 0;
+        int most = 0;
+        for (int i = 0; i < 3000; i++) {
+            m->hit_points = 30000;
+            monster_triggers_player_trap(c.mode, 1, 1, &o, c.mode == 2 ? &sling : nullptr, c.power, "it");
+            most = std::max(most, 30000 - m->hit_points);
+        }
+        EXPECT_EQ(most, c.most);
+    }
 }
 
 }  // namespace
