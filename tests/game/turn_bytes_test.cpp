@@ -2,12 +2,12 @@
 // turn: nothing for a turn in which nothing on the screen changes, and a
 // small update for a step, with the map, side panel and status line up.
 // The game runs on a pseudo-terminal from a hand-drawn, lit level.
-#include "game_script.h"
 #include "pty_game.h"
+#include "scenario_support.h"
 
 namespace {
 
-class TurnBytes : public GameScriptTest {};
+class TurnBytes : public ScenarioPlay {};
 
 TEST_F(TurnBytes, AStillTurnSendsNothingAndAStepLittle) {
     const struct {
