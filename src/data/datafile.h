@@ -243,3 +243,59 @@ bool get_name_offset16(cache_reader& r, uint16_t* v);
 bool get_name_offset32(cache_reader& r, uint32_t* v);
 bool get_text_offset16(cache_reader& r, uint16_t* v);
 bool get_text_offset32(cache_reader& r, uint32_t* v);
+
+// A cache record's layout is one list of fields, written once as
+//   struct L { template <class IO, class R> static void fields(IO& io, R& r); };
+// and instantiated over a cache_writer (with a const record) and over a
+// cache_reader, so the bytes written and the bytes read cannot disagree.
+// cache_io moves a field at the width of its own type; a field of any other
+// type does not compile.
+inline void cache_io(cache_writer& w, const uint8_t& v) { put_u8(w, v); }
+inline void cache_io(cache_writer& w, const int8_t& v) { put_s8(w, v); }
+inline void cache_io(cache_writer& w, const uint16_t& v) { put_u16(w, v); }
+inline void cache_io(cache_writer& w, const int16_t& v) { put_s16(w, v); }
+inline void cache_io(cache_writer& w, const uint32_t& v) { put_u32(w, v); }
+inline void cache_io(cache_writer& w, const int32_t& v) { put_s32(w, v); }
+inline void cache_io(cache_reader& r, uint8_t& v) { get_u8(r, &v); }
+inline void cache_io(cache_reader& r, int8_t& v) { get_s8(r, &v); }
+inline void cache_io(cache_reader& r, uint16_t& v) { get_u16(r, &v); }
+inline void cache_io(cache_reader& r, int16_t& v) { get_s16(r, &v); }
+inline void cache_io(cache_reader& r, uint32_t& v) { get_u32(r, &v); }
+inline void cache_io(cache_reader& r, int32_t& v) { get_s32(r, &v); }
+// Several fields, in order.
+template <class IO, class... Fields>
+void cache_fields(IO& io, Fields&... fields) {
+    (cache_io(io, fields), ...);
+}
+// Every element of an array, in order.
+template <class IO, class Array>
+void cache_io_each(IO& io, Array& values) {
+    for (auto& v : values) cache_io(io, v);
+}
+// Name and text offsets: plain numbers in the file, checked against their
+// buffer when read.
+inline void cache_name_offset(cache_writer& w, const uint16_t& v) { put_u16(w, v); }
+inline void cache_name_offset(cache_writer& w, const uint32_t& v) { put_u32(w, v); }
+inline void cache_text_offset(cache_writer& w, const uint32_t& v) { put_u32(w, v); }
+inline void cache_name_offset(cache_reader& r, uint16_t& v) { get_name_offset16(r, &v); }
+inline void cache_name_offset(cache_reader& r, uint32_t& v) { get_name_offset32(r, &v); }
+inline void cache_text_offset(cache_reader& r, uint32_t& v) { get_text_offset32(r, &v); }
+// Padding: zeros written, skipped when read.
+inline void cache_pad(cache_writer& w, size_t n) { put_zeros(w, n); }
+inline void cache_pad(cache_reader& r, size_t n) { get_skip(r, n); }
+
+template <class Record, class Layout>
+void cache_record_write(cache_writer& out, const void* record) {
+    Layout::fields(out, *static_cast<const Record*>(record));
+}
+template <class Record, class Layout>
+bool cache_record_read(cache_reader& in, void* record) {
+    Layout::fields(in, *static_cast<Record*>(record));
+    return !in.failed;
+}
+// Gives the header both directions of the one layout.
+template <class Record, class Layout>
+void set_cache_layout(data_file_header* header) {
+    header->write_record = cache_record_write<Record, Layout>;
+    header->read_record = cache_record_read<Record, Layout>;
+}

@@ -109,24 +109,15 @@ static int check_limits_record(const data_file_header& header, int index) {
     return edit_err_bounds;
 }
 
-static void write_limits_record(cache_writer& out, const void* record) {
-    const auto& l = *static_cast<const size_limits_record*>(record);
-    put_u32(out, l.text_bytes);
-    put_u32(out, l.name_bytes);
-    for (const limit_letter& entry : limit_letters) {
-        if (entry.narrow) put_u16(out, l.*(entry.narrow));
+struct limits_layout {
+    template <class IO, class R>
+    static void fields(IO& io, R& l) {
+        cache_fields(io, l.text_bytes, l.name_bytes);
+        for (const limit_letter& entry : limit_letters) {
+            if (entry.narrow) cache_io(io, l.*(entry.narrow));
+        }
     }
-}
-
-static bool read_limits_record(cache_reader& in, void* record) {
-    auto& l = *static_cast<size_limits_record*>(record);
-    get_u32(in, &l.text_bytes);
-    get_u32(in, &l.name_bytes);
-    for (const limit_letter& entry : limit_letters) {
-        if (entry.narrow) get_u16(in, &(l.*(entry.narrow)));
-    }
-    return !in.failed;
-}
+};
 
 // The cache order of the 16-bit fields is the table order after T and N.
 static_assert(sizeof(uint32_t) * 2 + sizeof(uint16_t) * (limit_letters.size() - 2) == LIMITS_RECORD_SIZE);
@@ -135,8 +126,7 @@ void limits_header_init(data_file_header* header) {
     edit_header_init(header, 1, LIMITS_RECORD_SIZE);
     header->record_stride = sizeof(size_limits_record);
     header->line_parser = parse_limits_line;
-    header->write_record = write_limits_record;
-    header->read_record = read_limits_record;
+    set_cache_layout<size_limits_record, limits_layout>(header);
     header->check_record = check_limits_record;
 }
 

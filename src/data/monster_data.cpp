@@ -236,88 +236,26 @@ static int check_monster_record(const data_file_header& header, int index) {
     return edit_ok;
 }
 
-static void write_monster_record(cache_writer& out, const void* record) {
-    const auto& r = *static_cast<const monster_kind*>(record);
-    put_u16(out, r.name);
-    put_zeros(out, 2);
-    put_u32(out, r.text);
-    put_s16(out, r.hit_points);
-    put_u8(out, r.armour);
-    put_zeros(out, 1);
-    put_s16(out, r.sleep);
-    put_u8(out, r.notice_range);
-    put_u8(out, r.noticeability);
-    put_u8(out, r.speed);
-    put_zeros(out, 1);
-    put_s16(out, r.experience);
-    put_u8(out, r.spell_chance);
-    put_u8(out, r.mana);
-    put_u8(out, r.spell_power);
-    put_u8(out, r.preferred_range);
-    put_u32(out, r.gen_flags);
-    put_u32(out, r.behaviour_flags);
-    put_u32(out, r.kind_flags);
-    put_u32(out, r.innate_spells);
-    put_u32(out, r.attack_spells);
-    put_u32(out, r.other_spells);
-    put_u32(out, r.summon_spells);
-    for (const monster_blow& b : r.blows) {
-        put_u8(out, b.method);
-        put_u8(out, b.effect);
-        put_u8(out, b.dice);
-        put_u8(out, b.sides);
+struct monster_layout {
+    template <class IO, class R>
+    static void fields(IO& io, R& r) {
+        cache_name_offset(io, r.name);
+        cache_pad(io, 2);
+        cache_text_offset(io, r.text);
+        cache_fields(io, r.hit_points, r.armour);
+        cache_pad(io, 1);
+        cache_fields(io, r.sleep, r.notice_range, r.noticeability, r.speed);
+        cache_pad(io, 1);
+        cache_fields(io, r.experience, r.spell_chance, r.mana, r.spell_power, r.preferred_range, r.gen_flags,
+                     r.behaviour_flags, r.kind_flags, r.innate_spells, r.attack_spells, r.other_spells,
+                     r.summon_spells);
+        for (auto& b : r.blows) {
+            cache_fields(io, b.method, b.effect, b.dice, b.sides);
+        }
+        cache_fields(io, r.level, r.rarity, r.default_attr, r.default_char, r.attr, r.char_,
+                     r.population_limit, r.population);
     }
-    put_u8(out, r.level);
-    put_u8(out, r.rarity);
-    put_u8(out, r.default_attr);
-    put_u8(out, r.default_char);
-    put_u8(out, r.attr);
-    put_u8(out, r.char_);
-    put_u8(out, r.population_limit);
-    put_u8(out, r.population);
-}
-
-static bool read_monster_record(cache_reader& in, void* record) {
-    auto& r = *static_cast<monster_kind*>(record);
-    get_name_offset16(in, &r.name);
-    get_skip(in, 2);
-    get_text_offset32(in, &r.text);
-    get_s16(in, &r.hit_points);
-    get_u8(in, &r.armour);
-    get_skip(in, 1);
-    get_s16(in, &r.sleep);
-    get_u8(in, &r.notice_range);
-    get_u8(in, &r.noticeability);
-    get_u8(in, &r.speed);
-    get_skip(in, 1);
-    get_s16(in, &r.experience);
-    get_u8(in, &r.spell_chance);
-    get_u8(in, &r.mana);
-    get_u8(in, &r.spell_power);
-    get_u8(in, &r.preferred_range);
-    get_u32(in, &r.gen_flags);
-    get_u32(in, &r.behaviour_flags);
-    get_u32(in, &r.kind_flags);
-    get_u32(in, &r.innate_spells);
-    get_u32(in, &r.attack_spells);
-    get_u32(in, &r.other_spells);
-    get_u32(in, &r.summon_spells);
-    for (monster_blow& b : r.blows) {
-        get_u8(in, &b.method);
-        get_u8(in, &b.effect);
-        get_u8(in, &b.dice);
-        get_u8(in, &b.sides);
-    }
-    get_u8(in, &r.level);
-    get_u8(in, &r.rarity);
-    get_u8(in, &r.default_attr);
-    get_u8(in, &r.default_char);
-    get_u8(in, &r.attr);
-    get_u8(in, &r.char_);
-    get_u8(in, &r.population_limit);
-    get_u8(in, &r.population);
-    return !in.failed;
-}
+};
 
 void monster_header_init(data_file_header* header) {
     edit_header_init(header, size_limits.monster_races, MONSTER_KIND_RECORD_SIZE);
@@ -326,8 +264,7 @@ void monster_header_init(data_file_header* header) {
     header->text_capacity = size_limits.text_bytes;
     header->name_offset_max = UINT16_MAX;
     header->line_parser = parse_monster_line;
-    header->write_record = write_monster_record;
-    header->read_record = read_monster_record;
+    set_cache_layout<monster_kind, monster_layout>(header);
     header->check_record = check_monster_record;
 }
 
@@ -400,38 +337,14 @@ static int check_quest_record(const data_file_header& header, int index) {
     return q.level > previous ? edit_ok : edit_err_parse;
 }
 
-static void write_quest_record(cache_writer& out, const void* record) {
-    const auto& q = *static_cast<const quest_record*>(record);
-    put_u16(out, q.name);
-    put_u8(out, q.kind);
-    put_u8(out, q.reward_kind);
-    put_u8(out, q.level);
-    put_u8(out, q.reward_level);
-    put_s16(out, q.race);
-    put_s16(out, q.killed);
-    put_s16(out, q.to_kill);
-    put_u8(out, q.deadline_active);
-    put_u8(out, q.deadline);
-    put_u8(out, q.difficulty);
-    put_u8(out, q.monster_learned);
-}
-
-static bool read_quest_record(cache_reader& in, void* record) {
-    auto& q = *static_cast<quest_record*>(record);
-    get_name_offset16(in, &q.name);
-    get_u8(in, &q.kind);
-    get_u8(in, &q.reward_kind);
-    get_u8(in, &q.level);
-    get_u8(in, &q.reward_level);
-    get_s16(in, &q.race);
-    get_s16(in, &q.killed);
-    get_s16(in, &q.to_kill);
-    get_u8(in, &q.deadline_active);
-    get_u8(in, &q.deadline);
-    get_u8(in, &q.difficulty);
-    get_u8(in, &q.monster_learned);
-    return !in.failed;
-}
+struct quest_layout {
+    template <class IO, class R>
+    static void fields(IO& io, R& q) {
+        cache_name_offset(io, q.name);
+        cache_fields(io, q.kind, q.reward_kind, q.level, q.reward_level, q.race, q.killed, q.to_kill,
+                     q.deadline_active, q.deadline, q.difficulty, q.monster_learned);
+    }
+};
 
 void quest_header_init(data_file_header* header) {
     edit_header_init(header, size_limits.quests, QUEST_RECORD_SIZE);
@@ -439,8 +352,7 @@ void quest_header_init(data_file_header* header) {
     header->name_capacity = size_limits.name_bytes;
     header->name_offset_max = UINT16_MAX;
     header->line_parser = parse_quest_line;
-    header->write_record = write_quest_record;
-    header->read_record = read_quest_record;
+    set_cache_layout<quest_record, quest_layout>(header);
     header->check_record = check_quest_record;
 }
 

@@ -255,84 +255,25 @@ static int check_object_record(const data_file_header& header, int index) {
     return edit_ok;
 }
 
-static void write_object_record(cache_writer& out, const void* record) {
-    const auto& k = *static_cast<const object_kind*>(record);
-    put_u32(out, k.name);
-    put_u32(out, k.text);
-    put_u8(out, k.tval);
-    put_u8(out, k.sval);
-    put_s16(out, k.pval);
-    put_u32(out, k.pval_flags);
-    put_s16(out, k.to_skill);
-    put_s16(out, k.to_deadliness);
-    put_s16(out, k.to_armor);
-    put_s16(out, k.base_armor);
-    put_u8(out, k.dice_count);
-    put_u8(out, k.dice_sides);
-    put_s16(out, k.weight);
-    put_s32(out, k.cost);
-    put_u32(out, k.flags1);
-    put_u32(out, k.flags2);
-    put_u32(out, k.flags3);
-    put_u8(out, k.level);
-    for (uint8_t v : k.alloc_depth) put_u8(out, v);
-    for (uint8_t v : k.alloc_chance) put_u8(out, v);
-    put_u8(out, k.stack_chance);
-    put_u8(out, k.stack_dice_count);
-    put_u8(out, k.stack_dice_sides);
-    for (uint8_t v : k.essence_type) put_u8(out, v);
-    for (uint8_t v : k.essence_count) put_u8(out, v);
-    put_u8(out, k.activation);
-    put_u8(out, k.default_attr);
-    put_u8(out, k.default_char);
-    put_u8(out, k.attr);
-    put_u8(out, k.char_);
-    put_zeros(out, 1);
-    put_s16(out, k.flavor);
-    put_u16(out, k.xtra_flags);
-    put_u8(out, k.memory);
-    put_zeros(out, 3);
-}
-
-static bool read_object_record(cache_reader& in, void* record) {
-    auto& k = *static_cast<object_kind*>(record);
-    get_name_offset32(in, &k.name);
-    get_text_offset32(in, &k.text);
-    get_u8(in, &k.tval);
-    get_u8(in, &k.sval);
-    get_s16(in, &k.pval);
-    get_u32(in, &k.pval_flags);
-    get_s16(in, &k.to_skill);
-    get_s16(in, &k.to_deadliness);
-    get_s16(in, &k.to_armor);
-    get_s16(in, &k.base_armor);
-    get_u8(in, &k.dice_count);
-    get_u8(in, &k.dice_sides);
-    get_s16(in, &k.weight);
-    get_s32(in, &k.cost);
-    get_u32(in, &k.flags1);
-    get_u32(in, &k.flags2);
-    get_u32(in, &k.flags3);
-    get_u8(in, &k.level);
-    for (uint8_t& v : k.alloc_depth) get_u8(in, &v);
-    for (uint8_t& v : k.alloc_chance) get_u8(in, &v);
-    get_u8(in, &k.stack_chance);
-    get_u8(in, &k.stack_dice_count);
-    get_u8(in, &k.stack_dice_sides);
-    for (uint8_t& v : k.essence_type) get_u8(in, &v);
-    for (uint8_t& v : k.essence_count) get_u8(in, &v);
-    get_u8(in, &k.activation);
-    get_u8(in, &k.default_attr);
-    get_u8(in, &k.default_char);
-    get_u8(in, &k.attr);
-    get_u8(in, &k.char_);
-    get_skip(in, 1);
-    get_s16(in, &k.flavor);
-    get_u16(in, &k.xtra_flags);
-    get_u8(in, &k.memory);
-    get_skip(in, 3);
-    return !in.failed;
-}
+struct object_layout {
+    template <class IO, class R>
+    static void fields(IO& io, R& k) {
+        cache_name_offset(io, k.name);
+        cache_text_offset(io, k.text);
+        cache_fields(io, k.tval, k.sval, k.pval, k.pval_flags, k.to_skill, k.to_deadliness, k.to_armor,
+                     k.base_armor, k.dice_count, k.dice_sides, k.weight, k.cost, k.flags1, k.flags2,
+                     k.flags3, k.level);
+        cache_io_each(io, k.alloc_depth);
+        cache_io_each(io, k.alloc_chance);
+        cache_fields(io, k.stack_chance, k.stack_dice_count, k.stack_dice_sides);
+        cache_io_each(io, k.essence_type);
+        cache_io_each(io, k.essence_count);
+        cache_fields(io, k.activation, k.default_attr, k.default_char, k.attr, k.char_);
+        cache_pad(io, 1);
+        cache_fields(io, k.flavor, k.xtra_flags, k.memory);
+        cache_pad(io, 3);
+    }
+};
 
 void object_header_init(data_file_header* header) {
     edit_header_init(header, size_limits.object_kinds, OBJECT_KIND_RECORD_SIZE);
@@ -340,8 +281,7 @@ void object_header_init(data_file_header* header) {
     header->name_capacity = size_limits.name_bytes;
     header->text_capacity = size_limits.text_bytes;
     header->line_parser = parse_object_line;
-    header->write_record = write_object_record;
-    header->read_record = read_object_record;
+    set_cache_layout<object_kind, object_layout>(header);
     header->check_record = check_object_record;
 }
 
@@ -439,82 +379,30 @@ static int check_artifact_record(const data_file_header& header, int index) {
     return pval_flags_code(a.pval3, a.pval3_flags, edit_err_pval3_zero);
 }
 
-static void write_artifact_record(cache_writer& out, const void* record) {
-    const auto& a = *static_cast<const artifact_record*>(record);
-    put_u16(out, a.name);
-    put_zeros(out, 2);
-    put_u32(out, a.text);
-    put_u8(out, a.level);
-    put_u8(out, a.rarity);
-    put_u8(out, a.tval);
-    put_u8(out, a.sval);
-    put_s16(out, a.to_skill);
-    put_s16(out, a.to_deadliness);
-    put_s16(out, a.to_armor);
-    put_s16(out, a.base_armor);
-    put_u8(out, a.dice_count);
-    put_u8(out, a.dice_sides);
-    put_s16(out, a.weight);
-    put_s32(out, a.cost);
-    put_s16(out, a.pval1);
-    put_zeros(out, 2);
-    put_u32(out, a.pval1_flags);
-    put_s16(out, a.pval2);
-    put_zeros(out, 2);
-    put_u32(out, a.pval2_flags);
-    put_s16(out, a.pval3);
-    put_zeros(out, 2);
-    put_u32(out, a.pval3_flags);
-    put_u32(out, a.flags1);
-    put_u32(out, a.flags2);
-    put_u32(out, a.flags3);
-    put_u16(out, a.xtra_flags);
-    put_u8(out, a.created);
-    put_u8(out, a.quantity);
-    put_zeros(out, 1);
-    put_u8(out, a.activation);
-    put_u8(out, a.item_set);
-    put_u8(out, a.set_bonus_on);
+// A pval and the flags it raises, with the pval widened to 32 bits.
+template <class IO, class V, class F>
+static void pval_fields(IO& io, V& pval, F& flags) {
+    cache_io(io, pval);
+    cache_pad(io, 2);
+    cache_io(io, flags);
 }
 
-static bool read_artifact_record(cache_reader& in, void* record) {
-    auto& a = *static_cast<artifact_record*>(record);
-    get_name_offset16(in, &a.name);
-    get_skip(in, 2);
-    get_text_offset32(in, &a.text);
-    get_u8(in, &a.level);
-    get_u8(in, &a.rarity);
-    get_u8(in, &a.tval);
-    get_u8(in, &a.sval);
-    get_s16(in, &a.to_skill);
-    get_s16(in, &a.to_deadliness);
-    get_s16(in, &a.to_armor);
-    get_s16(in, &a.base_armor);
-    get_u8(in, &a.dice_count);
-    get_u8(in, &a.dice_sides);
-    get_s16(in, &a.weight);
-    get_s32(in, &a.cost);
-    get_s16(in, &a.pval1);
-    get_skip(in, 2);
-    get_u32(in, &a.pval1_flags);
-    get_s16(in, &a.pval2);
-    get_skip(in, 2);
-    get_u32(in, &a.pval2_flags);
-    get_s16(in, &a.pval3);
-    get_skip(in, 2);
-    get_u32(in, &a.pval3_flags);
-    get_u32(in, &a.flags1);
-    get_u32(in, &a.flags2);
-    get_u32(in, &a.flags3);
-    get_u16(in, &a.xtra_flags);
-    get_u8(in, &a.created);
-    get_u8(in, &a.quantity);
-    get_skip(in, 1);
-    get_u8(in, &a.activation);
-    get_u8(in, &a.item_set);
-    get_u8(in, &a.set_bonus_on);
-    return !in.failed;
-}
+struct artifact_layout {
+    template <class IO, class R>
+    static void fields(IO& io, R& a) {
+        cache_name_offset(io, a.name);
+        cache_pad(io, 2);
+        cache_text_offset(io, a.text);
+        cache_fields(io, a.level, a.rarity, a.tval, a.sval, a.to_skill, a.to_deadliness, a.to_armor,
+                     a.base_armor, a.dice_count, a.dice_sides, a.weight, a.cost);
+        pval_fields(io, a.pval1, a.pval1_flags);
+        pval_fields(io, a.pval2, a.pval2_flags);
+        pval_fields(io, a.pval3, a.pval3_flags);
+        cache_fields(io, a.flags1, a.flags2, a.flags3, a.xtra_flags, a.created, a.quantity);
+        cache_pad(io, 1);
+        cache_fields(io, a.activation, a.item_set, a.set_bonus_on);
+    }
+};
 
 void artifact_header_init(data_file_header* header) {
     edit_header_init(header, size_limits.artifacts, ARTIFACT_RECORD_SIZE);
@@ -523,8 +411,7 @@ void artifact_header_init(data_file_header* header) {
     header->text_capacity = size_limits.text_bytes;
     header->name_offset_max = UINT16_MAX;
     header->line_parser = parse_artifact_line;
-    header->write_record = write_artifact_record;
-    header->read_record = read_artifact_record;
+    set_cache_layout<artifact_record, artifact_layout>(header);
     header->check_record = check_artifact_record;
 }
 
@@ -609,64 +496,23 @@ static int check_ego_record(const data_file_header& header, int index) {
     return pval_flags_code(e.pval2, e.pval2_flags, edit_err_pval2_zero);
 }
 
-static void write_ego_record(cache_writer& out, const void* record) {
-    const auto& e = *static_cast<const ego_kind*>(record);
-    put_u32(out, e.name);
-    put_u32(out, e.text);
-    put_u8(out, e.level);
-    put_u8(out, e.rarity);
-    put_u8(out, e.rating);
-    put_zeros(out, 1);
-    put_s32(out, e.cost);
-    put_s16(out, e.max_to_skill);
-    put_s16(out, e.max_to_deadliness);
-    put_s16(out, e.max_to_armor);
-    put_u8(out, e.activation);
-    for (uint8_t v : e.tval) put_u8(out, v);
-    for (uint8_t v : e.min_sval) put_u8(out, v);
-    for (uint8_t v : e.max_sval) put_u8(out, v);
-    put_s16(out, e.pval1);
-    put_zeros(out, 2);
-    put_u32(out, e.pval1_flags);
-    put_s16(out, e.pval2);
-    put_zeros(out, 2);
-    put_u32(out, e.pval2_flags);
-    put_u32(out, e.flags1);
-    put_u32(out, e.flags2);
-    put_u32(out, e.flags3);
-    put_u16(out, e.xtra_flags);
-    put_zeros(out, 2);
-}
-
-static bool read_ego_record(cache_reader& in, void* record) {
-    auto& e = *static_cast<ego_kind*>(record);
-    get_name_offset32(in, &e.name);
-    get_text_offset32(in, &e.text);
-    get_u8(in, &e.level);
-    get_u8(in, &e.rarity);
-    get_u8(in, &e.rating);
-    get_skip(in, 1);
-    get_s32(in, &e.cost);
-    get_s16(in, &e.max_to_skill);
-    get_s16(in, &e.max_to_deadliness);
-    get_s16(in, &e.max_to_armor);
-    get_u8(in, &e.activation);
-    for (uint8_t& v : e.tval) get_u8(in, &v);
-    for (uint8_t& v : e.min_sval) get_u8(in, &v);
-    for (uint8_t& v : e.max_sval) get_u8(in, &v);
-    get_s16(in, &e.pval1);
-    get_skip(in, 2);
-    get_u32(in, &e.pval1_flags);
-    get_s16(in, &e.pval2);
-    get_skip(in, 2);
-    get_u32(in, &e.pval2_flags);
-    get_u32(in, &e.flags1);
-    get_u32(in, &e.flags2);
-    get_u32(in, &e.flags3);
-    get_u16(in, &e.xtra_flags);
-    get_skip(in, 2);
-    return !in.failed;
-}
+struct ego_layout {
+    template <class IO, class R>
+    static void fields(IO& io, R& e) {
+        cache_name_offset(io, e.name);
+        cache_text_offset(io, e.text);
+        cache_fields(io, e.level, e.rarity, e.rating);
+        cache_pad(io, 1);
+        cache_fields(io, e.cost, e.max_to_skill, e.max_to_deadliness, e.max_to_armor, e.activation);
+        cache_io_each(io, e.tval);
+        cache_io_each(io, e.min_sval);
+        cache_io_each(io, e.max_sval);
+        pval_fields(io, e.pval1, e.pval1_flags);
+        pval_fields(io, e.pval2, e.pval2_flags);
+        cache_fields(io, e.flags1, e.flags2, e.flags3, e.xtra_flags);
+        cache_pad(io, 2);
+    }
+};
 
 void ego_item_header_init(data_file_header* header) {
     edit_header_init(header, size_limits.ego_items, EGO_KIND_RECORD_SIZE);
@@ -674,8 +520,7 @@ void ego_item_header_init(data_file_header* header) {
     header->name_capacity = size_limits.name_bytes;
     header->text_capacity = size_limits.text_bytes;
     header->line_parser = parse_ego_item_line;
-    header->write_record = write_ego_record;
-    header->read_record = read_ego_record;
+    set_cache_layout<ego_kind, ego_layout>(header);
     header->check_record = check_ego_record;
 }
 
@@ -715,32 +560,15 @@ int parse_flavor_line(char* line, data_file_header* header) {
     }
 }
 
-static void write_flavor_record(cache_writer& out, const void* record) {
-    const auto& f = *static_cast<const flavor_record*>(record);
-    put_u32(out, f.text);
-    put_u8(out, f.tval);
-    put_u8(out, f.sval);
-    put_u8(out, f.level);
-    put_zeros(out, 1);
-    put_u8(out, f.default_attr);
-    put_u8(out, f.default_char);
-    put_u8(out, f.attr);
-    put_u8(out, f.char_);
-}
-
-static bool read_flavor_record(cache_reader& in, void* record) {
-    auto& f = *static_cast<flavor_record*>(record);
-    get_text_offset32(in, &f.text);
-    get_u8(in, &f.tval);
-    get_u8(in, &f.sval);
-    get_u8(in, &f.level);
-    get_skip(in, 1);
-    get_u8(in, &f.default_attr);
-    get_u8(in, &f.default_char);
-    get_u8(in, &f.attr);
-    get_u8(in, &f.char_);
-    return !in.failed;
-}
+struct flavor_layout {
+    template <class IO, class R>
+    static void fields(IO& io, R& f) {
+        cache_text_offset(io, f.text);
+        cache_fields(io, f.tval, f.sval, f.level);
+        cache_pad(io, 1);
+        cache_fields(io, f.default_attr, f.default_char, f.attr, f.char_);
+    }
+};
 
 void flavor_header_init(data_file_header* header) {
     edit_header_init(header, size_limits.flavors, FLAVOR_RECORD_SIZE);
@@ -748,8 +576,7 @@ void flavor_header_init(data_file_header* header) {
     // Flavors have no names: the file's name buffer stays unused.
     header->text_capacity = size_limits.text_bytes;
     header->line_parser = parse_flavor_line;
-    header->write_record = write_flavor_record;
-    header->read_record = read_flavor_record;
+    set_cache_layout<flavor_record, flavor_layout>(header);
 }
 
 // ---------------------------------------------------------------------------

@@ -103,44 +103,18 @@ static int check_feature_record(const data_file_header& header, int index) {
     return mimic_sound(header, index) ? edit_ok : edit_err_feature_verify;
 }
 
-static void write_feature_record(cache_writer& out, const void* record) {
-    const auto& f = *static_cast<const feature_type*>(record);
-    put_u16(out, f.name);
-    put_zeros(out, 2);
-    put_u32(out, f.text);
-    put_u8(out, f.mimic);
-    put_u8(out, f.priority);
-    put_zeros(out, 2);
-    put_u32(out, f.flags);
-    put_u8(out, f.default_attr);
-    put_u8(out, f.default_char);
-    put_u8(out, f.attr);
-    put_u8(out, f.char_);
-    put_u8(out, f.torch_attr);
-    put_u8(out, f.torch_char);
-    put_u8(out, f.dim_attr);
-    put_u8(out, f.dim_char);
-}
-
-static bool read_feature_record(cache_reader& in, void* record) {
-    auto& f = *static_cast<feature_type*>(record);
-    get_name_offset16(in, &f.name);
-    get_skip(in, 2);
-    get_text_offset32(in, &f.text);
-    get_u8(in, &f.mimic);
-    get_u8(in, &f.priority);
-    get_skip(in, 2);
-    get_u32(in, &f.flags);
-    get_u8(in, &f.default_attr);
-    get_u8(in, &f.default_char);
-    get_u8(in, &f.attr);
-    get_u8(in, &f.char_);
-    get_u8(in, &f.torch_attr);
-    get_u8(in, &f.torch_char);
-    get_u8(in, &f.dim_attr);
-    get_u8(in, &f.dim_char);
-    return !in.failed;
-}
+struct feature_layout {
+    template <class IO, class R>
+    static void fields(IO& io, R& f) {
+        cache_name_offset(io, f.name);
+        cache_pad(io, 2);
+        cache_text_offset(io, f.text);
+        cache_fields(io, f.mimic, f.priority);
+        cache_pad(io, 2);
+        cache_fields(io, f.flags, f.default_attr, f.default_char, f.attr, f.char_, f.torch_attr,
+                     f.torch_char, f.dim_attr, f.dim_char);
+    }
+};
 
 void terrain_header_init(data_file_header* header) {
     edit_header_init(header, size_limits.features, FEATURE_RECORD_SIZE);
@@ -149,8 +123,7 @@ void terrain_header_init(data_file_header* header) {
     header->text_capacity = size_limits.text_bytes;
     header->name_offset_max = UINT16_MAX;
     header->line_parser = parse_terrain_line;
-    header->write_record = write_feature_record;
-    header->read_record = read_feature_record;
+    set_cache_layout<feature_type, feature_layout>(header);
     header->check_record = check_feature_record;
 }
 

@@ -90,34 +90,16 @@ static int check_vault_record(const data_file_header& header, int index) {
     return map_fits(header, v, v.height) ? edit_ok : edit_err_vault_size;
 }
 
-static void write_vault_record(cache_writer& out, const void* record) {
-    const auto& v = *static_cast<const vault_plan*>(record);
-    put_u16(out, v.name);
-    put_zeros(out, 2);
-    put_u32(out, v.map);
-    put_u8(out, v.room_type);
-    put_u8(out, v.rating);
-    put_u8(out, v.height);
-    put_u8(out, v.width);
-    put_u8(out, v.min_depth);
-    put_u8(out, v.max_depth);
-    put_zeros(out, 2);
-}
-
-static bool read_vault_record(cache_reader& in, void* record) {
-    auto& v = *static_cast<vault_plan*>(record);
-    get_name_offset16(in, &v.name);
-    get_skip(in, 2);
-    get_text_offset32(in, &v.map);
-    get_u8(in, &v.room_type);
-    get_u8(in, &v.rating);
-    get_u8(in, &v.height);
-    get_u8(in, &v.width);
-    get_u8(in, &v.min_depth);
-    get_u8(in, &v.max_depth);
-    get_skip(in, 2);
-    return !in.failed;
-}
+struct vault_layout {
+    template <class IO, class R>
+    static void fields(IO& io, R& v) {
+        cache_name_offset(io, v.name);
+        cache_pad(io, 2);
+        cache_text_offset(io, v.map);
+        cache_fields(io, v.room_type, v.rating, v.height, v.width, v.min_depth, v.max_depth);
+        cache_pad(io, 2);
+    }
+};
 
 void vault_header_init(data_file_header* header) {
     edit_header_init(header, size_limits.vaults, VAULT_RECORD_SIZE);
@@ -126,8 +108,7 @@ void vault_header_init(data_file_header* header) {
     header->text_capacity = size_limits.text_bytes;
     header->name_offset_max = UINT16_MAX;
     header->line_parser = parse_vault_line;
-    header->write_record = write_vault_record;
-    header->read_record = read_vault_record;
+    set_cache_layout<vault_plan, vault_layout>(header);
     header->check_record = check_vault_record;
 }
 

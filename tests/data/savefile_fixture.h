@@ -43,9 +43,8 @@
 #include "test_support.h"
 
 inline void load_shipped_content_for_savefiles() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
+    // Another test of the binary may have freed the shipped files since.
+    if (object_kind_list && artifact_list && monster_kind_list && quest_list && flavor_list) return;
     char* saved_edit = lib_dir_edit;
     char* saved_data = lib_dir_data;
     void (*saved_hook)(const char*) = data_file_message_hook;
