@@ -183,3 +183,42 @@ static void BM_play_cells_of_a_quiet_turn(benchmark::State& state) {
     t->on_cells = real_cells;
 }
 BENCHMARK(BM_play_cells_of_a_quiet_turn)->Unit(benchmark::kMicrosecond);
+
+// A rest of 1000 player turns on the populated level: the worst time from
+// one player turn to the next (the monsters' game turns between included).
+namespace {
+std::chrono::steady_clock::time_point last_player_turn;
+double worst_player_turn_us = 0;
+long player_turns_seen = 0;
+void watched_player_turn() {
+    const auto now = std::chrono::steady_clock::now();
+    if (player_turns_seen > 0)
+        worst_player_turn_us =
+            std::max(worst_player_turn_us, std::chrono::duration<double, std::micro>(now - last_player_turn).count());
+    player_turns_seen++;
+    process_player_turn();
+    last_player_turn = std::chrono::steady_clock::now();
+}
+}  // namespace
+
+static void BM_play_rest_1000_turns(benchmark::State& state) {
+    if (!set_up_level()) {
+        state.SkipWithError("no library or display");
+        return;
+    }
+    player_turn_hook = watched_player_turn;
+    for (auto _ : state) {
+        worst_player_turn_us = 0;
+        player_turns_seen = 0;
+        player->rest_turns = 10000;
+        while (player_turns_seen <= 1000 && player->game_running && !player->leave_level) {
+            player->rest_turns = 10000;
+            run_game_turn();
+        }
+    }
+    player_turn_hook = process_player_turn;
+    state.counters["worst_player_turn_us"] = worst_player_turn_us;
+    state.counters["player_turns"] = static_cast<double>(player_turns_seen - 1);
+    state.counters["monsters"] = monster_count;
+}
+BENCHMARK(BM_play_rest_1000_turns)->Unit(benchmark::kMillisecond)->Iterations(1);

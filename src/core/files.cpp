@@ -175,12 +175,14 @@ int file_read_line(FILE* stream, char* buf, size_t size) {
     if (limit == 0) return 0;
     if (!stream) return 1;
 
+    // Lines are read a byte at a time; one thread reads a stream, so the
+    // stream's lock is not taken for each byte.
     size_t n = 0;
     bool read_any = false;
     bool has_bracket = false;
     bool full = false;
     for (;;) {
-        int c = std::getc(stream);
+        int c = getc_unlocked(stream);
         if (c == EOF) {
             if (!read_any) {
                 buf[0] = '\0';
@@ -206,8 +208,8 @@ int file_read_line(FILE* stream, char* buf, size_t size) {
     }
     if (full) {
         // A newline right at the limit belongs to this line, not to an empty next one.
-        int c = std::getc(stream);
-        while (c == '\r') c = std::getc(stream);
+        int c = getc_unlocked(stream);
+        while (c == '\r') c = getc_unlocked(stream);
         if (c != '\n' && c != EOF) std::ungetc(c, stream);
     }
     buf[n] = '\0';

@@ -118,48 +118,6 @@ void put_zeros(cache_writer& w, size_t n) {
     w.pos += n;
 }
 
-static bool get_le(cache_reader& r, uint32_t* v, int bytes) {
-    *v = 0;
-    if (r.failed || !r.data || static_cast<size_t>(bytes) > r.size - r.pos) {
-        r.failed = true;
-        return false;
-    }
-    for (int i = 0; i < bytes; i++) *v |= static_cast<uint32_t>(r.data[r.pos++]) << (8 * i);
-    return true;
-}
-
-bool get_u8(cache_reader& r, uint8_t* v) {
-    uint32_t x;
-    bool ok = get_le(r, &x, 1);
-    *v = static_cast<uint8_t>(x);
-    return ok;
-}
-bool get_s8(cache_reader& r, int8_t* v) {
-    uint32_t x;
-    bool ok = get_le(r, &x, 1);
-    *v = static_cast<int8_t>(static_cast<uint8_t>(x));
-    return ok;
-}
-bool get_u16(cache_reader& r, uint16_t* v) {
-    uint32_t x;
-    bool ok = get_le(r, &x, 2);
-    *v = static_cast<uint16_t>(x);
-    return ok;
-}
-bool get_s16(cache_reader& r, int16_t* v) {
-    uint32_t x;
-    bool ok = get_le(r, &x, 2);
-    *v = static_cast<int16_t>(static_cast<uint16_t>(x));
-    return ok;
-}
-bool get_u32(cache_reader& r, uint32_t* v) { return get_le(r, v, 4); }
-bool get_s32(cache_reader& r, int32_t* v) {
-    uint32_t x;
-    bool ok = get_le(r, &x, 4);
-    *v = static_cast<int32_t>(x);
-    return ok;
-}
-
 bool get_bytes(cache_reader& r, void* bytes, size_t n) {
     if (r.failed || !r.data || n > r.size - r.pos || (n && !bytes)) {
         r.failed = true;

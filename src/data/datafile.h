@@ -229,12 +229,29 @@ struct cache_reader {
     bool failed = false;
     const data_file_header* header = nullptr;  // for the offset checks
 };
-bool get_u8(cache_reader& r, uint8_t* v);
-bool get_s8(cache_reader& r, int8_t* v);
-bool get_u16(cache_reader& r, uint16_t* v);
-bool get_s16(cache_reader& r, int16_t* v);
-bool get_u32(cache_reader& r, uint32_t* v);
-bool get_s32(cache_reader& r, int32_t* v);
+// Inline: a warm start reads every cache field through these.
+inline bool get_le(cache_reader& r, uint32_t* v, int bytes) {
+    *v = 0;
+    if (r.failed || !r.data || static_cast<size_t>(bytes) > r.size - r.pos) {
+        r.failed = true;
+        return false;
+    }
+    for (int i = 0; i < bytes; i++) *v |= static_cast<uint32_t>(r.data[r.pos++]) << (8 * i);
+    return true;
+}
+template <class T>
+inline bool get_le_as(cache_reader& r, T* v) {
+    uint32_t x;
+    const bool ok = get_le(r, &x, static_cast<int>(sizeof(T)));
+    *v = static_cast<T>(x);
+    return ok;
+}
+inline bool get_u8(cache_reader& r, uint8_t* v) { return get_le_as(r, v); }
+inline bool get_s8(cache_reader& r, int8_t* v) { return get_le_as(r, v); }
+inline bool get_u16(cache_reader& r, uint16_t* v) { return get_le_as(r, v); }
+inline bool get_s16(cache_reader& r, int16_t* v) { return get_le_as(r, v); }
+inline bool get_u32(cache_reader& r, uint32_t* v) { return get_le(r, v, 4); }
+inline bool get_s32(cache_reader& r, int32_t* v) { return get_le_as(r, v); }
 bool get_bytes(cache_reader& r, void* bytes, size_t n);
 bool get_skip(cache_reader& r, size_t n);
 // Offsets: also fail (and mark the stream) when the offset is not 0 and does

@@ -1,0 +1,133 @@
+#include "bench_library.h"
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "core/random.h"
+#include "data/init.h"
+#include "data/lib_paths.h"
+#include "game/options.h"
+#include "game/play_loop.h"
+#include "monsters/monster_list.h"
+#include "monsters/race_choice.h"
+#include "objects/creation.h"
+#include "objects/object_record.h"
+#include "objects/piles.h"
+#include "platform/colors.h"
+#include "platform/display.h"
+#include "platform/headless.h"
+#include "player/player_record.h"
+#include "world/gen_support.h"
+#include "world/generate.h"
+#include "world/grids.h"
+#include "world/level_storage.h"
+#include "world/trap_list.h"
+
+// Level generation over a fixed catalog: seeds at depths 1, 10, 20, 41, 80
+// and 127, three gate levels and the town by day and by night. Figures:
+// grids built per second, levels per second, the slowest level and the
+// largest count any capped generation loop reached.
+
+namespace {
+
+struct catalog_entry {
+    int depth;
+    int deepest;  // gate levels
+    int32_t turn;
+    uint32_t seed;
+};
+
+std::vector<catalog_entry> catalog() {
+    std::vector<catalog_entry> entries;
+    uint32_t seed = 1000;
+    for (int depth : {1, 10, 20, 41, 80, 127})
+        for (int i = 0; i < 6; i++) entries.push_back({depth, 0, 1, seed++});
+    for (int depth : {10, 30, 99}) entries.push_back({depth, depth, 1, seed++});
+    entries.push_back({0, 0, 1, seed++});
+    entries.push_back({0, 0, 50000, seed++});
+    return entries;
+}
+
+bool set_up_generator() {
+    static bool ready = false;
+    static bool tried = false;
+    if (tried) return ready;
+    tried = true;
+    const std::string* lib = shipped_library_copy();
+    if (!lib) return false;
+    reset_color_table();
+    headless_reset();
+    char name[] = "quelmire";
+    char* argv[] = {name, nullptr};
+    if (init_dos_display(1, argv) != 0) return false;
+    set_lib_paths(lib->c_str());
+    game_data_init();
+    if (!object_list) allocate_object_list();
+    ready = true;
+    return true;
+}
+
+// A fresh player and empty lists at the entry's depth, then the level.
+void build(const catalog_entry& e) {
+    *player = player_record{};
+    set_option_defaults();
+    wipe_trap_list();
+    remove_all_objects();
+    clear_monster_list();
+    for (int y = 0; y < LEVEL_MAX_ROWS; y++)
+        for (int x = 0; x < LEVEL_MAX_COLUMNS; x++) {
+            cave_monster_index[y][x] = 0;
+            grid_pile_index[y][x] = 0;
+        }
+    invalidate_race_alloc_cache();
+    kind_cache_depth = -1;
+    player->dungeon_level = static_cast<int16_t>(e.depth);
+    if (e.deepest) {
+        player->deepest_level = static_cast<int16_t>(e.deepest);
+        player->descend_to_deepest = 1;
+    }
+    turn = e.turn;
+    town_seed = e.seed * 7u + 1u;
+    rng_quick_mode = 0;
+    rng_index = 0;
+    rng_seed_table(e.seed);
+    make_level();
+}
+
+}  // namespace
+
+static void BM_level_generation_catalog(benchmark::State& state) {
+    if (!set_up_generator()) {
+        state.SkipWithError("no library or display");
+        return;
+    }
+    const std::vector<catalog_entry> entries = catalog();
+    double grids = 0, seconds = 0, levels = 0;
+    double slowest = 0;
+    catalog_entry slowest_entry{};
+    int largest_loop = 0;
+    for (auto _ : state) {
+        for (const catalog_entry& e : entries) {
+            reset_loop_stats();
+            const auto start = std::chrono::steady_clock::now();
+            build(e);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds += took;
+            grids += static_cast<double>(level_height) * level_width;
+            levels++;
+            if (took > slowest) {
+                slowest = took;
+                slowest_entry = e;
+            }
+            for (const gen_loop_stat& l : gen_loop_stats) largest_loop = std::max(largest_loop, l.max);
+        }
+    }
+    state.counters["grids_per_s"] = seconds > 0 ? grids / seconds : 0;
+    state.counters["levels_per_s"] = seconds > 0 ? levels / seconds : 0;
+    state.counters["slowest_level_ms"] = slowest * 1000;
+    state.counters["slowest_seed"] = slowest_entry.seed;
+    state.counters["slowest_depth"] = slowest_entry.depth;
+    state.counters["largest_capped_loop"] = largest_loop;
+}
+BENCHMARK(BM_level_generation_catalog)->Unit(benchmark::kMillisecond);

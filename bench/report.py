@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks behind the player-facing budgets and prints one table.
+
+Each benchmark runs in a process of its own, pinned to one core, so that a
+figure never depends on what ran before it. Exit status 1 when a budget is
+missed, 2 when a benchmark could not run."""
+
+import datetime
+import json
+import os
+import platform
+import subprocess
+import sys
+
+MIN_TIME = "0.5"
+
+
+def processor_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown processor"
+
+
+def pin_to_one_core():
+    cores = sorted(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {cores[-1]})
+
+
+def run(binary, name):
+    """The benchmark's JSON record, or None with the reason printed."""
+    out = subprocess.run(
+        [binary, f"--benchmark_filter=^{name}(/|$)", "--benchmark_format=json", f"--benchmark_min_time={MIN_TIME}"],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=pin_to_one_core, text=True)
+    try:
+        records = [b for b in json.loads(out.stdout)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    except (ValueError, KeyError):
+        records = []
+    if not records:
+        print(f"  {name}: did not run (status {out.returncode})", file=sys.stderr)
+        return None
+    record = records[0]
+    if record.get("error_occurred"):
+        print(f"  {name}: {record.get('error_message', 'skipped')}", file=sys.stderr)
+        return None
+    return record
+
+
+def ms(record):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[record["time_unit"]]
+    return record["real_time"] * scale
+
+
+def main():
+    binary = sys.argv[1] if len(sys.argv) > 1 else "build/quelmire_bench"
+    names = ["BM_level_generation_catalog", "BM_startup_cold", "BM_startup_warm", "BM_turn_bytes_idle_hold",
+             "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
+             "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns"]
+    got = {name: run(binary, name) for name in names}
+    if any(r is None for r in got.values()):
+        print("some benchmarks did not run", file=sys.stderr)
+        return 2
+
+    rows = []  # figure, measured, budget, ratio (measured / budget), ok
+
+    def budget(figure, measured, shown, limit_text, ratio, ok):
+        rows.append((figure, shown, limit_text, ratio, ok))
+
+    gen = got["BM_level_generation_catalog"]
+    grids = gen["grids_per_s"]
+    budget("level generation", grids, f"{grids:,.0f} grids/s ({grids / 50000:.0f} x 50,000)", ">= 2,500,000 grids/s",
+           f"{grids / 2.5e6:.2f} of budget", grids >= 2.5e6)
+    cold, warm = ms(got["BM_startup_cold"]), ms(got["BM_startup_warm"])
+    budget("start-up", warm / cold, f"warm {warm:.3f} ms, cold {cold:.3f} ms", "warm <= cold / 10",
+           f"{warm / cold:.3f}", warm <= cold / 10)
+    idle = got["BM_turn_bytes_idle_hold"]["bytes_per_turn"]
+    budget("idle refresh", idle, f"{idle:.0f} bytes", "0 bytes", f"{idle:.0f}", idle == 0)
+    corridor = got["BM_turn_bytes_step_lit_corridor"]["bytes_per_step"]
+    room = got["BM_turn_bytes_step_lit_room"]["bytes_per_step"]
+    worst_step = max(corridor, room)
+    budget("one step", worst_step, f"corridor {corridor:.0f}, room {room:.0f} bytes", "<= 200 bytes each",
+           f"{worst_step / 200:.2f}", worst_step <= 200)
+    save, load = ms(got["BM_SavefileSaveFullestLevel"]), ms(got["BM_SavefileLoadFullestLevel"])
+    budget("save and load", max(save, load), f"save {save:.2f} ms, load {load:.2f} ms", "<= 10 ms each",
+           f"{max(save, load) / 10:.2f}", save <= 10 and load <= 10)
+    turn200 = ms(got["BM_monster_game_turns_200"])
+    budget("a turn with 200 monsters", turn200, f"{turn200:.3f} ms", "<= 1 ms", f"{turn200:.2f}", turn200 <= 1)
+
+    cores = os.cpu_count()
+    print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"
+          " (each figure on one core)")
+    width = max(len(r[0]) for r in rows)
+    measured_width = max(len(r[1]) for r in rows)
+    limit_width = max(len(r[2]) for r in rows)
+    print(f"{'figure':<{width}}  {'measured':<{measured_width}}  {'budget':<{limit_width}}  ratio   result")
+    for figure, shown, limit, ratio, ok in rows:
+        print(f"{figure:<{width}}  {shown:<{measured_width}}  {limit:<{limit_width}}  {ratio:<6}  "
+              f"{'ok' if ok else 'MISSED'}")
+    print()
+    print(f"levels per second: {gen['levels_per_s']:,.0f}")
+    print(f"slowest catalog level: seed {gen['slowest_seed']:.0f}, depth {gen['slowest_depth']:.0f}, "
+          f"{gen['slowest_level_ms']:.2f} ms")
+    print(f"largest count of a capped generation loop: {gen['largest_capped_loop']:.0f}")
+    print(f"fullest save: {got['BM_SavefileSaveFullestLevel']['file_bytes']:,.0f} bytes")
+    rest = got["BM_play_rest_1000_turns"]
+    print(f"worst player turn of a 1000-turn rest ({rest['monsters']:.0f} monsters): "
+          f"{rest['worst_player_turn_us'] / 1000:.3f} ms")
+    return 0 if all(r[4] for r in rows) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
