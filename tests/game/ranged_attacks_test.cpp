@@ -15,6 +15,7 @@
 #include "game/melee_hooks.h"
 #include "game/ranged_attacks.h"
 #include "magic/projection.h"
+#include "monsters/monster_melee.h"
 #include "objects/floor_drops.h"
 #include "objects/item_prompt.h"
 #include "objects/pack.h"
@@ -327,6 +328,80 @@ TEST_F(ranged_test, ThrowingRefusalsPotionsAndTheReturn) {
     }
     EXPECT_GT(caught, 0);
     EXPECT_TRUE(messages_contain("You skillfully catch the "));
+}
+
+// What thrown food, the lightning-thrower artifact and boulders do when they
+// meet a monster, each in its own way instead of the usual damage.
+TEST_F(ranged_test, ThrownFoodTheLightningArtifactAndBoulderLore) {
+    auto a = level({"#########", "#@..a...#", "#########"}, "a")[0];
+    mon(a).hit_points = mon(a).max_hit_points = 30000;
+    static std::vector<int> bursts, beams;
+    bursts.clear();
+    beams.clear();
+    mushroom_burst_hook = [](int sub_type, int y, int x) {
+        bursts.insert(bursts.end(), {sub_type, y, x});
+        return true;
+    };
+    lightning_beam_hook = [](int range, int damage, int y, int x) { beams.insert(beams.end(), {range, damage, y, x}); };
+
+    // Food bursts on the monster's grid and harms it no further.
+    inventory[0] = of_type(tval.food, 2);
+    player->pack_count = 1;
+    throw_it("a6");
+    EXPECT_EQ(player->command_energy, 100);
+    EXPECT_EQ(bursts, (std::vector<int>{inventory[0].sval, 1, 4}));
+    EXPECT_EQ(mon(a).hit_points, 30000);
+    EXPECT_TRUE(beams.empty());
+
+    // Artifact 152 strikes with a beam at the monster, with the throw's damage, not a blow.
+    bursts.clear();
+    inventory[0] = object_helpers::make(first_kind_of(tval.polearm), 1);
+    inventory[0].artifact_idx = 152;
+    inventory[0].knowledge |= object_knowledge.known;
+    throw_it("a6");
+    ASSERT_EQ(beams.size(), 4u);
+    EXPECT_GT(beams[0], 0);
+    EXPECT_GT(beams[1], 0);
+    EXPECT_EQ(beams[2], 1);
+    EXPECT_EQ(beams[3], 4);
+    EXPECT_EQ(mon(a).hit_points, 30000);
+    EXPECT_TRUE(bursts.empty());
+    // The same spear without the artifact wounds it.
+    beams.clear();
+    inventory[0] = object_helpers::make(first_kind_of(tval.polearm), 1);
+    throw_it("a6");
+    EXPECT_TRUE(beams.empty());
+    EXPECT_LT(mon(a).hit_points, 30000);
+
+    // A boulder that hits teaches about boulders one time in three, once;
+    // one that only meets a wall never does.
+    int boulder = 0;
+    for (int k = 1; k < size_limits.object_kinds; k++)
+        if (object_kind_list[k].tval == tval.junk && object_kind_list[k].sval == 3) boulder = k;
+    ASSERT_GT(boulder, 0);
+    object_kind& lore = object_kind_list[boulder];
+    const uint8_t saved_memory = lore.memory;
+    lore.memory = static_cast<uint8_t>(lore.memory & ~object_memory.effect_known);
+    cave_monster_index[1][4] = 0;
+    for (int i = 0; i < 30; i++) {
+        inventory[0] = object_helpers::make(boulder, 1);
+        throw_it("a6");
+    }
+    EXPECT_FALSE(lore.memory & object_memory.effect_known);
+    EXPECT_FALSE(logged("You feel you know more about boulders."));
+    cave_monster_index[1][4] = static_cast<int16_t>(a);
+    int throws = 0;
+    for (; throws < 40 && !(lore.memory & object_memory.effect_known); throws++) {
+        inventory[0] = object_helpers::make(boulder, 1);
+        mon(a).hit_points = 30000;
+        throw_it("a6");
+    }
+    EXPECT_TRUE(lore.memory & object_memory.effect_known);
+    EXPECT_TRUE(logged("You feel you know more about boulders."));
+    EXPECT_GT(throws, 1);  // not at once every time: a 1 in 3 chance (seeded)
+    lore.memory = saved_memory;
+    mushroom_burst_hook = nullptr;
+    lightning_beam_hook = nullptr;
 }
 
 }  // namespace
