@@ -11,14 +11,19 @@
 #include "data/limits.h"
 #include "data/terrain.h"
 #include "game/ranged_attacks.h"
+#include "monsters/map_view.h"
+#include "monsters/monster_list.h"
 #include "player/player_record.h"
 #include "world/grids.h"
 #include "world/level_storage.h"
+#include "world/map_draw.h"
+#include "world/targets.h"
 #include "world/projection_path.h"
 #include "world/view.h"
 
 // Aiming a missile with spread 5 across an open lit cavern, from the middle
-// towards seeded targets all around.
+// towards seeded targets all around; and the target list of a full map
+// panel holding 200 visible monsters.
 
 namespace fs = std::filesystem;
 
@@ -93,5 +98,55 @@ void BM_aim_missile_path(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_aim_missile_path)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+// A 47 x 66 panel (a 50-row screen) at the cavern's corner, the player in
+// its middle and 200 fully visible monsters on seeded grids of it.
+bool fill_panel_with_monsters() {
+    if (!build_cavern()) return false;
+    if (!monster_list) allocate_monster_lists();
+    clear_monster_list();
+    install_monster_map_hooks();
+    map_view_rows = 47;
+    map_view_cols = 66;
+    player->map_panel_top = 0;
+    player->map_panel_left = 0;
+    player->pos_y = 23;
+    player->pos_x = 33;
+    cave_monster_index[23][33] = -1;
+    rng_quick_mode = 0;
+    rng_seed_table(515);
+    int placed = 0;
+    while (placed < 200) {
+        const int y = 1 + random_below(map_view_rows - 1), x = 1 + random_below(map_view_cols - 1);
+        if (cave_monster_index[y][x] != 0) continue;
+        const int index = ++placed;
+        if (index >= size_limits.monsters) return false;
+        dungeon_monster& m = monster_list[index];
+        m = dungeon_monster{};
+        m.race = 1;
+        m.y = static_cast<uint8_t>(y);
+        m.x = static_cast<uint8_t>(x);
+        m.visibility = 2;
+        m.hit_points = m.max_hit_points = 10;
+        cave_monster_index[y][x] = static_cast<int16_t>(index);
+    }
+    monster_list_size = static_cast<int16_t>(placed + 1);
+    return true;
+}
+
+void BM_collect_targets_200_monsters(benchmark::State& state) {
+    if (!fill_panel_with_monsters()) {
+        state.SkipWithError("lib/edit not found or too few monster slots");
+        return;
+    }
+    for (auto _ : state) {
+        collect_targets(TARGET_MONSTERS_IN_FIRE);
+        benchmark::DoNotOptimize(target_list_count);
+    }
+    if (target_list_count != 200) state.SkipWithError("the list does not hold the 200 monsters");
+    state.counters["listed"] = target_list_count;
+    remove_monster_map_hooks();
+}
+BENCHMARK(BM_collect_targets_200_monsters)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
