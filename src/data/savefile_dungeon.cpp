@@ -348,8 +348,10 @@ int place_objects(const std::vector<object_entry>& pending) {
                 copy_object_entry(&held, &o);
                 held.grid_y = 0;
                 held.grid_x = 0;
-                held.next_in_pile = trap_list[t].held_object;
-                trap_list[t].held_object = placed;
+                // Appended: the load's first object decides how the trap acts.
+                int16_t* link = &trap_list[t].held_object;
+                for (int guard = size_limits.objects; *link > 0 && guard-- > 0;) link = &object_list[*link].next_in_pile;
+                *link = placed;
             }
         } else {
             if (!grid_in_level(o.grid_y, o.grid_x)) return notef("Cannot place object %d!", i);

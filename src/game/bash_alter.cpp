@@ -31,6 +31,7 @@
 #include "world/level_storage.h"
 #include "world/targets.h"
 #include "world/trap_list.h"
+#include "world/trap_loading.h"
 
 void (*steal_from_monster_hook)(int y, int x) = steal_from_monster;
 int (*load_monster_trap_hook)(int y, int x) = nullptr;
@@ -224,4 +225,5 @@ void alter_command(int allow_lock) {
 void install_alter_command() {
     alter_command_hook = alter_command;
     step_alter_hook = alter_command;
+    load_monster_trap_hook = load_monster_trap;
 }

@@ -24,10 +24,10 @@
 #include "monsters/monster_stand_ins.h"
 #include "monsters/monster_melee.h"
 #include "monsters/placement.h"
+#include "world/effects.h"
 #include "world/grids.h"
 #include "world/level_storage.h"
 
-bool (*venom_cloud_hook)(int y, int x) = nullptr;
 void (*chest_decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
                                  const char* sustain_text) = nullptr;
 void (*evil_curse_hook)(int power) = nullptr;
@@ -39,6 +39,7 @@ namespace {
 constexpr int SOUND_SUMMON_TRAP = 110;
 constexpr int MSG_CHEST_SMASHED = 22;
 constexpr int MSG_CURSE_VOICES = 17;
+constexpr uint8_t VENOM_PROJECTION = 12;  // poison
 
 int blend(int skill) { return skill_blend(skill, 0, 100); }
 
@@ -291,9 +292,29 @@ constexpr summon_row summon_rows[7] = {
     {"Vortices coalesce and wreak destruction!", 34, 3, 5, true},
 };
 
+// A lingering cloud of poison on the grid, aimed at it; false when no
+// effect slot is free (the cloud is then skipped).
+bool venom_cloud_at(int y, int x) {
+    const int slot = effect_alloc_slot();
+    if (slot < 0) return false;
+    effect_record& e = effect_list[slot];
+    e.kind = EFFECT_LINGERING_CLOUD;
+    e.projection = VENOM_PROJECTION;
+    e.y = static_cast<uint8_t>(y);
+    e.x = static_cast<uint8_t>(x);
+    e.target_y = static_cast<int16_t>(y);
+    e.target_x = static_cast<int16_t>(x);
+    e.source = 255;
+    e.interval = 10;
+    e.lifetime = 25;
+    e.power = 10;
+    e.radius = 7;
+    return true;
+}
+
 void gas_trap(int32_t v) {
     player_record& p = *player;
-    if (v > 19 && random_below(3) == 0 && venom_cloud_hook && venom_cloud_hook(p.pos_y, p.pos_x))
+    if (v > 19 && random_below(3) == 0 && venom_cloud_at(p.pos_y, p.pos_x))
         message_show("You are surrounded by a deadly cloud of venom!");
     if (v > 14 && random_below(3) == 0) {
         rng_quick_mode = 0;

@@ -35,9 +35,6 @@ bool trigger_chest_trap(int y, int x, int chest);
 bool chest_still_there(int chest, int16_t kind, int y, int x);
 
 // Routines of modules not built yet, reached through hooks; unset, nothing.
-// stand-in: a lingering venom cloud in a free effect slot; unset (no free
-// slot), false and the cloud is skipped.
-extern bool (*venom_cloud_hook)(int y, int x);
 // stand-in: the player effects of the chest traps (disease and disenchanting
 // go through the monster blows' hooks, disease_player_hook and
 // magical_disenchant_hook).

@@ -399,3 +399,76 @@ TEST_F(slam_test, BreedersAreDrivenBackOneTimeInThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(slam_test, AMonsterThatLeavesTheDoorwayDuringItsReactionIsNotSlammed) {
+    // An awake, frightened monster in the doorway flees east during the
+    // turns its reaction gives it; the slam then fails and the door stays open.
+    int left = 0;
+    for (uint32_t seed = 1; seed <= 20; seed++) {
+        grid_level({"######", "#@'..#", "######"});
+        rng_seed_table(seed);
+        doorway_monster(1);
+        monster_list[1].sleep = 0;
+        monster_list[1].status |= monster_status.aware;
+        monster_list[1].fear = 100;
+        set_up_message_log();
+        command('c', "6");
+        const bool stayed = cave_monster_index[1][2] == 1;  // then an ordinary slam
+        if (!stayed) {
+            left++;
+            EXPECT_EQ(cave_feat[1][2], feat.open_door);
+            EXPECT_TRUE(logged("You fail to slam the door."));
+            EXPECT_FALSE(logged("slam the door shut!"));
+            EXPECT_FALSE(monster_list[1].status & monster_status.loses_turn);
+        }
+        clear_monster_list();
+        for (int x = 2; x <= 4; x++) cave_monster_index[1][x] = 0;
+    }
+    EXPECT_GT(left, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(bash_alter_test, SneakingTogglesWithoutTimeWhenTheStealthTalentAllowsIt) {
+    grid_level({"#####", "#@..#", "#####"});
+    struct sneak_case {
+        int stealth;
+        bool confused;
+        bool on;
+    } cases[] = {
+        {0, false, false},    // no talent yet
+        {9, false, false},    // still below it
+        {100, true, false},   // confused: not now
+        {100, false, true},
+    };
+    const std::string refusal = "You are not good enough at Stealth to sneak effectively.";
+    for (const sneak_case& c : cases) {
+        SCOPED_TRACE(c.stealth);
+        skill(SKILL_STEALTH, c.stealth);
+        player->counter_confused = c.confused ? 10 : 0;
+        player->sneaking = 0;
+        player->pending_redraw = 0;
+        set_up_message_log();
+        command('S');
+        EXPECT_EQ(player->command_energy, 0);
+        EXPECT_EQ(player->sneaking, c.on ? 1 : 0);
+        EXPECT_EQ(logged(refusal), !c.on);
+        EXPECT_EQ((player->pending_redraw & pending_redraw.speed) != 0, c.on);
+        if (!c.on) continue;
+        // Again: off, with the bonuses and the activity redrawn.
+        player->pending_update = 0;
+        player->pending_redraw = 0;
+        command('S');
+        EXPECT_EQ(player->sneaking, 0);
+        EXPECT_EQ(player->command_energy, 0);
+        EXPECT_TRUE(player->pending_update & pending_update.bonuses);
+        EXPECT_TRUE(player->pending_redraw & pending_redraw.activity);
+    }
+    player->counter_confused = 0;
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "objects/chest_traps.h"
+#include "world/effects.h"
+#include "world/monster_traps.h"
 
 namespace {
 
@@ -173,3 +175,133 @@ TEST_F(grid_commands_test, TricksWithoutARoomLeaveTheChestSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+int fire_strikes = 0;
+
+// The demons' fire as a test double: it counts fire strikes and, one time
+// in two, burns every chest on the struck grid (chests hate fire).
+void burning_strike(int kind, int y, int x, int, int) {
+    if (kind != 10) return;
+    fire_strikes++;
+    if (random_below(2)) return;
+    for (object_entry* o = grid_pile_top(y, x); o;) {
+        object_entry* next = pile_next(o);
+        if (o->tval == tval.chest) remove_object_by_index(static_cast<int>(o - object_list));
+        o = next;
+    }
+}
+
+// Every live slot is counted and lies on a grid's pile, and every pile
+// holds only live objects.
+void expect_object_list_whole() {
+    int live = 0;
+    for (int i = 1; i < object_list_size; i++) live += object_list[i].k_idx != 0;
+    EXPECT_EQ(live, object_count);
+    int piled = 0;
+    for (int y = 0; y < level_height; y++)
+        for (int x = 0; x < level_width; x++)
+            for (object_entry* o = grid_pile_top(y, x); o && piled <= live; o = pile_next(o)) {
+                EXPECT_NE(o->k_idx, 0);
+                EXPECT_EQ(o->grid_y * 1000 + o->grid_x, y * 1000 + x);
+                piled++;
+            }
+    EXPECT_EQ(piled, live);
+}
+
+}  // namespace
+
+TEST_F(grid_commands_test, ADemonTrapThatBurnsItsChestLeavesTheObjectListWhole) {
+    strike_grid_area_hook = burning_strike;
+    player->hp_max = player->hp_now = 30000;
+    // The level whose trap is the demons' fire, by setting each one off.
+    int level = 0;
+    for (int v = 1; v <= 127 && !level; v++) {
+        grid_level({"#####", "#@..#", "#####"});
+        fire_strikes = 0;
+        const int16_t c = chest(1, 2, v);
+        trigger_chest_trap(1, 2, c);
+        if (fire_strikes) level = v;
+    }
+    ASSERT_NE(level, 0);
+    // Opening, a failed disarm that sets it off, and a failed magical disarm.
+    enum { OPEN, DISARM, MAGIC };
+    for (int way : {OPEN, DISARM, MAGIC}) {
+        SCOPED_TRACE(way);
+        int burnt = 0, kept = 0;
+        for (uint32_t seed = 1; seed <= 60; seed++) {
+            grid_level({"#####", "#@..#", "#####"});
+            remove_all_objects();
+            rng_seed_table(seed);
+            fire_strikes = 0;
+            const int16_t c = chest(1, 2, level);
+            set_object_identified(&object_list[c]);
+            object_entry other = make(tval.chest, 2, 1);
+            other.noticed = 1;
+            pile_object_at_grid(1, 3, &other);  // a trapless chest beside it
+            if (way == OPEN) command('o', "6");
+            if (way == DISARM) command('D', "6");
+            if (way == MAGIC) magic_disarm_grid(1, 2, 0);
+            expect_object_list_whole();
+            if (!fire_strikes) continue;
+            bool chest_left = false;
+            for (object_entry* o = grid_pile_top(1, 2); o; o = pile_next(o)) chest_left |= o->tval == tval.chest;
+            if (chest_left) kept++;
+            else burnt++;
+            EXPECT_EQ(objects_at(1, 3), 1);
+        }
+        EXPECT_GT(burnt, 0);
+        if (way != DISARM) {
+            EXPECT_GT(kept, 0);
+        }
+    }
+    strike_grid_area_hook = nullptr;
+}
+
+TEST_F(grid_commands_test, AGasTrapsVenomCloudTakesAFreeSlotOrIsSkippedSilently) {
+    player->hp_max = player->hp_now = 30000;
+    allocate_effect_list();
+    const std::string venom = "You are surrounded by a deadly cloud of venom!";
+    // The levels whose gas brings the cloud (the roll is the level's own).
+    int level = 0;
+    for (int v = 20; v <= 29 && !level; v++) {
+        grid_level({"#####", "#@..#", "#####"});
+        wipe_effect_list();
+        set_up_message_log();
+        trigger_chest_trap(1, 2, chest(1, 2, v));
+        if (logged(venom)) level = v;
+    }
+    ASSERT_NE(level, 0);
+    wipe_effect_list();
+
+    grid_level({"#####", "#@..#", "#####"});
+    set_up_message_log();
+    trigger_chest_trap(1, 2, chest(1, 2, level));
+    EXPECT_TRUE(logged(venom));
+    int clouds = 0;
+    for (int i = 0; i < size_limits.effects; i++) {
+        const effect_record& e = effect_list[i];
+        if (!e.kind) continue;
+        clouds++;
+        EXPECT_EQ(e.kind, EFFECT_LINGERING_CLOUD);
+        EXPECT_EQ(e.projection, 12);
+        EXPECT_EQ(e.y * 1000 + e.x, player->pos_y * 1000 + player->pos_x);
+        EXPECT_EQ(e.target_y * 1000 + e.target_x, player->pos_y * 1000 + player->pos_x);
+        EXPECT_EQ(e.source, 255);
+        EXPECT_EQ(e.interval, 10);
+        EXPECT_EQ(e.lifetime, 25);
+        EXPECT_EQ(e.power, 10);
+        EXPECT_EQ(e.radius, 7);
+    }
+    EXPECT_EQ(clouds, 1);
+
+    // Every slot taken: no cloud, no word of it, and the gas goes on.
+    for (int i = 0; i < size_limits.effects; i++) effect_list[i].kind = 200;
+    grid_level({"#####", "#@..#", "#####"});
+    set_up_message_log();
+    trigger_chest_trap(1, 2, chest(1, 2, level));
+    EXPECT_FALSE(logged(venom));
+    EXPECT_FALSE(messages().empty());
+    free_effect_list();
+}

@@ -1,7 +1,7 @@
 // A hand-drawn level saved by scenario_save and played by the game program:
 // a monster opens the door between two rooms and comes to the player; and
 // the pictures the program refuses.
-#include "game_script.h"
+#include "scenario_support.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,55 +9,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct program_result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class ScenarioPlay : public GameScriptTest {
-protected:
-    void SetUp() override {
-        GameScriptTest::SetUp();
-        fresh_save_dir = false;
-    }
-
-    // Runs scenario_save on the picture with the run's library and clock.
-    program_result save_scenario(const std::string& picture, const std::string& name) {
-        const std::string picture_path = dir + "picture.txt";
-        std::ofstream(picture_path, std::ios::binary) << picture;
-        const std::string program = std::string(QUELMIRE_BINARY_DIR) + "/scenario_save";
-        const std::string out = dir + "scenario_out.txt", err = dir + "scenario_err.txt";
-        std::vector<std::string> vars = {"QUELMIRE_MACHINE=headless", "QUELMIRE_CLOCK=1700000000",
-                                         "Quelmire_PATH=" + lib, "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (auto& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> words = {program, picture_path, name};
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null_fd = open("/dev/null", O_RDWR);
-            const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(null_fd, 0);
-            dup2(out_fd, 1);
-            dup2(err_fd, 2);
-            execve(program.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        program_result r;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-        r.out = read_whole_file(out);
-        r.err = read_whole_file(err);
-        return r;
-    }
-};
 
 // Two lit rooms joined by a closed door. Race 56 (a gnawed skeleton, 's')
 // opens doors and has no spells, no thieving blows and none of NEVER_MOVE,
@@ -149,6 +100,13 @@ TEST_F(ScenarioPlay, ABadPictureNamesItsLineAndWritesNothing) {
         {"#####\n#@..#\n####\n", "line 3:"},               // ragged rows
         {"#####\n.@..#\n#####\n", "line 2:"},              // an open outer edge
         {room + "a 56 awake\nhp x\n", "line 5:"},          // a bad hit point line
+        {"#####\n#@^.#\n#####\n", "line 3:"},                   // a trap without its line
+        {"#####\n#@.~#\n#####\n", "line 2:"},                   // a chest without its line
+        {room + "a 56 awake\ndepth 0\n", "line 5:"},             // above the dungeon
+        {room + "a 56 awake\nstr 18/101\n", "line 5:"},          // past 18/100
+        {room + "a 56 awake\nskill 27 5\n", "line 5:"},          // no such skill
+        {room + "a 56 awake\nitem 255 255\n", "line 5:"},        // no such object kind
+        {room + "a 56 awake\neffect 8 3 1 10 1 1 1 4 50 0\n", "line 5:"},  // off the map
         {tall, "line 89:"},
         {wide, "line 1:"},
     };

@@ -3,14 +3,23 @@
 //
 // The picture file is the map, then lines describing it:
 //   '#' granite (permanent wall on the map's outer edge), '.' floor,
-//   '+' closed door, ':' rubble, '@' the player, 'a'..'z' monsters;
+//   '+' closed door, '1'..'7' a door locked with that strength, ':' rubble,
+//   '~' a chest, '^' a trap, '@' the player, 'a'..'z' monsters;
 //   a blank line or the first line that is not map ends the map;
 //   "a <race index> awake|asleep [<hit points>]" for each letter used
 //   (awake monsters know of the player; asleep ones sleep as placement
 //   rolls it, so a race that never sleeps is merely unaware);
-//   "lit" makes every grid glow; "hp <n>" sets the player's hit points.
-// The character is a Human named <name>, rolled as creation does, on
-// dungeon level 5. A picture that cannot be used prints the line at fault
+//   "lit" makes every grid glow; "hp <n>" sets the player's hit points;
+//   "chest <sub-type> <trap value>" the identified chests '~' (the value is
+//   the chest's level, negative when disarmed, 0 for no trap);
+//   "trap <kind> visible|hidden [<type>:<sub-type>[x<count>] ...]" for each
+//   '^' in map order, with the objects a monster trap holds;
+//   "depth <n>" the dungeon level (5 when not given); "str <3..18/100>";
+//   "skill <number> <0..100>"; "energy <0..200>" the player's turn energy; "item <type> <sub-type> [<count>]" into the
+//   pack, identified;
+//   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
+//   <lifetime> <power> <radius>" a lingering effect cast by the player.
+// The character is a Human named <name>, rolled as creation does. A picture that cannot be used prints the line at fault
 // and exits with 1, writing nothing; wrong arguments exit with 2.
 #include <array>
 #include <cstdio>
@@ -38,16 +47,22 @@
 #include "game/play_stand_ins.h"
 #include "monsters/monster_list.h"
 #include "objects/creation.h"
+#include "objects/object_prices.h"
+#include "objects/pack.h"
+#include "objects/piles.h"
 #include "monsters/placement.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "player/birth.h"
+#include "player/pending_updates.h"
 #include "player/player_record.h"
 #include "player/recalculation.h"
 #include "player/skills.h"
 #include "world/generate.h"
 #include "world/grids.h"
 #include "world/level_storage.h"
+#include "world/effects.h"
+#include "world/trap_list.h"
 
 namespace {
 
@@ -61,6 +76,23 @@ struct monster_line {
     int line = 0;
 };
 
+struct object_line {
+    long type = 0, sub_type = 0, count = 1;
+    int line = 0;
+};
+
+struct trap_line {
+    long kind = 0;
+    bool visible = false;
+    std::vector<object_line> load;
+    int line = 0;
+};
+
+struct effect_line {
+    std::array<long, 10> v{};  // kind, y, x, projection, target y, target x, interval, lifetime, power, radius
+    int line = 0;
+};
+
 struct scenario {
     std::vector<std::string> map;
     std::array<monster_line, LETTERS> monsters{};
@@ -68,6 +100,17 @@ struct scenario {
     int player_y = -1, player_x = -1;
     bool lit = false;
     long player_hp = -1;
+    bool chest_given = false;
+    long chest_sub_type = 1, chest_trap = 0;
+    int chest_line = 0;
+    std::vector<std::pair<int, int>> chests, trap_grids;
+    std::vector<trap_line> traps;
+    long depth = 5;
+    long strength = -1;
+    long energy = -1;
+    std::vector<std::pair<long, long>> skills;
+    std::vector<object_line> items;
+    std::vector<effect_line> effects;
 };
 
 [[noreturn]] void refuse(int line, const std::string& why) {
@@ -85,12 +128,46 @@ bool parse_number(const std::string& word, long low, long high, long* out) {
     return true;
 }
 
+constexpr const char* MAP_SYMBOLS = "#.+:@~^1234567";
+
 bool map_line(const std::string& text) {
     if (text.empty()) return false;
     for (char c : text)
-        if (std::string("#.+:@").find(c) == std::string::npos && !(c >= 'a' && c <= 'z')) return false;
+        if (std::string(MAP_SYMBOLS).find(c) == std::string::npos && !(c >= 'a' && c <= 'z')) return false;
     // A line of one lower-case word ("lit") is a description line.
     return text.find_first_of("#.+:@") != std::string::npos;
+}
+
+bool parse_signed(const std::string& word, long low, long high, long* out) {
+    if (!word.empty() && word[0] == '-') {
+        long v = 0;
+        if (!parse_number(word.substr(1), 0, -low, &v)) return false;
+        *out = -v;
+        return *out <= high;
+    }
+    return parse_number(word, std::max(low, 0L), high, out);
+}
+
+// "<type>:<sub-type>" with an optional "x<count>".
+bool parse_object_word(const std::string& word, object_line* out) {
+    const size_t colon = word.find(':');
+    if (colon == std::string::npos) return false;
+    const size_t times = word.find('x', colon);
+    const std::string sub = word.substr(colon + 1, times == std::string::npos ? std::string::npos : times - colon - 1);
+    if (!parse_number(word.substr(0, colon), 1, 255, &out->type) || !parse_number(sub, 0, 255, &out->sub_type))
+        return false;
+    out->count = 1;
+    return times == std::string::npos || parse_number(word.substr(times + 1), 1, 99, &out->count);
+}
+
+// "18/100" is 118; plain values 3..18.
+bool parse_stat(const std::string& word, long* out) {
+    const size_t slash = word.find('/');
+    if (slash == std::string::npos) return parse_number(word, 3, 18, out);
+    long extra = 0;
+    if (word.substr(0, slash) != "18" || !parse_number(word.substr(slash + 1), 1, 100, &extra)) return false;
+    *out = 18 + extra;
+    return true;
 }
 
 // Reads and checks the whole picture; refuses at the first fault.
@@ -119,6 +196,8 @@ scenario read_picture(const char* path) {
             const char c = row[x];
             const bool edge = y == 0 || x == 0 || y + 1 == s.map.size() || x + 1 == width;
             if (edge && c != '#') refuse(line, "the map's outer edge must be '#'");
+            if (c == '~') s.chests.push_back({static_cast<int>(y), static_cast<int>(x)});
+            if (c == '^') s.trap_grids.push_back({static_cast<int>(y), static_cast<int>(x)});
             if (c == '@') {
                 if (s.player_y >= 0) refuse(line, "a second '@'");
                 s.player_y = static_cast<int>(y);
@@ -143,6 +222,50 @@ scenario read_picture(const char* path) {
             s.lit = true;
         } else if (w[0] == "hp" && w.size() == 2) {
             if (!parse_number(w[1], 1, 32767, &s.player_hp)) refuse(line, "hit points must be 1..32767");
+        } else if (w[0] == "chest" && w.size() == 3) {
+            if (s.chest_given) refuse(line, "a second chest line");
+            if (!parse_number(w[1], 1, 8, &s.chest_sub_type)) refuse(line, "a chest's sub-type must be 1..8");
+            if (!parse_signed(w[2], -127, 127, &s.chest_trap)) refuse(line, "a chest's trap value must be -127..127");
+            s.chest_given = true;
+            s.chest_line = line;
+        } else if (w[0] == "trap" && w.size() >= 3) {
+            trap_line t;
+            t.line = line;
+            if (!parse_number(w[1], 1, 19, &t.kind)) refuse(line, "a trap's kind must be 1..19");
+            if (w[2] != "visible" && w[2] != "hidden") refuse(line, "expected visible or hidden, not '" + w[2] + "'");
+            t.visible = w[2] == "visible";
+            for (size_t k = 3; k < w.size(); k++) {
+                object_line o;
+                if (!parse_object_word(w[k], &o)) refuse(line, "cannot read the object '" + w[k] + "'");
+                o.line = line;
+                t.load.push_back(o);
+            }
+            s.traps.push_back(t);
+        } else if (w[0] == "depth" && w.size() == 2) {
+            if (!parse_number(w[1], 1, 127, &s.depth)) refuse(line, "the depth must be 1..127");
+        } else if (w[0] == "energy" && w.size() == 2) {
+            if (!parse_number(w[1], 0, 200, &s.energy)) refuse(line, "the energy must be 0..200");
+        } else if (w[0] == "str" && w.size() == 2) {
+            if (!parse_stat(w[1], &s.strength)) refuse(line, "strength must be 3..18 or 18/01..18/100");
+        } else if (w[0] == "skill" && w.size() == 3) {
+            long number = 0, level = 0;
+            if (!parse_number(w[1], 0, DEFINED_SKILL_COUNT - 1, &number) || !parse_number(w[2], 0, 100, &level))
+                refuse(line, "a skill line needs a skill 0..26 and a level 0..100");
+            s.skills.push_back({number, level});
+        } else if (w[0] == "item" && (w.size() == 3 || w.size() == 4)) {
+            object_line o;
+            o.line = line;
+            if (!parse_number(w[1], 1, 255, &o.type) || !parse_number(w[2], 0, 255, &o.sub_type) ||
+                (w.size() == 4 && !parse_number(w[3], 1, 99, &o.count)))
+                refuse(line, "an item line needs a type, a sub-type and a count 1..99");
+            s.items.push_back(o);
+        } else if (w[0] == "effect" && w.size() == 11) {
+            effect_line e;
+            e.line = line;
+            static constexpr long high[10] = {255, 255, 255, 255, 255, 255, 127, 255, 32767, 20};
+            for (size_t k = 0; k < 10; k++)
+                if (!parse_number(w[k + 1], 0, high[k], &e.v[k])) refuse(line, "cannot read the effect's value '" + w[k + 1] + "'");
+            s.effects.push_back(e);
         } else if (w[0].size() == 1 && w[0][0] >= 'a' && w[0][0] <= 'z' && (w.size() == 3 || w.size() == 4)) {
             monster_line& m = s.monsters[static_cast<size_t>(w[0][0] - 'a')];
             if (m.given) refuse(line, "a second line for '" + w[0] + "'");
@@ -156,6 +279,15 @@ scenario read_picture(const char* path) {
         } else {
             refuse(line, "cannot read \"" + lines[n] + "\"");
         }
+    }
+    if (!s.chests.empty() && !s.chest_given) refuse(s.chests[0].first + 1, "'~' has no chest line");
+    if (s.traps.size() != s.trap_grids.size()) {
+        refuse(static_cast<int>(n), std::to_string(s.trap_grids.size()) + " '^' on the map but " +
+                                        std::to_string(s.traps.size()) + " trap lines");
+    }
+    for (const effect_line& e : s.effects) {
+        if (e.v[1] >= static_cast<long>(s.map.size()) || e.v[2] >= static_cast<long>(s.map[0].size()))
+            refuse(e.line, "the effect's grid is off the map");
     }
     for (int k = 0; k < LETTERS; k++) {
         if (s.letter_y[k] >= 0 && !s.monsters[k].given) {
@@ -202,14 +334,68 @@ void make_character(const char* name) {
     turn = 1;
 }
 
+// An identified object of the kind, refused at the line when there is none.
+object_entry made_object(long type, long sub_type, long count, int line) {
+    const int kind = find_kind_quietly(static_cast<int>(type), static_cast<int>(sub_type));
+    if (!kind) refuse(line, "no object kind " + std::to_string(type) + ":" + std::to_string(sub_type));
+    object_entry o{};
+    fill_object_from_kind(&o, kind);
+    o.quantity = static_cast<uint8_t>(count);
+    set_object_identified(&o);
+    return o;
+}
+
+void place_trap(const trap_line& t, int y, int x) {
+    if (!set_random_trap(y, x, static_cast<int>(t.kind), player->dungeon_level)) refuse(t.line, "the trap cannot be placed");
+    int slot = 0;
+    for (int i = 1; i < trap_list_size; i++)
+        if (trap_list[i].kind == t.kind && trap_list[i].y == y && trap_list[i].x == x) slot = i;
+    if (t.visible) trap_list[slot].flags |= TRAP_VISIBLE;
+    // The load in order, as the loading screen appends it.
+    int16_t last = 0;
+    for (const object_line& l : t.load) {
+        const int16_t index = obtain_object_slot();
+        if (!index) refuse(l.line, "no room for the trap's objects");
+        object_entry o = made_object(l.type, l.sub_type, l.count, l.line);
+        o.holder = static_cast<int16_t>(-slot);
+        copy_object_entry(&object_list[index], &o);
+        if (last) object_list[last].next_in_pile = index;
+        else trap_list[slot].held_object = index;
+        last = index;
+    }
+}
+
+// Strength, skills and the pack's extra objects.
+void adjust_character(const scenario& s) {
+    if (s.strength > 0) {
+        player->stat_rolled[STAT_STR] = player->stat_perm[STAT_STR] = player->stat_now[STAT_STR] =
+            static_cast<int16_t>(s.strength);
+    }
+    for (auto [number, level] : s.skills) {
+        player->skills[static_cast<size_t>(number)].cur = static_cast<uint16_t>(level);
+        player->skills[static_cast<size_t>(number)].max = static_cast<uint16_t>(level);
+    }
+    for (const object_line& l : s.items) {
+        object_entry o = made_object(l.type, l.sub_type, l.count, l.line);
+        if (put_into_pack(&o) < 0) refuse(l.line, "the pack has no room for the item");
+    }
+    quiet_recalculation = 1;
+    player->pending_update |= pending_update.bonuses | pending_update.hitpoints | pending_update.mana;
+    recalculate_player();
+    quiet_recalculation = 0;
+    player->hp_now = player->hp_max;
+    if (s.energy >= 0) player->turn_energy = static_cast<int16_t>(s.energy);
+}
+
 void build_level(const scenario& s) {
     empty_current_level();
     level_height = static_cast<uint8_t>(s.map.size());
     level_width = static_cast<uint8_t>(s.map[0].size());
-    player->dungeon_level = 5;
-    player->deepest_level = 5;
-    monster_level = 5;
-    object_depth = 5;
+    const int depth = static_cast<int>(s.depth);
+    player->dungeon_level = static_cast<int16_t>(depth);
+    player->deepest_level = static_cast<int16_t>(depth);
+    monster_level = static_cast<int16_t>(depth);
+    object_depth = static_cast<int16_t>(depth);
     for (int y = 0; y < level_height; y++) {
         for (int x = 0; x < level_width; x++) {
             const char c = s.map[static_cast<size_t>(y)][static_cast<size_t>(x)];
@@ -217,6 +403,7 @@ void build_level(const scenario& s) {
             int f = feat.floor;
             if (c == '#') f = edge ? feat.permanent_wall : feat.granite;
             else if (c == '+') f = feat.closed_door;
+            else if (c >= '1' && c <= '7') f = feat.locked_door + (c - '1');
             else if (c == ':') f = feat.rubble;
             set_grid_feature(y, x, f);
             if (s.lit) cave_info[y][x] |= cave_flags.glowing;
@@ -237,6 +424,29 @@ void build_level(const scenario& s) {
             d.status |= monster_status.aware;
         }
         if (m.hit_points > 0) d.hit_points = d.max_hit_points = static_cast<int16_t>(m.hit_points);
+    }
+    for (auto [y, x] : s.chests) {
+        object_entry chest = made_object(10, s.chest_sub_type, 1, s.chest_line);
+        chest.pval1 = static_cast<int16_t>(s.chest_trap);
+        chest.noticed = 1;
+        if (!pile_object_at_grid(y, x, &chest)) refuse(s.chest_line, "the chest cannot be placed");
+    }
+    for (size_t k = 0; k < s.traps.size(); k++) place_trap(s.traps[k], s.trap_grids[k].first, s.trap_grids[k].second);
+    for (const effect_line& e : s.effects) {
+        const int slot = effect_alloc_slot();
+        if (slot < 0) refuse(e.line, "no room for the effect");
+        effect_record& r = effect_list[slot];
+        r.kind = static_cast<uint8_t>(e.v[0]);
+        r.y = static_cast<uint8_t>(e.v[1]);
+        r.x = static_cast<uint8_t>(e.v[2]);
+        r.projection = static_cast<uint8_t>(e.v[3]);
+        r.target_y = static_cast<int16_t>(e.v[4]);
+        r.target_x = static_cast<int16_t>(e.v[5]);
+        r.interval = static_cast<int8_t>(e.v[6]);
+        r.lifetime = static_cast<uint8_t>(e.v[7]);
+        r.power = static_cast<int16_t>(e.v[8]);
+        r.radius = static_cast<int16_t>(e.v[9]);
+        r.flags = effect_flags.player_is_caster;
     }
     level_is_live = 1;
 }
@@ -259,6 +469,7 @@ int main(int argc, char** argv) {
     rng_seed_table(static_cast<uint32_t>(machine_time_seconds()));
     rng_quick_mode = 0;
     make_character(argv[2]);
+    adjust_character(s);
     build_level(s);
     derive_savefile_name(true);
     const bool saved = savefile_save();

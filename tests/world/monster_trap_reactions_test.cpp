@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -249,6 +250,41 @@ TEST_F(TrapLoadTest, MushroomsNeverShrinkAndScrollsOnlyWhenTheyTakeEffect) {
     hit_trap(monster, 1, 1);
     EXPECT_EQ(load_quantities(), std::vector<int>{2});
     EXPECT_EQ(scroll_calls, 2);
+}
+
+TEST_F(TrapLoadTest, AThrownObjectAddsItsBonusAndAThrowingOneHitsFarHarder) {
+    content->kind(6, "& Spear~", 22, 2);
+    object_entry spear{};
+    fill_object_from_kind(&spear, 6);
+    spear.dice_count = 1;
+    spear.dice_sides = 6;
+    dungeon_monster* m = monster_at_slot(monster);
+    // Each hit's damage at power 50, thrown plainly and as a throwing weapon.
+    const auto hits = [&](bool throwing) {
+        spear.flags1 = throwing ? object_flags1.THROWING : 0;
+        std::vector<int> out;
+        for (int i = 0; i < 2000; i++) {
+            m->hit_points = 30000;
+            monster_triggers_player_trap(3, 1, 1, &spear, nullptr, 50, "it");
+            if (m->hit_points < 30000) out.push_back(30000 - m->hit_points);
+        }
+        return out;
+    };
+    const std::vector<int> plain = hits(false), thrown = hits(true);
+    ASSERT_GT(plain.size(), 1000u);
+    ASSERT_GT(thrown.size(), 1000u);
+    // One attack: the die, plus power / 15 + 2.
+    EXPECT_GE(*std::min_element(plain.begin(), plain.end()), 1 + 50 / 15 + 2);
+    const auto mean = [](const std::vector<int>& v) {
+        double sum = 0;
+        for (int d : v) sum += d;
+        return sum / static_cast<double>(v.size());
+    };
+    // Throwing adds 9 x power + 40 percent to the die's sides (several
+    // times the plain percent at this power); the bonus stays.
+    const double bonus = 50 / 15 + 2;
+    EXPECT_GT(mean(thrown) - bonus, 2.5 * (mean(plain) - bonus));
+    EXPECT_GE(*std::min_element(thrown.begin(), thrown.end()), 1 + 50 / 15 + 2);
 }
 
 }  // namespace

@@ -158,4 +158,54 @@ TEST_F(SalvageTest, AFullPowerDisarmClicksEveryTrappedChest) {
     EXPECT_EQ(object_list[i].pval1, -level);
 }
 
+TEST_F(SalvageTest, AChestTheDisarmFailsOnGoesOffAndIsNotClicked) {
+    content->kind(6, "& Small wooden chest~", 10, 1);
+    object_entry chest{};
+    fill_object_from_kind(&chest, 6);
+    // A level whose trap is the gas (kind 1): each of its outcomes has a text.
+    int level = 1;
+    for (; level <= 29; level++) {
+        chest.pval1 = static_cast<int16_t>(level);
+        if (chest_trap_kind(chest, false) == 1) break;
+    }
+    ASSERT_LE(level, 29);
+    const strings gas = {"The lock ejects a cloud of spores!", "A puff of yellow gas surrounds you.",
+                         "A puff of green gas surrounds you!"};
+    int went_off = 0, clicked_after = 0;
+    const int tries = 400;
+    for (int seed = 0; seed < tries; seed++) {
+        SCOPED_TRACE(seed);
+        rng_seed_table(static_cast<uint32_t>(seed));
+        clear_floor();
+        player->counter_poisoned = 0;
+        player->counter_paralyzed = 0;
+        chest.pval1 = static_cast<int16_t>(level);
+        ASSERT_GT(pile_object_at_grid(2, 2, &chest), 0);
+        new_messages();
+        EXPECT_TRUE(magic_disarm_grid(2, 2, 50));
+        const strings seen = new_messages();
+        ASSERT_FALSE(seen.empty());
+        const int i = grid_pile_index[2][2];
+        ASSERT_GT(i, 0);  // the gas leaves the chest where it was
+        if (seen == strings{"Click!"}) {
+            EXPECT_EQ(object_list[i].pval1, -level);
+            continue;
+        }
+        went_off++;
+        EXPECT_TRUE(has(gas, seen[0])) << seen[0];
+        EXPECT_FALSE(has(seen, "Click!"));
+        // The trap's own click disarms it now and then; else it stays armed.
+        if (has(seen, "You hear a click.")) {
+            clicked_after++;
+            EXPECT_EQ(object_list[i].pval1, -level);
+        } else {
+            EXPECT_EQ(object_list[i].pval1, level);
+        }
+    }
+    EXPECT_GT(went_off, tries / 2 - 60);
+    EXPECT_LT(went_off, tries / 2 + 60);
+    EXPECT_GT(clicked_after, 0);
+    EXPECT_LT(clicked_after, went_off / 2);  // 1 in 5
+}
+
 }  // namespace
