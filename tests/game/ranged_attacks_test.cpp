@@ -11,6 +11,8 @@
 #include "core/input.h"
 #include "core/random.h"
 #include "core/screen.h"
+#include "core/terminal.h"
+#include "world/map_draw.h"
 #include "game/combat_rolls.h"
 #include "game/melee_hooks.h"
 #include "game/ranged_attacks.h"
@@ -42,6 +44,31 @@ int first_kind_of(int type) {
 }
 
 int thrust_calls = 0;
+
+// What reaches the display module of the main window: the cells sent and
+// the delay requests.
+struct display_record {
+    std::vector<std::pair<int, int>> cells;  // (row, column)
+    int delays = 0;
+    term_text_hook text = nullptr;
+    term_cells_hook cells_hook = nullptr;
+    term_request_hook request = nullptr;
+};
+display_record sent;
+
+int record_text(int col, int row, int n, uint8_t color, const uint8_t* chars) {
+    for (int i = 0; i < n; i++) sent.cells.push_back({row, col + i});
+    return sent.text ? sent.text(col, row, n, color, chars) : 0;
+}
+int record_cells(int col, int row, int n, const uint8_t* colors, const uint8_t* chars, const uint8_t* tile_colors,
+                 const uint8_t* tile_chars) {
+    for (int i = 0; i < n; i++) sent.cells.push_back({row, col + i});
+    return sent.cells_hook ? sent.cells_hook(col, row, n, colors, chars, tile_colors, tile_chars) : 0;
+}
+int record_request(term_request code, int value) {
+    if (code == term_request::delay) sent.delays++;
+    return sent.request ? sent.request(code, value) : 0;
+}
 
 class ranged_test : public turn_test {
 protected:
@@ -402,6 +429,71 @@ TEST_F(ranged_test, ThrownFoodTheLightningArtifactAndBoulderLore) {
     lore.memory = saved_memory;
     mushroom_burst_hook = nullptr;
     lightning_beam_hook = nullptr;
+}
+
+// With delay factor 0 a shot down an empty corridor asks for no delay, and
+// of the level's cells only the landing grid's reaches the display; with a
+// delay factor the flight is drawn and waited on. The corridor lies east of
+// where the item prompt's list covers and restores the map.
+TEST_F(ranged_test, WithoutDelayTheFlightIsNotDrawn) {
+    constexpr int X = 55, LAND_Y = 9;
+    std::vector<std::string> corridor;
+    for (int y = 0; y <= LAND_Y + 1; y++) {
+        const char c = y == 0 || y == LAND_Y + 1 ? '#' : y == 1 ? '@' : '.';
+        corridor.push_back(std::string(X, '#') + c + "####");
+    }
+    for (int factor = 0; factor < 2; factor++) {
+        SCOPED_TRACE(factor);
+        level(corridor, "");
+        arm();
+        // The glyph the visuals would give the shot.
+        object_kind& k = object_kind_list[inventory[0].k_idx];
+        const uint8_t saved_attr = k.attr, saved_char = k.char_;
+        k.attr = 1;
+        k.char_ = '{';
+        player->map_panel_top = 0;
+        player->map_panel_left = 0;
+        open_view();
+        redraw_map_panel();
+        terminal_refresh();
+        player_settings.delay_factor = static_cast<uint8_t>(factor * 3);
+        term_window* t = current_terminal;
+        sent = display_record{};
+        sent.text = t->on_text;
+        sent.cells_hook = t->on_cells;
+        sent.request = t->on_request;
+        t->on_text = record_text;
+        t->on_cells = record_cells;
+        t->on_request = record_request;
+        fire("a2");
+        terminal_refresh();
+        t->on_text = sent.text;
+        t->on_cells = sent.cells_hook;
+        t->on_request = sent.request;
+        player_settings.delay_factor = 0;
+        k.attr = saved_attr;
+        k.char_ = saved_char;
+        ASSERT_GT(player->command_energy, 0);
+        // Where the shot came down: the corridor's end or near it.
+        int land_y = -1;
+        for (int y = 1; y <= LAND_Y; y++)
+            if (floor_quantity(y, X)) land_y = y;
+        ASSERT_GT(land_y, 1);
+        int landing_cells = 0, other_cells = 0;
+        for (auto [row, col] : sent.cells) {
+            const int y = row - MAP_SCREEN_ROW, x = col - MAP_SCREEN_COLUMN;
+            if (y < 0 || y >= level_height || x < X - 5 || x >= level_width) continue;
+            (y == land_y && x == X ? landing_cells : other_cells)++;
+        }
+        if (factor == 0) {
+            EXPECT_EQ(sent.delays, 0);
+            EXPECT_EQ(other_cells, 0);
+            EXPECT_LE(landing_cells, 1);
+        } else {
+            EXPECT_GE(sent.delays, land_y - 1);
+            EXPECT_GT(other_cells, 0);
+        }
+    }
 }
 
 }  // namespace
