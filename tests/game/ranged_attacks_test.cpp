@@ -138,6 +138,13 @@ protected:
         for (int i : index) mon(i).visibility = 2;
         return index;
     }
+    // The level with a fully visible monster of race 4 on the letter 'd'.
+    int drake_level(const std::vector<std::string>& rows) {
+        const int index = build(rows, "d", {4})[0];
+        mon(index).visibility = 2;
+        mon(index).hit_points = mon(index).max_hit_points = 30000;
+        return index;
+    }
     static int floor_quantity(int y, int x) {
         int n = 0;
         for (object_entry* o = grid_pile_top(y, x); o; o = pile_next(o)) n += o->quantity;
@@ -494,6 +501,75 @@ TEST_F(ranged_test, WithoutDelayTheFlightIsNotDrawn) {
             EXPECT_GT(other_cells, 0);
         }
     }
+}
+
+// The dragon shot flies straight even from an unskilled hand and speaks
+// only at a tracked dragon; the two clinging texts; a catch missed in the
+// dark takes one away.
+TEST_F(ranged_test, DragonShotsClingingTextsAndAMissedCatch) {
+    race(4, "fire drake", 'd', 5).kind_flags = DRAGON;
+    const std::vector<std::string> room = {"###############", "#...........d.#", "#.............#",
+                                           "#.............#", "#......@......#", "#.............#",
+                                           "#.............#", "#.............#", "###############"};
+    int straight_without = 0, straight_with = 0;
+    for (int special = 0; special < 2; special++) {
+        for (int i = 0; i < 20; i++) {
+            // The drake stands off the line of the shot, as the tracked monster.
+            const int d = drake_level(room);
+            arm();
+            set_skill(SKILL_ARCHERY_SLINGS, 0);  // spread 5
+            player->health_bar_monster = static_cast<int16_t>(d);
+            player->melee_specials = special ? melee_specials.dragon_shot : 0;
+            fire("a6");
+            int py = 4, px = 14;
+            const auto flown = projection_path;
+            const int flown_length = projection_path_length;
+            trace_projection_path(flown_length, 4, 7, &py, &px, projection_flags.pass_target);
+            const bool straight = flown_length == projection_path_length &&
+                                  std::equal(flown.begin(), flown.begin() + flown_length, projection_path.begin());
+            (special ? straight_with : straight_without) += straight;
+        }
+    }
+    EXPECT_EQ(straight_with, 20);
+    EXPECT_LT(straight_without, 20);
+    EXPECT_TRUE(logged("\"Go now, and speed true!\""));
+    // A tracked monster that is no dragon hears nothing.
+    set_up_message_log();
+    races[4].kind_flags = 0;
+    const int d = drake_level(room);
+    arm();
+    player->health_bar_monster = static_cast<int16_t>(d);
+    player->melee_specials = melee_specials.dragon_shot;
+    fire("a6");
+    EXPECT_FALSE(logged("\"Go now, and speed true!\""));
+
+    inventory[0] = object_entry{};
+    player->pack_count = 0;
+    // A cursed wielded weapon clings: "The" when it is a known artifact, else "Your".
+    for (int artifact = 0; artifact < 2; artifact++) {
+        inventory[inventory_slot.weapon] = of_type(tval.sword);
+        inventory[inventory_slot.weapon].knowledge |= object_knowledge.cursed;
+        if (artifact) inventory[inventory_slot.weapon].artifact_idx = 1;
+        set_up_message_log();
+        throw_it(std::string(1, slot_label(inventory_slot.weapon)));
+        EXPECT_TRUE(messages_contain(artifact ? "The " : "Your ")) << artifact;
+        EXPECT_TRUE(messages_contain(" clings to your hand, and cannot be thrown!")) << artifact;
+        EXPECT_EQ(player->command_energy, 0);
+    }
+    inventory[inventory_slot.weapon] = object_entry{};
+
+    // Returning weapons: in the dark no catch works, and each throw costs one.
+    level({"#########", "#@......#", "#########"}, "");
+    for (int y = 0; y < level_height; y++)
+        for (int x = 0; x < level_width; x++) cave_info[y][x] &= static_cast<uint16_t>(~CAVE_INFO_LIT);
+    set_skill(SKILL_THROWING, 100);
+    inventory[0] = of_type(tval.sword, 3);
+    inventory[0].flags1 |= object_flags1.RETURNING;
+    player->pack_count = 1;
+    throw_it("a6");
+    EXPECT_TRUE(messages_contain("You failed to catch the "));
+    EXPECT_FALSE(messages_contain("You skillfully catch the "));
+    EXPECT_EQ(inventory[0].quantity, 2);
 }
 
 }  // namespace
