@@ -10,6 +10,7 @@
 #include "core/terminal.h"
 #include "data/limits.h"
 #include "data/terrain.h"
+#include "game/burglary.h"
 #include "game/chests.h"
 #include "game/digging.h"
 #include "game/dispatcher.h"
@@ -32,9 +33,9 @@
 #include "world/trap_list.h"
 #include "world/trap_loading.h"
 
-void (*steal_from_monster_hook)(int y, int x) = nullptr;
+void (*steal_from_monster_hook)(int y, int x) = steal_from_monster;
 int (*load_monster_trap_hook)(int y, int x) = nullptr;
-bool (*set_monster_trap_hook)(int y, int x, int direction) = nullptr;
+bool (*set_monster_trap_hook)(int y, int x, int direction) = set_monster_trap;
 
 namespace {
 

@@ -12,11 +12,10 @@ void alter_command(int allow_lock);
 // the loading hook at load_monster_trap.
 void install_alter_command();
 
-// stand-in: stealing and setting monster traps are not built yet.
-// Stealing from the monster on the grid; unset, nothing happens.
+// Stealing from the monster on the grid: steal_from_monster (tests may swap it).
 extern void (*steal_from_monster_hook)(int y, int x);
 // Loading a monster trap: 0 nothing done, -1 disarm it, else done; set to
 // load_monster_trap by install_alter_command (unset, 0).
 extern int (*load_monster_trap_hook)(int y, int x);
-// Setting a monster trap; true to go on. Unset, false with nothing set.
+// Setting a monster trap, true to go on: set_monster_trap.
 extern bool (*set_monster_trap_hook)(int y, int x, int direction);

@@ -3,6 +3,7 @@
 
 #include "grid_commands_fixture.h"
 
+#include "game/burglary.h"
 #include "game/player_turn.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
@@ -24,15 +25,41 @@ protected:
         player->weight = 150;
         player->counter_afraid = 0;
         player->counter_paralyzed = 0;
+        // The monsters stand on race 1 of a list of the test's own, as every
+        // placed monster of the game has a race record behind it.
+        static char names[] = "\0test beast\0";
+        static char texts[] = "\0";
+        beasts_[1].name = 1;
+        beasts_[1].hit_points = 10;
+        beasts_[1].level = 1;
+        beasts_[1].speed = 110;
+        saved_beasts_ = monster_kind_list;
+        saved_beast_names_ = monster_kind_names;
+        saved_beast_texts_ = monster_kind_texts;
+        saved_beast_count_ = size_limits.monster_races;
+        monster_kind_list = beasts_.data();
+        monster_kind_names = names;
+        monster_kind_texts = texts;
+        size_limits.monster_races = 4;
     }
     void TearDown() override {
         clear_monster_list();
+        monster_kind_list = saved_beasts_;
+        monster_kind_names = saved_beast_names_;
+        monster_kind_texts = saved_beast_texts_;
+        size_limits.monster_races = saved_beast_count_;
+        steal_from_monster_hook = steal_from_monster;
         alter_command_hook = saved_alter_;
         player->counter_afraid = 0;
         player->counter_paralyzed = 0;
         grid_commands_test::TearDown();
     }
     void (*saved_alter_)(int) = nullptr;
+    std::vector<monster_kind> beasts_ = std::vector<monster_kind>(4);
+    monster_kind* saved_beasts_ = nullptr;
+    char* saved_beast_names_ = nullptr;
+    char* saved_beast_texts_ = nullptr;
+    uint16_t saved_beast_count_ = 0;
     // An awake, unfriendly monster standing on the grid.
     static void monster_at(int m, int y, int x) {
         monster_list[m] = dungeon_monster{};
@@ -200,11 +227,67 @@ TEST_F(bash_alter_test, AlterPicksTheActionForTheGrid) {
     ASSERT_TRUE(place_glyph(1, 2));
     command('+', "6");
     EXPECT_TRUE(logged("You have desanctified the glyph of warding."));
-    // A monster is attacked and the command ends.
+    // A monster is met (robbed, with this Burglary) and the command ends.
     monster_at(1, 1, 2);
     player->command_repeats = 4;
     command('+', "6");
     EXPECT_EQ(player->command_repeats, 0);
+}
+
+TEST_F(bash_alter_test, AlterStealsFromAFullyVisibleMonsterAndAttacksTheRest) {
+    grid_level({"#####", "#@..#", "#####"});
+    static int steals = 0;
+    struct alter_case {
+        int burglary;
+        int visibility;
+        uint16_t status;
+        int shape;
+        bool steal;
+    } cases[] = {
+        {7, 2, 0, 0, true},
+        {4, 2, 0, 0, true},
+        {3, 2, 0, 0, false},  // too little Burglary
+        {7, 1, 0, 0, false},  // only partly seen
+        {7, 2, monster_status.disguised, 0, false},
+        {7, 2, 0, 1, false},  // in another shape
+    };
+    steal_from_monster_hook = [](int y, int x) {
+        EXPECT_EQ(y * 10 + x, 12);
+        steals++;
+    };
+    for (const alter_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.burglary << " " << c.visibility << " " << c.status << " " << c.shape);
+        steals = 0;
+        skill(SKILL_BURGLARY, c.burglary);
+        monster_at(1, 1, 2);
+        monster_list[1].visibility = static_cast<uint8_t>(c.visibility);
+        monster_list[1].status = c.status;
+        player->shape = static_cast<uint8_t>(c.shape);
+        player->command_repeats = 4;
+        command('+', "6");
+        player->shape = 0;
+        EXPECT_EQ(steals, c.steal ? 1 : 0);
+        EXPECT_EQ(player->command_repeats, 0);
+    }
+    // The real theft runs on the fixture's race and spends the turn.
+    steal_from_monster_hook = steal_from_monster;
+    skill(SKILL_BURGLARY, 7);
+    monster_at(1, 1, 2);
+    theft_alert = 0;
+    command('+', "6");
+    EXPECT_EQ(player->command_energy, 100);
+    EXPECT_TRUE(logged("You burgle only dust.") || logged("You fail to steal anything, but luckily avoid detection.") ||
+                logged("The test beast reacts quickly, and you are caught red-handed!") ||
+                logged("Your theft goes undiscovered!") || logged("You have angered the test beast."))
+        << ::testing::PrintToString(messages());
+    theft_alert = 0;
+    // With the monster gone, a burglar's alter on open floor starts a monster trap.
+    clear_monster_list();
+    cave_monster_index[1][2] = 0;
+    skill(SKILL_BURGLARY, 30);
+    command('+', "6");
+    EXPECT_TRUE(logged("Setting a monster trap...")) << ::testing::PrintToString(messages());
+    EXPECT_EQ(player->command_repeats, 99);
 }
 
 TEST_F(bash_alter_test, WalkingIntoALockedDoorPicksItUntilItOpens) {

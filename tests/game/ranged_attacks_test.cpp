@@ -11,10 +11,13 @@
 #include "core/input.h"
 #include "core/random.h"
 #include "core/screen.h"
+#include "core/terminal.h"
+#include "world/map_draw.h"
 #include "game/combat_rolls.h"
 #include "game/melee_hooks.h"
 #include "game/ranged_attacks.h"
 #include "magic/projection.h"
+#include "monsters/monster_melee.h"
 #include "objects/floor_drops.h"
 #include "objects/item_prompt.h"
 #include "objects/pack.h"
@@ -41,6 +44,31 @@ int first_kind_of(int type) {
 }
 
 int thrust_calls = 0;
+
+// What reaches the display module of the main window: the cells sent and
+// the delay requests.
+struct display_record {
+    std::vector<std::pair<int, int>> cells;  // (row, column)
+    int delays = 0;
+    term_text_hook text = nullptr;
+    term_cells_hook cells_hook = nullptr;
+    term_request_hook request = nullptr;
+};
+display_record sent;
+
+int record_text(int col, int row, int n, uint8_t color, const uint8_t* chars) {
+    for (int i = 0; i < n; i++) sent.cells.push_back({row, col + i});
+    return sent.text ? sent.text(col, row, n, color, chars) : 0;
+}
+int record_cells(int col, int row, int n, const uint8_t* colors, const uint8_t* chars, const uint8_t* tile_colors,
+                 const uint8_t* tile_chars) {
+    for (int i = 0; i < n; i++) sent.cells.push_back({row, col + i});
+    return sent.cells_hook ? sent.cells_hook(col, row, n, colors, chars, tile_colors, tile_chars) : 0;
+}
+int record_request(term_request code, int value) {
+    if (code == term_request::delay) sent.delays++;
+    return sent.request ? sent.request(code, value) : 0;
+}
 
 class ranged_test : public turn_test {
 protected:
@@ -108,6 +136,13 @@ protected:
     std::vector<int> level(const std::vector<std::string>& rows, const std::string& letters = "") {
         std::vector<int> index = build(rows, letters, std::vector<int>(letters.size(), 3));
         for (int i : index) mon(i).visibility = 2;
+        return index;
+    }
+    // The level with a fully visible monster of race 4 on the letter 'd'.
+    int drake_level(const std::vector<std::string>& rows) {
+        const int index = build(rows, "d", {4})[0];
+        mon(index).visibility = 2;
+        mon(index).hit_points = mon(index).max_hit_points = 30000;
         return index;
     }
     static int floor_quantity(int y, int x) {
@@ -327,6 +362,214 @@ TEST_F(ranged_test, ThrowingRefusalsPotionsAndTheReturn) {
     }
     EXPECT_GT(caught, 0);
     EXPECT_TRUE(messages_contain("You skillfully catch the "));
+}
+
+// What thrown food, the lightning-thrower artifact and boulders do when they
+// meet a monster, each in its own way instead of the usual damage.
+TEST_F(ranged_test, ThrownFoodTheLightningArtifactAndBoulderLore) {
+    auto a = level({"#########", "#@..a...#", "#########"}, "a")[0];
+    mon(a).hit_points = mon(a).max_hit_points = 30000;
+    static std::vector<int> bursts, beams;
+    bursts.clear();
+    beams.clear();
+    mushroom_burst_hook = [](int sub_type, int y, int x) {
+        bursts.insert(bursts.end(), {sub_type, y, x});
+        return true;
+    };
+    lightning_beam_hook = [](int range, int damage, int y, int x) { beams.insert(beams.end(), {range, damage, y, x}); };
+
+    // Food bursts on the monster's grid and harms it no further.
+    inventory[0] = of_type(tval.food, 2);
+    player->pack_count = 1;
+    throw_it("a6");
+    EXPECT_EQ(player->command_energy, 100);
+    EXPECT_EQ(bursts, (std::vector<int>{inventory[0].sval, 1, 4}));
+    EXPECT_EQ(mon(a).hit_points, 30000);
+    EXPECT_TRUE(beams.empty());
+
+    // Artifact 152 strikes with a beam at the monster, with the throw's damage, not a blow.
+    bursts.clear();
+    inventory[0] = object_helpers::make(first_kind_of(tval.polearm), 1);
+    inventory[0].artifact_idx = 152;
+    inventory[0].knowledge |= object_knowledge.known;
+    throw_it("a6");
+    ASSERT_EQ(beams.size(), 4u);
+    EXPECT_GT(beams[0], 0);
+    EXPECT_GT(beams[1], 0);
+    EXPECT_EQ(beams[2], 1);
+    EXPECT_EQ(beams[3], 4);
+    EXPECT_EQ(mon(a).hit_points, 30000);
+    EXPECT_TRUE(bursts.empty());
+    // The same spear without the artifact wounds it.
+    beams.clear();
+    inventory[0] = object_helpers::make(first_kind_of(tval.polearm), 1);
+    throw_it("a6");
+    EXPECT_TRUE(beams.empty());
+    EXPECT_LT(mon(a).hit_points, 30000);
+
+    // A boulder that hits teaches about boulders one time in three, once;
+    // one that only meets a wall never does.
+    int boulder = 0;
+    for (int k = 1; k < size_limits.object_kinds; k++)
+        if (object_kind_list[k].tval == tval.junk && object_kind_list[k].sval == 3) boulder = k;
+    ASSERT_GT(boulder, 0);
+    object_kind& lore = object_kind_list[boulder];
+    const uint8_t saved_memory = lore.memory;
+    lore.memory = static_cast<uint8_t>(lore.memory & ~object_memory.effect_known);
+    cave_monster_index[1][4] = 0;
+    for (int i = 0; i < 30; i++) {
+        inventory[0] = object_helpers::make(boulder, 1);
+        throw_it("a6");
+    }
+    EXPECT_FALSE(lore.memory & object_memory.effect_known);
+    EXPECT_FALSE(logged("You feel you know more about boulders."));
+    cave_monster_index[1][4] = static_cast<int16_t>(a);
+    int throws = 0;
+    for (; throws < 40 && !(lore.memory & object_memory.effect_known); throws++) {
+        inventory[0] = object_helpers::make(boulder, 1);
+        mon(a).hit_points = 30000;
+        throw_it("a6");
+    }
+    EXPECT_TRUE(lore.memory & object_memory.effect_known);
+    EXPECT_TRUE(logged("You feel you know more about boulders."));
+    EXPECT_GT(throws, 1);  // not at once every time: a 1 in 3 chance (seeded)
+    lore.memory = saved_memory;
+    mushroom_burst_hook = nullptr;
+    lightning_beam_hook = nullptr;
+}
+
+// With delay factor 0 a shot down an empty corridor asks for no delay, and
+// of the level's cells only the landing grid's reaches the display; with a
+// delay factor the flight is drawn and waited on. The corridor lies east of
+// where the item prompt's list covers and restores the map.
+TEST_F(ranged_test, WithoutDelayTheFlightIsNotDrawn) {
+    constexpr int X = 55, LAND_Y = 9;
+    std::vector<std::string> corridor;
+    for (int y = 0; y <= LAND_Y + 1; y++) {
+        const char c = y == 0 || y == LAND_Y + 1 ? '#' : y == 1 ? '@' : '.';
+        corridor.push_back(std::string(X, '#') + c + "####");
+    }
+    for (int factor = 0; factor < 2; factor++) {
+        SCOPED_TRACE(factor);
+        level(corridor, "");
+        arm();
+        // The glyph the visuals would give the shot.
+        object_kind& k = object_kind_list[inventory[0].k_idx];
+        const uint8_t saved_attr = k.attr, saved_char = k.char_;
+        k.attr = 1;
+        k.char_ = '{';
+        player->map_panel_top = 0;
+        player->map_panel_left = 0;
+        open_view();
+        redraw_map_panel();
+        terminal_refresh();
+        player_settings.delay_factor = static_cast<uint8_t>(factor * 3);
+        term_window* t = current_terminal;
+        sent = display_record{};
+        sent.text = t->on_text;
+        sent.cells_hook = t->on_cells;
+        sent.request = t->on_request;
+        t->on_text = record_text;
+        t->on_cells = record_cells;
+        t->on_request = record_request;
+        fire("a2");
+        terminal_refresh();
+        t->on_text = sent.text;
+        t->on_cells = sent.cells_hook;
+        t->on_request = sent.request;
+        player_settings.delay_factor = 0;
+        k.attr = saved_attr;
+        k.char_ = saved_char;
+        ASSERT_GT(player->command_energy, 0);
+        // Where the shot came down: the corridor's end or near it.
+        int land_y = -1;
+        for (int y = 1; y <= LAND_Y; y++)
+            if (floor_quantity(y, X)) land_y = y;
+        ASSERT_GT(land_y, 1);
+        int landing_cells = 0, other_cells = 0;
+        for (auto [row, col] : sent.cells) {
+            const int y = row - MAP_SCREEN_ROW, x = col - MAP_SCREEN_COLUMN;
+            if (y < 0 || y >= level_height || x < X - 5 || x >= level_width) continue;
+            (y == land_y && x == X ? landing_cells : other_cells)++;
+        }
+        if (factor == 0) {
+            EXPECT_EQ(sent.delays, 0);
+            EXPECT_EQ(other_cells, 0);
+            EXPECT_LE(landing_cells, 1);
+        } else {
+            EXPECT_GE(sent.delays, land_y - 1);
+            EXPECT_GT(other_cells, 0);
+        }
+    }
+}
+
+// The dragon shot flies straight even from an unskilled hand and speaks
+// only at a tracked dragon; the two clinging texts; a catch missed in the
+// dark takes one away.
+TEST_F(ranged_test, DragonShotsClingingTextsAndAMissedCatch) {
+    race(4, "fire drake", 'd', 5).kind_flags = DRAGON;
+    const std::vector<std::string> room = {"###############", "#...........d.#", "#.............#",
+                                           "#.............#", "#......@......#", "#.............#",
+                                           "#.............#", "#.............#", "###############"};
+    int straight_without = 0, straight_with = 0;
+    for (int special = 0; special < 2; special++) {
+        for (int i = 0; i < 20; i++) {
+            // The drake stands off the line of the shot, as the tracked monster.
+            const int d = drake_level(room);
+            arm();
+            set_skill(SKILL_ARCHERY_SLINGS, 0);  // spread 5
+            player->health_bar_monster = static_cast<int16_t>(d);
+            player->melee_specials = special ? melee_specials.dragon_shot : 0;
+            fire("a6");
+            int py = 4, px = 14;
+            const auto flown = projection_path;
+            const int flown_length = projection_path_length;
+            trace_projection_path(flown_length, 4, 7, &py, &px, projection_flags.pass_target);
+            const bool straight = flown_length == projection_path_length &&
+                                  std::equal(flown.begin(), flown.begin() + flown_length, projection_path.begin());
+            (special ? straight_with : straight_without) += straight;
+        }
+    }
+    EXPECT_EQ(straight_with, 20);
+    EXPECT_LT(straight_without, 20);
+    EXPECT_TRUE(logged("\"Go now, and speed true!\""));
+    // A tracked monster that is no dragon hears nothing.
+    set_up_message_log();
+    races[4].kind_flags = 0;
+    const int d = drake_level(room);
+    arm();
+    player->health_bar_monster = static_cast<int16_t>(d);
+    player->melee_specials = melee_specials.dragon_shot;
+    fire("a6");
+    EXPECT_FALSE(logged("\"Go now, and speed true!\""));
+
+    inventory[0] = object_entry{};
+    player->pack_count = 0;
+    // A cursed wielded weapon clings: "The" when it is a known artifact, else "Your".
+    for (int artifact = 0; artifact < 2; artifact++) {
+        inventory[inventory_slot.weapon] = of_type(tval.sword);
+        inventory[inventory_slot.weapon].knowledge |= object_knowledge.cursed;
+        if (artifact) inventory[inventory_slot.weapon].artifact_idx = 1;
+        set_up_message_log();
+        throw_it(std::string(1, slot_label(inventory_slot.weapon)));
+        EXPECT_TRUE(messages_contain(artifact ? "The " : "Your ")) << artifact;
+        EXPECT_TRUE(messages_contain(" clings to your hand, and cannot be thrown!")) << artifact;
+        EXPECT_EQ(player->command_energy, 0);
+    }
+    inventory[inventory_slot.weapon] = object_entry{};
+
+    // Returning weapons: in the dark no catch works, and each throw costs one.
+    level({"#########", "#@......#", "#########"}, "");
+    for (int y = 0; y < level_height; y++)
+        for (int x = 0; x < level_width; x++) cave_info[y][x] &= static_cast<uint16_t>(~CAVE_INFO_LIT);
+    set_skill(SKILL_THROWING, 100);
+    inventory[0] = of_type(tval.sword, 3);
+    inventory[0].flags1 |= object_flags1.RETURNING;
+    player->pack_count = 1;
+    throw_it("a6");
+    EXPECT_TRUE(messages_contain("You failed to catch the "));
+    EXPECT_FALSE(messages_contain("You skillfully catch the "));
+    EXPECT_EQ(inventory[0].quantity, 2);
 }
 
 }  // namespace

@@ -106,6 +106,8 @@ TEST_F(ScenarioPlay, ABadPictureNamesItsLineAndWritesNothing) {
         {room + "a 56 awake\nstr 18/101\n", "line 5:"},          // past 18/100
         {room + "a 56 awake\nskill 27 5\n", "line 5:"},          // no such skill
         {room + "a 56 awake\nitem 255 255\n", "line 5:"},        // no such object kind
+        {room + "a 56 awake\nwear 80 1\n", "line 5:"},           // food is not worn
+        {room + "a 56 awake\nwear 25 1 x\n", "line 5:"},         // a bad count
         {room + "a 56 awake\neffect 8 3 1 10 1 1 1 4 50 0\n", "line 5:"},  // off the map
         {tall, "line 89:"},
         {wide, "line 1:"},

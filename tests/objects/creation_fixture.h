@@ -182,10 +182,11 @@ inline void load_shipped_content() {
     static bool tables_built = false;
     if (!tables_built) {
         fill_artifact_item_sets();
-        allocate_kind_tables(size_limits.object_kinds);
-        build_ego_alloc_table(ego_item_list, size_limits.ego_items);
         tables_built = true;
     }
+    // Other fixtures free the allocation tables in their tear-down.
+    if (!kind_allowed) allocate_kind_tables(size_limits.object_kinds);
+    if (!ego_alloc_table) build_ego_alloc_table(ego_item_list, size_limits.ego_items);
     if (!object_list) allocate_object_list();
 }
 

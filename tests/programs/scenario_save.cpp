@@ -16,7 +16,8 @@
 //   '^' in map order, with the objects a monster trap holds;
 //   "depth <n>" the dungeon level (5 when not given); "str <3..18/100>";
 //   "skill <number> <0..100>"; "energy <0..200>" the player's turn energy; "item <type> <sub-type> [<count>]" into the
-//   pack, identified;
+//   pack, identified; "wear <type> <sub-type> [<count>]" into its
+//   equipment or quiver slot in place of the kit's, identified (a light lit);
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
 //   <lifetime> <power> <radius>" a lingering effect cast by the player.
 // The character is a Human named <name>, rolled as creation does. A picture that cannot be used prints the line at fault
@@ -110,6 +111,7 @@ struct scenario {
     long energy = -1;
     std::vector<std::pair<long, long>> skills;
     std::vector<object_line> items;
+    std::vector<object_line> worn;
     std::vector<effect_line> effects;
 };
 
@@ -259,6 +261,13 @@ scenario read_picture(const char* path) {
                 (w.size() == 4 && !parse_number(w[3], 1, 99, &o.count)))
                 refuse(line, "an item line needs a type, a sub-type and a count 1..99");
             s.items.push_back(o);
+        } else if (w[0] == "wear" && (w.size() == 3 || w.size() == 4)) {
+            object_line o;
+            o.line = line;
+            if (!parse_number(w[1], 1, 255, &o.type) || !parse_number(w[2], 0, 255, &o.sub_type) ||
+                (w.size() == 4 && !parse_number(w[3], 1, 99, &o.count)))
+                refuse(line, "a wear line needs a type, a sub-type and a count 1..99");
+            s.worn.push_back(o);
         } else if (w[0] == "effect" && w.size() == 11) {
             effect_line e;
             e.line = line;
@@ -379,6 +388,18 @@ void adjust_character(const scenario& s) {
         object_entry o = made_object(l.type, l.sub_type, l.count, l.line);
         if (put_into_pack(&o) < 0) refuse(l.line, "the pack has no room for the item");
     }
+    // Worn objects take their slot, replacing the kit's; ammunition goes to
+    // the first quiver slot and a light is lit.
+    for (const object_line& l : s.worn) {
+        object_entry o = made_object(l.type, l.sub_type, l.count, l.line);
+        const int slot = wield_slot_of(o);
+        if (slot < 0) refuse(l.line, "the item cannot be worn");
+        if (!inventory[slot].k_idx) player->worn_count++;
+        if (o.tval == tval.light) o.flags3 |= object_flags3.LIT;
+        inventory[slot] = o;
+        if (slot >= inventory_slot.quiver_first) recount_quiver_slots();
+    }
+    recompute_carried_weight();
     quiet_recalculation = 1;
     player->pending_update |= pending_update.bonuses | pending_update.hitpoints | pending_update.mana;
     recalculate_player();

@@ -192,6 +192,13 @@ TEST_F(look_test, EnterOnTerrainStartsAgainAndFeaturesAboveThirtyOneAreIn) {
     set_grid_feature(1, 3, feat.shop_entrance);
     std::tie(k, line) = look(1, 3, "\\rx");
     EXPECT_TRUE(starts(line, "He is in the entrance to General Store")) << line;
+
+    // The inn's entrance is named by the player's own inn.
+    set_grid_feature(1, 3, feat.inn_entrance);
+    inn_name_hook = [](int) -> const char* { return "The Leaky Lantern"; };
+    std::tie(k, line) = look(1, 3, "\\rx");
+    inn_name_hook = nullptr;
+    EXPECT_TRUE(starts(line, "He is in the entrance to The Leaky Lantern")) << line;
 }
 
 TEST_F(look_test, AMimicPassesForItsDisguiseUntilNoticed) {
