@@ -11,13 +11,18 @@
 #include "core/random.h"
 #include "game/combat_rolls.h"
 #include "game/options.h"
+#include "magic/projection.h"
+#include "magic/projection_hooks.h"
+#include "magic/projection_kinds.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_melee.h"
 #include "objects/creation.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
+#include "player/pending_updates.h"
 #include "player/skills.h"
 #include "turn_fixture.h"
+#include "world/view.h"
 
 namespace {
 
@@ -526,6 +531,173 @@ TEST_F(special_death_test, EatItemSparesArtifactsAndSplitsCharges) {
     EXPECT_EQ(object_list[stolen].pval1, 3);
     EXPECT_EQ(inventory[0].quantity, 2);
     EXPECT_EQ(inventory[0].pval1, 6);
+}
+
+}  // namespace
+
+// Deaths that set off a projection, raise the dead or frighten demons.
+
+namespace {
+
+constexpr uint32_t EVIL = monster_flag(monster_kind_flag_names, "EVIL");
+constexpr uint32_t DEMON = monster_flag(monster_kind_flag_names, "DEMON");
+constexpr uint32_t RES_CHAOS = monster_flag(monster_kind_flag_names, "RES_CHAOS");
+
+class death_burst_test : public special_death_test {
+protected:
+    void SetUp() override {
+        special_death_test::SetUp();
+        messages_in_subwindow = 1;  // many messages: no "(+)" waits for keys
+        player_settings.delay_factor = 0;
+        player->hp_now = player->hp_max = 30000;
+        reset_projection_hooks();
+    }
+    void TearDown() override {
+        messages_in_subwindow = 0;
+        scare_monsters_in_view_hook = nullptr;
+        clear_view_marks();
+        special_death_test::TearDown();
+    }
+    // The picture with every monster awake, fully visible and sturdy, and the view worked out.
+    std::vector<int> arena(const std::vector<std::string>& rows, const std::string& letters, const std::vector<int>& of) {
+        const std::vector<int> idx = build(rows, letters, of);
+        for (int i : idx) {
+            mon(i).visibility = 2;
+            mon(i).hit_points = mon(i).max_hit_points = 1000;
+        }
+        mark_all(cave_flags.glowing);
+        recompute_view_and_light();
+        return idx;
+    }
+    static constexpr uint32_t ball = projection_flags.explode | projection_flags.affect_grids |
+                                     projection_flags.affect_objects | projection_flags.affect_monsters;
+};
+
+TEST_F(death_burst_test, ABurstAtDeathReachesItsRadiusAndSparesTheRace) {
+    struct burst_case {
+        int race;
+        const char* name;
+        int radius;
+    };
+    for (const burst_case c : {burst_case{352, "spark mote", 1}, burst_case{655, "bloated eye", 3}}) {
+        SCOPED_TRACE(c.name);
+        clear_monster_list();
+        race(c.race, c.name, 'e', 20).behaviour_flags = FUNKY_DEATH;
+        race(3, "stone troll", 'T', 20).kind_flags = RES_CHAOS;  // chaos only hurts it
+        // The dying one at 'a'; its kin 'b' beside it; 'c' at the burst's
+        // radius, 'd' one grid beyond.
+        std::vector<std::string> rows = {"############", "#@.........#", "#..........#", "#..........#",
+                                         "############"};
+        rows[2][2] = 'b';
+        rows[2][3] = 'a';
+        rows[2][static_cast<size_t>(3 + c.radius)] = 'c';
+        rows[2][static_cast<size_t>(4 + c.radius)] = 'd';
+        const std::vector<int> idx = arena(rows, "abcd", {c.race, c.race, 3, 3});
+        const int pops = logged_times("Pop!");
+        bool fear = false;
+        ASSERT_TRUE(damage_monster(idx[0], -1, 5000, &fear, nullptr));
+        EXPECT_EQ(monster_at_slot(idx[0]), nullptr);
+        EXPECT_EQ(mon(idx[1]).hit_points, 1000) << "its own race is spared";
+        EXPECT_LT(mon(idx[2]).hit_points, 1000) << "the radius is reached";
+        EXPECT_EQ(mon(idx[3]).hit_points, 1000) << "nothing beyond it";
+        EXPECT_EQ(projection_immune_race, 0);
+        EXPECT_EQ(player->projection_race_filter, 0u);
+        EXPECT_EQ(logged_times("Pop!") - pops, c.race == 352 ? 1 : 0);
+    }
+}
+
+TEST_F(death_burst_test, ABallKillingThreeMotesKeepsItsTerrainAndRaceFilter) {
+    race(352, "spark mote", 'v', 20).behaviour_flags = FUNKY_DEATH;
+    races[352].kind_flags = EVIL;
+    race(3, "orc", 'o', 20).kind_flags = EVIL;
+    race(4, "wolf", 'C', 20);
+    // Three motes in a row with the ball's centre on the middle one; an evil
+    // orc and a wolf two grids out, reached only after the motes.
+    const std::vector<int> idx = arena({"###########",
+                                        "#@........#",
+                                        "#....o....#",
+                                        "#.........#",
+                                        "#...abc...#",
+                                        "#.........#",
+                                        "#....w....#",
+                                        "#.........#",
+                                        "###########"},
+                                       "abcow", {352, 352, 352, 3, 4});
+    for (int k = 0; k < 3; k++) mon(idx[k]).hit_points = mon(idx[k]).max_hit_points = 10;
+    for (int k = 3; k < 5; k++) mon(idx[k]).hit_points = mon(idx[k]).max_hit_points = 30000;
+    const int cy = mon(idx[1]).y, cx = mon(idx[1]).x;
+    player->projection_race_filter = EVIL;  // the ball harms only evil monsters
+    cast_projection(-1, 2, player->pos_y, player->pos_x, cy, cx, 9000, projection_kind.fire, ball, 0, 0);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(monster_at_slot(idx[k]), nullptr) << k;
+    EXPECT_EQ(logged_times("Pop!"), 3);
+    ASSERT_NE(monster_at_slot(idx[3]), nullptr);
+    EXPECT_LT(mon(idx[3]).hit_points, 30000) << "the evil orc, after the bursts";
+    ASSERT_NE(monster_at_slot(idx[4]), nullptr);
+    EXPECT_EQ(mon(idx[4]).hit_points, 30000) << "the filter still holds after the bursts";
+    // The fire's terrain change of the grids next to the centre.
+    int lava = 0;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) lava += cave_feat[cy + dy][cx + dx] == feat.lava;
+    EXPECT_EQ(lava, 9);
+    EXPECT_EQ(cave_feat[cy - 2][cx], feat.floor);
+    EXPECT_EQ(player->projection_race_filter, 0u);
+    EXPECT_EQ(projection_immune_race, 0);
+}
+
+TEST_F(death_burst_test, TheRisenCorpseIsNotImmuneToTheNextBall) {
+    race(1, "rat", 'r', 0);  // the choice table needs a level-0 race
+    race(567, "restless barrow-corpse", 'z', 60).behaviour_flags = FUNKY_DEATH;
+    races[567].rarity = 1;
+    publish();
+    ASSERT_TRUE(build_race_alloc_table(races.data(), 800));
+    int rose = 0, trials = 0;
+    for (; trials < 40 && rose == 0; trials++) {
+        clear_monster_list();
+        const std::vector<int> idx = arena({"###########",
+                                            "#@........#",
+                                            "#.........#",
+                                            "#....z....#",
+                                            "#.........#",
+                                            "#.........#",
+                                            "###########"},
+                                           "z", {567});
+        const int y = mon(idx[0]).y, x = mon(idx[0]).x;
+        // Cut down by a blow, not inside a projection that would clear the word itself.
+        bool fear = false;
+        ASSERT_TRUE(damage_monster(idx[0], -1, 5000, &fear, nullptr));
+        EXPECT_EQ(projection_immune_race, 0);
+        for (int i = 1; i < monster_list_size; i++) {
+            dungeon_monster& risen = monster_list[i];
+            if (risen.race != 567) continue;
+            rose = i;
+            EXPECT_LE(grid_distance(y, x, risen.y, risen.x), 3);
+        }
+    }
+    ASSERT_GT(rose, 0) << "three in four rise; none in " << trials;
+    EXPECT_TRUE(logged("The corpse gets back up!"));
+    dungeon_monster& risen = monster_list[rose];
+    risen.visibility = 2;
+    const int before = risen.hit_points;
+    cast_projection(-1, 0, player->pos_y, player->pos_x, risen.y, risen.x, 10, projection_kind.fire, ball, 0, 0);
+    EXPECT_LT(risen.hit_points, before);
+}
+
+TEST_F(death_burst_test, TheAngelsDeathFrightensDemonsOnly) {
+    race(657, "dawn angel", 'A', 60).behaviour_flags = FUNKY_DEATH;
+    const std::vector<int> idx = arena({"#######", "#@.a..#", "#######"}, "a", {657});
+    static int power = -1;
+    static uint32_t filter = 0;
+    power = -1;
+    scare_monsters_in_view_hook = [](int p) {
+        power = p;
+        filter = player->projection_race_filter;
+    };
+    bool fear = false;
+    ASSERT_TRUE(damage_monster(idx[0], -1, 5000, &fear, nullptr));
+    EXPECT_EQ(power, 150);
+    EXPECT_EQ(filter, DEMON);
+    EXPECT_EQ(player->projection_race_filter, 0u);
+    EXPECT_EQ(projection_immune_race, 0);
 }
 
 }  // namespace
