@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -248,6 +249,56 @@ TEST_F(harm_test, BlowCriticalLevelsStayInRange) {
     for (int t = 0; t < 200; t++) EXPECT_EQ(monster_blow_critical(10, 0, blow_effect("HURT")), 0);
 }
 
+TEST_F(harm_test, CriticalLevelsGiveTheirCutsAndStuns) {
+    struct level_row {
+        int level, cut_low, cut_high, stun_low, stun_high;
+    };
+    const level_row table[] = {
+        {0, 0, 0, 0, 0},         {1, 1, 5, 1, 5},         {2, 5, 10, 5, 15},       {3, 20, 40, 15, 30},
+        {4, 50, 100, 25, 45},    {5, 100, 200, 35, 60},   {6, 200, 400, 45, 75},   {7, 400, 800, 55, 90},
+        {8, 400, 800, 55, 90},
+    };
+    for (const level_row& row : table) {
+        SCOPED_TRACE(row.level);
+        int cut_low = 99999, cut_high = -1, stun_low = 99999, stun_high = -1;
+        for (int t = 0; t < 4000; t++) {
+            const int c = critical_cut_amount(row.level), s = critical_stun_amount(row.level);
+            cut_low = std::min(cut_low, c);
+            cut_high = std::max(cut_high, c);
+            stun_low = std::min(stun_low, s);
+            stun_high = std::max(stun_high, s);
+        }
+        EXPECT_EQ(cut_low, row.cut_low);
+        EXPECT_EQ(cut_high, row.cut_high);
+        EXPECT_EQ(stun_low, row.stun_low);
+        EXPECT_EQ(stun_high, row.stun_high);
+    }
+}
+
+TEST_F(harm_test, ThievesIgnoreArmourThatTurnsOtherBlows) {
+    monster_kind& thief = race(3, "cutpurse", 'p', 1);
+    thief.blows[0] = {blow_method("TOUCH"), blow_effect("EAT_GOLD"), 1, 1};
+    monster_kind& brute = race(4, "lout", 'p', 1);
+    brute.blows[0] = {blow_method("HIT"), blow_effect("HURT"), 1, 1};
+    const std::vector<int> idx = build({"######", "#a@b.#", "######"}, "ab", {3, 4});
+    player->armour_base = 5000;
+    player->stat_table_index[STAT_DEX] = 0;  // never guards the purse
+    constexpr int trials = 200;
+    int thefts = 0, hurts = 0;
+    for (int t = 0; t < trials; t++) {
+        message_line_busy = 0;
+        message_column = 0;
+        player->gold = 1000;
+        player->hp_now = player->hp_max = 1000;
+        monster_melee_attack(&mon(idx[0]), player->pos_y, player->pos_x);
+        thefts += player->gold < 1000;
+        monster_melee_attack(&mon(idx[1]), player->pos_y, player->pos_x);
+        hurts += player->hp_now < 1000;
+    }
+    EXPECT_EQ(thefts, trials);  // no dodging skill, and armour does not count
+    EXPECT_LT(hurts, trials / 5);  // the armour turns all but about one in twenty
+}
+
 TEST_F(harm_test, PoisonAgainstBothResistancesIsHalvedAndDoesNotPoison) {
     monster_kind& r = race(3, "adder", 'S', 10);
     r.blows[0] = {blow_method("BITE"), blow_effect("POISON"), 1, 1};  // always 1... use fixed damage below
@@ -418,6 +469,63 @@ TEST_F(treasure_test, AUniqueInscribesEveryCoinAndTheMaximumHolds) {
     EXPECT_FALSE(drop_monster_treasure(0, false, m));
 }
 
+// Objects that creation can make: a weapon and an armour kind at every depth.
+TEST_F(treasure_test, DropCountsAndOnlyFlagsWithObjectsToMake) {
+    content.reset();
+    content = std::make_unique<content_fixture>(8, 4, 2);
+    content->kind(1, "copper", tval.gold, 1).cost = 100;
+    for (int s = 16; s <= 19; s++) content->kind(s - 12, "gem", tval.gold, s).cost = 500;
+    for (auto [k, type] : {std::pair<int, int>{2, tval.hafted}, {3, tval.soft_armor}}) {
+        object_kind& kind = content->kind(k, k == 2 ? "& Club~" : "Padded Jerkin~", type, 1);
+        kind.alloc_depth[0] = 0;
+        kind.alloc_chance[0] = 100;
+        kind.cost = 10;
+    }
+    constexpr uint32_t DROP_90 = monster_flag(monster_gen_flag_names, "DROP_90");
+    constexpr uint32_t ONLY_ITEM = monster_flag(monster_gen_flag_names, "ONLY_ITEM");
+    struct drop_case {
+        uint32_t flags;
+        int least, most;              // drops made in one death
+        double share_of_deaths_lo;    // share of deaths that drop anything
+        bool gold, items;             // what may appear
+    };
+    const drop_case table[] = {
+        {DROP_90 | DROP_GOOD, 1, 1, 1.0, true, true},  // a good drop is never missed
+        {DROP_90, 0, 1, 0.8, true, true},
+        {ONLY_ITEM | DROP_4D2, 4, 8, 1.0, false, true},
+        {ONLY_GOLD | DROP_4D2, 4, 8, 1.0, true, false},
+    };
+    race(3, "bandit", 'p', 20);
+    const int a = build({"#########", "#@......#", "#...a...#", "#.......#", "#########"}, "a", {3})[0];
+    for (const drop_case& c : table) {
+        SCOPED_TRACE(c.flags);
+        races[3].gen_flags = c.flags;
+        int deaths_dropping = 0, gold = 0, items = 0;
+        constexpr int trials = 300;
+        for (int t = 0; t < trials; t++) {
+            remove_all_objects();
+            const bool any = drop_monster_treasure(0, false, mon(a));
+            int made = 0;
+            for (int i = 1; i < object_list_size; i++) {
+                const object_entry& o = object_list[i];
+                if (!o.k_idx) continue;
+                made++;
+                (o.tval == tval.gold ? gold : items)++;
+            }
+            EXPECT_EQ(any, made > 0);
+            EXPECT_GE(made, c.least);
+            EXPECT_LE(made, c.most);
+            deaths_dropping += made > 0;
+        }
+        EXPECT_GE(deaths_dropping, c.share_of_deaths_lo * trials);
+        if (c.share_of_deaths_lo < 1.0) {
+            EXPECT_LT(deaths_dropping, trials);
+        }
+        EXPECT_EQ(gold > 0, c.gold);
+        EXPECT_EQ(items > 0, c.items);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -531,6 +639,47 @@ TEST_F(special_death_test, EatItemSparesArtifactsAndSplitsCharges) {
     EXPECT_EQ(object_list[stolen].pval1, 3);
     EXPECT_EQ(inventory[0].quantity, 2);
     EXPECT_EQ(inventory[0].pval1, 6);
+}
+
+TEST_F(special_death_test, EatItemTakesNothingWhenTheObjectListIsFull) {
+    content->kind(11, "& Dagger~", tval.sword, 1);
+    monster_kind& r = race(3, "pickpocket", 'p', 1);
+    r.behaviour_flags = monster_flag(monster_behaviour_flag_names, "NOMISS");
+    r.blows[0] = {blow_method("TOUCH"), blow_effect("EAT_ITEM"), 1, 1};
+    const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+    player->stat_table_index[STAT_DEX] = 0;
+    player->hp_now = player->hp_max = 1000;
+    // Every pack slot the thief may pick holds a dagger.
+    for (object_entry& o : inventory) o = object_entry{};
+    for (int slot = 0; slot < 23; slot++) fill_object_from_kind(&inventory[slot], 11);
+    // An object list with no slot to give and nothing to compact away.
+    remove_all_objects();
+    const uint16_t slots = size_limits.objects;
+    size_limits.objects = 1;
+    for (int t = 0; t < 20; t++) {
+        message_line_busy = 0;
+        message_column = 0;
+        ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+    }
+    size_limits.objects = slots;
+    int daggers = 0;
+    for (int slot = 0; slot < 23; slot++) daggers += inventory[slot].k_idx == 11 && inventory[slot].quantity == 1;
+    EXPECT_EQ(daggers, 23);
+    EXPECT_EQ(mon(a).held_object, 0);
+    EXPECT_FALSE(logged("There is a puff of smoke!"));  // the thief stays
+    for (int i = 0; i < logged_message_count(); i++)
+        EXPECT_EQ(std::string(logged_message_text(i)).find("was stolen!"), std::string::npos) << logged_message_text(i);
+
+    // With room in the list the same blow steals at once.
+    message_line_busy = 0;
+    message_column = 0;
+    ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+    EXPECT_GT(mon(a).held_object, 0);
+    EXPECT_EQ(daggers - 1, [] {
+        int n = 0;
+        for (int slot = 0; slot < 23; slot++) n += inventory[slot].k_idx == 11;
+        return n;
+    }());
 }
 
 }  // namespace
