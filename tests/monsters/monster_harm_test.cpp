@@ -92,6 +92,33 @@ TEST_F(harm_test, ExperienceCarriesItsThousandths) {
     EXPECT_EQ(player->exp_fraction, 714);
 }
 
+TEST_F(harm_test, PracticeGoesOnlyToASkillNumber) {
+    race(3, "cave rat", 'r', 10).experience = 30;
+    struct practice_case {
+        int source_code;
+        bool practised;
+    };
+    for (const practice_case c : {practice_case{-1, false}, practice_case{36, false}, practice_case{1000, false},
+                                  practice_case{SKILL_SWORDSMANSHIP, true}, practice_case{SKILL_KARATE, true}}) {
+        SCOPED_TRACE(c.source_code);
+        clear_monster_list();
+        for (auto& s : player->skills) s.practice = 0;
+        const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+        effect_source_code = static_cast<int16_t>(c.source_code);
+        bool fear = false;
+        EXPECT_FALSE(damage_monster(a, -1, 10, &fear, nullptr));
+        uint64_t total = 0;
+        for (const auto& s : player->skills) total += s.practice;
+        if (c.practised) {
+            EXPECT_GT(player->skills[static_cast<size_t>(c.source_code)].practice, 0u);
+            EXPECT_EQ(total, player->skills[static_cast<size_t>(c.source_code)].practice);
+        } else {
+            EXPECT_EQ(total, 0u);
+        }
+    }
+    effect_source_code = -1;
+}
+
 TEST_F(harm_test, SoulStealWithholdsATenthOfTheLivingOnly) {
     race(3, "cave rat", 'r', 10).experience = 70;                      // 700 / 7 = 100
     race(4, "restless dead", 'z', 10).experience = 70;
