@@ -133,7 +133,7 @@ TEST_F(MeleePlay, TheLastFoeFallsAndTheWinnerIsSaved) {
          "Eve");
     const int foe_y = 4, foe_x = 7;
     std::string keys = arrive;
-    for (int i = 0; i < 40; i++) keys += "6{dump}\\e{dump}\\e{dump}";
+    for (int i = 0; i < 80; i++) keys += "6{dump}\\e{dump}\\e{dump}";
     const result played = run(keys + "\\e^X", {"-uEve"});
     ASSERT_EQ(played.status, 0) << played.err;
     const std::vector<std::string> d = dumps(played.screen);
