@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -38,6 +40,36 @@ int hit_points_shown(const std::vector<std::string>& rows) {
     for (const std::string& row : rows)
         if (row.rfind("HP ", 0) == 0) return std::atoi(row.c_str() + 3);
     return -1;
+}
+
+// Rewrites one race of the run's own monster file: its speed and armour
+// set, its spells dropped; the rest of the record (its index, flags, blows
+// and drops) as shipped. False when the race is not there.
+bool tame_race(const std::string& lib, int race, int speed, int armour) {
+    const std::string path = lib + "edit/monster.txt";
+    std::istringstream in(read_whole_file(path));
+    const std::string head = "N:" + std::to_string(race) + ":";
+    std::string out, line;
+    bool inside = false, found = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("N:", 0) == 0) inside = line.rfind(head, 0) == 0;
+        found = found || inside;
+        if (inside && line.rfind("S:", 0) == 0) continue;
+        if (inside && line.rfind("I:", 0) == 0) {
+            // I:<speed>:<hit points>:<notice range>:<armour>:...
+            std::vector<std::string> f;
+            std::istringstream fields(line);
+            for (std::string w; std::getline(fields, w, ':');) f.push_back(w);
+            if (f.size() < 5) return false;
+            f[1] = std::to_string(speed);
+            f[4] = std::to_string(armour);
+            line = f[0];
+            for (size_t i = 1; i < f.size(); i++) line += ":" + f[i];
+        }
+        out += line + "\n";
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+    return found;
 }
 
 int index_of_first(const std::vector<std::string>& d, const std::string& text) {
@@ -110,9 +142,13 @@ TEST_F(MeleePlay, AMonstersBlowEndsTheRestAndCostsHitPoints) {
 }
 
 TEST_F(MeleePlay, TheLastFoeFallsAndTheWinnerIsSaved) {
-    // Race 768 at 1 hit point, on its own depth; the character has the hit
-    // points to outlast its blows while the tries go on. Each try is '6',
-    // then two keys for whatever waits (a message, the victory text).
+    // Race 768 at 1 hit point, on its own depth. Its fight is not what is
+    // tested, so this run's copy of it is slowed, left without spells (a
+    // heal or a summons would end the test's premise) and given armour 1, so
+    // that almost every blow lands; the character has hit points to outlast
+    // its blows meanwhile. Each try is '6', then two keys for whatever waits
+    // (a message, the victory text).
+    ASSERT_TRUE(tame_race(lib, 768, 110, 1));
     save("###############\n"
          "#.............#\n"
          "#.............#\n"
@@ -133,7 +169,7 @@ TEST_F(MeleePlay, TheLastFoeFallsAndTheWinnerIsSaved) {
          "Eve");
     const int foe_y = 4, foe_x = 7;
     std::string keys = arrive;
-    for (int i = 0; i < 80; i++) keys += "6{dump}\\e{dump}\\e{dump}";
+    for (int i = 0; i < 20; i++) keys += "6{dump}\\e{dump}\\e{dump}";
     const result played = run(keys + "\\e^X", {"-uEve"});
     ASSERT_EQ(played.status, 0) << played.err;
     const std::vector<std::string> d = dumps(played.screen);
