@@ -441,6 +441,21 @@ TEST_F(combat_test, TheWrestlingThrowNeedsASurvivor) {
     }
 }
 
+TEST_F(combat_test, NoMonsterThereNoAttack) {
+    const int a = one();
+    const int before = logged_message_count();
+    struct grid {
+        int y, x;
+    };
+    for (const grid g : {grid{1, 3}, grid{0, 0}, grid{-1, 2}, grid{1, 250}, grid{300, 1}}) {
+        player->command_energy = 100;
+        EXPECT_FALSE(attack_monster_at(g.y, g.x)) << g.y << "," << g.x;
+        EXPECT_EQ(player->command_energy, 100);
+    }
+    EXPECT_EQ(logged_message_count(), before);
+    EXPECT_EQ(mon(a).hit_points, 20);
+}
+
 TEST_F(combat_test, StyleToggle) {
     player->unarmed_style = SKILL_KARATE;
     toggle_unarmed_style();

@@ -393,6 +393,40 @@ TEST_F(harm_test, NeverBlowAndBadRecordsDoNothing) {
     EXPECT_FALSE(monster_melee_attack(nullptr, 0, 0));
 }
 
+TEST_F(harm_test, BlowsOutsideTheTables) {
+    monster_kind& r = race(3, "odd beast", 'q', 1);
+    r.behaviour_flags = monster_flag(monster_behaviour_flag_names, "NOMISS");
+    const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+    struct blow_case {
+        monster_blow first, second;
+        int hp_lost;  // of 100, the blows being 3d1 and 4d1
+    };
+    const uint8_t bite = static_cast<uint8_t>(blow_method("BITE"));
+    const blow_case table[] = {
+        {{bite, 200, 3, 1}, {bite, blow_effect("HURT"), 4, 1}, 7},  // an unknown effect hurts like HURT
+        {{250, blow_effect("HURT"), 3, 1}, {bite, blow_effect("HURT"), 4, 1}, 0},  // an unknown method ends the blows
+        {{bite, blow_effect("HURT"), 3, 1}, {250, blow_effect("HURT"), 4, 1}, 3},
+    };
+    for (const blow_case& c : table) {
+        races[3].blows[0] = c.first;
+        races[3].blows[1] = c.second;
+        player->hp_now = player->hp_max = 100;
+        message_line_busy = 0;
+        message_column = 0;
+        ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+        EXPECT_EQ(100 - player->hp_now, c.hp_lost) << int(c.first.method) << " " << int(c.first.effect);
+    }
+    // Bad attacker indexes between monsters change nothing.
+    race(4, "pup", 'C', 1);
+    const int pup = put(4, 1, 3);
+    mon(pup).hit_points = 20;
+    player_settings.delay_factor = 0;
+    for (int bad : {0, -3, pup, 9999}) monster_melee_monster(bad, &mon(a), 1, 3);
+    EXPECT_EQ(mon(pup).hit_points, 20);
+    monster_melee_monster(a, &mon(a), 1, 3);  // the true index: the bite lands
+    EXPECT_LT(mon(pup).hit_points, 20);
+}
+
 TEST_F(harm_test, BetweenMonstersALowTargetIsAlwaysHitAndTheDelayIsRestored) {
     monster_kind& r = race(3, "brute", 'o', 1);
     r.blows[0] = {blow_method("HIT"), blow_effect("HURT"), 1, 1};
