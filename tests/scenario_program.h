@@ -25,20 +25,19 @@ inline std::string read_program_output(const std::string& path) {
     return s.str();
 }
 
-// Writes lib + "save/" + name for the picture; dir holds the picture and
-// the program's output.
-inline program_result run_scenario_save(const std::string& dir, const std::string& lib, const std::string& picture,
-                                        const std::string& name) {
-    const std::string picture_path = dir + "picture.txt";
-    std::ofstream(picture_path, std::ios::binary) << picture;
-    const std::string program = std::string(QUELMIRE_BINARY_DIR) + "/scenario_save";
-    const std::string out = dir + "scenario_out.txt", err = dir + "scenario_err.txt";
-    std::vector<std::string> vars = {"QUELMIRE_MACHINE=headless", "QUELMIRE_CLOCK=1700000000",
-                                     "Quelmire_PATH=" + lib, "PATH=/usr/bin:/bin"};
+// Runs build/<program> with the arguments on the headless machine, the
+// library at lib and the fixed clock of the game runs; dir takes its output.
+inline program_result run_test_program(const std::string& dir, const std::string& lib, const std::string& program,
+                                       const std::vector<std::string>& args) {
+    const std::string path = std::string(QUELMIRE_BINARY_DIR) + "/" + program;
+    const std::string out = dir + program + "_out.txt", err = dir + program + "_err.txt";
+    std::vector<std::string> vars = {"QUELMIRE_MACHINE=headless", "QUELMIRE_CLOCK=1700000000", "Quelmire_PATH=" + lib,
+                                     "PATH=/usr/bin:/bin"};
     std::vector<char*> envp;
     for (auto& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::vector<std::string> words = {program, picture_path, name};
+    std::vector<std::string> words = {path};
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -50,7 +49,7 @@ inline program_result run_scenario_save(const std::string& dir, const std::strin
         dup2(null_fd, 0);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
-        execve(program.c_str(), argv.data(), envp.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     program_result r;
@@ -60,4 +59,13 @@ inline program_result run_scenario_save(const std::string& dir, const std::strin
     r.out = read_program_output(out);
     r.err = read_program_output(err);
     return r;
+}
+
+// Writes lib + "save/" + name for the picture; dir holds the picture and
+// the program's output.
+inline program_result run_scenario_save(const std::string& dir, const std::string& lib, const std::string& picture,
+                                        const std::string& name) {
+    const std::string picture_path = dir + "picture.txt";
+    std::ofstream(picture_path, std::ios::binary) << picture;
+    return run_test_program(dir, lib, "scenario_save", {picture_path, name});
 }

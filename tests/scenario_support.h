@@ -1,11 +1,14 @@
 #pragma once
 // Play tests on hand-drawn levels: scenario_save writes the savefile for a
-// picture with the run's library and clock, then "quelmire -u<name>" plays it.
+// picture with the run's library and clock, "quelmire -u<name>" plays it and
+// savefile_probe reads the savefile back.
 
 #include "game_script.h"
 #include "scenario_program.h"
 
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,3 +24,37 @@ protected:
         return run_scenario_save(dir, lib, picture, name);
     }
 };
+
+// What savefile_probe read from the savefile of <name>.
+struct probed_save {
+    bool loaded = false;
+    int winner = -1;
+    int player_y = -1, player_x = -1;
+    std::vector<std::pair<int, int>> stairs;             // down staircases
+    std::map<int, std::pair<int, int>> floor_artifacts;  // artifact index: its grid
+    std::string err;
+};
+
+inline probed_save probe_savefile(const std::string& dir, const std::string& lib, const std::string& name) {
+    const program_result r = run_test_program(dir, lib, "savefile_probe", {name});
+    probed_save p;
+    p.err = r.err;
+    p.loaded = r.status == 0;
+    std::istringstream in(r.out);
+    for (std::string word; in >> word;) {
+        if (word == "winner") {
+            in >> p.winner;
+        } else if (word == "player") {
+            in >> p.player_y >> p.player_x;
+        } else if (word == "stairs") {
+            int y = 0, x = 0;
+            in >> y >> x;
+            p.stairs.push_back({y, x});
+        } else if (word == "artifact") {
+            int a = 0, y = 0, x = 0;
+            in >> a >> y >> x;
+            p.floor_artifacts[a] = {y, x};
+        }
+    }
+    return p;
+}

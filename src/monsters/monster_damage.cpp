@@ -380,6 +380,9 @@ void special_death_effect(int monster) {
     dungeon_monster* m = monster_at_slot(monster);
     if (!m) return;
     const int race = m->race, y = m->y, x = m->x;
+    // What the death sets off spares the race; cleared on the way out, so
+    // that a later projection (one at the risen race 567) harms it again.
+    projection_immune_race = static_cast<int16_t>(race);
     switch (race) {
     case 41: {
         const int k = find_kind_quietly(tval.light, 0);
@@ -433,6 +436,7 @@ void special_death_effect(int monster) {
         message_printf("%^s is marked as having a special death effect, but no code exists for it.", name);
     }
     }
+    projection_immune_race = 0;
 }
 
 void create_magic_stairs(int y, int x) {

@@ -157,6 +157,25 @@ int monster_blow_critical(int maximum, int damage, int effect) {
     return bonus + random_below(r < 1 ? 1 : r) + 1;
 }
 
+namespace {
+// Base and spread of the cut and the stun by critical level (7 and above alike).
+constexpr int cut_base[8] = {0, 1, 5, 20, 50, 100, 200, 400};
+constexpr int cut_spread[8] = {0, 5, 6, 21, 51, 101, 201, 401};
+constexpr int stun_base[8] = {0, 1, 5, 15, 25, 35, 45, 55};
+constexpr int stun_spread[8] = {0, 5, 11, 16, 21, 26, 31, 36};
+int level_row(int level) { return level < 0 ? 0 : level > 7 ? 7 : level; }
+}  // namespace
+
+int critical_cut_amount(int level) {
+    const int l = level_row(level);
+    return l ? cut_base[l] + random_below(cut_spread[l]) : 0;
+}
+
+int critical_stun_amount(int level) {
+    const int l = level_row(level);
+    return l ? stun_base[l] + random_below(stun_spread[l]) : 0;
+}
+
 void reduce_damage_by_armour(int* damage, int armour) {
     const int b = armour + 120 > 100 ? armour + 120 : 100;
     int d = *damage - armour * *damage / b;
@@ -644,16 +663,11 @@ bool monster_melee_attack(dungeon_monster* m, int, int) {
         if (can_cut || can_stun) {
             const int level = monster_blow_critical(b.dice * b.sides, d, effect);
             if (level > 0) {
-                const int l = level > 7 ? 7 : level;
                 if (can_cut) {
-                    static const int base[8] = {0, 1, 5, 20, 50, 100, 200, 400};
-                    static const int spread[8] = {0, 5, 6, 21, 51, 101, 201, 401};
-                    const int amount = base[l] + random_below(spread[l]);
+                    const int amount = critical_cut_amount(level);
                     change_cuts(player->counter_cut ? player->counter_cut + amount / 2 : amount);
                 } else {
-                    static const int base[8] = {0, 1, 5, 15, 25, 35, 45, 55};
-                    static const int spread[8] = {0, 5, 11, 16, 21, 26, 31, 36};
-                    const int amount = base[l] + random_below(spread[l]);
+                    const int amount = critical_stun_amount(level);
                     change_stun(player->counter_stun ? player->counter_stun + amount / 3 : amount);
                 }
             }

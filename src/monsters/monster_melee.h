@@ -12,6 +12,9 @@ void monster_melee_monster(int attacker, dungeon_monster* m, int y, int x);
 // Critical level 0..8 of a blow of maximum damage `maximum`.
 int monster_blow_critical(int maximum, int damage, int effect);
 void reduce_damage_by_armour(int* damage, int armour);
+// The cut and the stun a blow of that critical level gives (0 for level 0).
+int critical_cut_amount(int level);
+int critical_stun_amount(int level);
 
 // stand-ins for routines of the effect modules, unset = nothing happens:
 // stand-in: quake_area (an earthquake around the grid).

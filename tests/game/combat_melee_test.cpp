@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -368,6 +369,91 @@ TEST_F(combat_test, AKillReportsAndRemovesTheMonster) {
     }
     EXPECT_EQ(monster_at_slot(a), nullptr);
     EXPECT_TRUE(logged("You have slain the orc grunt.") || logged("You have killed the orc grunt."));
+}
+
+// The newest messages since the count was taken, oldest first.
+std::vector<std::string> messages_since(int count) {
+    std::vector<std::string> out;
+    for (int age = logged_message_count() - count - 1; age >= 0; age--) out.emplace_back(logged_message_text(age));
+    return out;
+}
+
+TEST_F(combat_test, AKillingShieldBashEndsTheAttack) {
+    monster_kind& r = race(3, "orc grunt", 'o', 5);
+    inventory[inventory_slot.weapon] = weapon(tval.sword, 1, 1);
+    inventory[inventory_slot.arm] = weapon(tval.shield, 5, 5);
+    player->realm = 0;
+    set_skill(SKILL_SWORDSMANSHIP, 100);
+    player->ability_melee = 30000;  // every blow would land
+    player->blows_per_round = 4;
+    int killing_bashes = 0;
+    for (int t = 0; t < 400 && killing_bashes < 3; t++) {
+        clear_monster_list();
+        const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+        mon(a).visibility = 2;
+        mon(a).hit_points = 0;  // any damage kills
+        calm();
+        const int before = logged_message_count();
+        ASSERT_TRUE(attack_monster_at(mon(a).y, mon(a).x));
+        const std::vector<std::string> said = messages_since(before);
+        auto bash = std::find(said.begin(), said.end(), "You get in a shield bash!");
+        if (bash == said.end() || monster_at_slot(a)) continue;
+        killing_bashes++;
+        for (auto m = bash; m != said.end(); ++m) {
+            EXPECT_EQ(m->find("You miss"), std::string::npos) << *m;
+            EXPECT_EQ(m->find("You hit"), std::string::npos) << *m;
+        }
+    }
+    EXPECT_EQ(killing_bashes, 3);
+    (void)r;
+}
+
+TEST_F(combat_test, TheWrestlingThrowNeedsASurvivor) {
+    race(3, "orc grunt", 'o', 1);
+    player->unarmed_active = 1;
+    player->unarmed_style = SKILL_WRESTLING;
+    set_skill(SKILL_WRESTLING, 100);
+    player->ability_melee = 30000;
+    player->blows_per_round = 2;
+    for (bool survives : {true, false}) {
+        SCOPED_TRACE(survives);
+        int throws = 0;
+        for (int t = 0; t < 300; t++) {
+            clear_monster_list();
+            const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+            mon(a).visibility = 2;
+            mon(a).hit_points = mon(a).max_hit_points = survives ? 30000 : 0;
+            mon(a).energy = 100;
+            calm();
+            const int before = logged_message_count();
+            ASSERT_TRUE(attack_monster_at(mon(a).y, mon(a).x));
+            for (const std::string& m : messages_since(before)) {
+                if (m != "You throw the orc grunt to the ground!") continue;
+                throws++;
+                ASSERT_NE(monster_at_slot(a), nullptr);
+                EXPECT_LT(mon(a).energy, 100);
+            }
+        }
+        if (survives)
+            EXPECT_GT(throws, 0);
+        else
+            EXPECT_EQ(throws, 0);
+    }
+}
+
+TEST_F(combat_test, NoMonsterThereNoAttack) {
+    const int a = one();
+    const int before = logged_message_count();
+    struct grid {
+        int y, x;
+    };
+    for (const grid g : {grid{1, 3}, grid{0, 0}, grid{-1, 2}, grid{1, 250}, grid{300, 1}}) {
+        player->command_energy = 100;
+        EXPECT_FALSE(attack_monster_at(g.y, g.x)) << g.y << "," << g.x;
+        EXPECT_EQ(player->command_energy, 100);
+    }
+    EXPECT_EQ(logged_message_count(), before);
+    EXPECT_EQ(mon(a).hit_points, 20);
 }
 
 TEST_F(combat_test, StyleToggle) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -11,13 +12,18 @@
 #include "core/random.h"
 #include "game/combat_rolls.h"
 #include "game/options.h"
+#include "magic/projection.h"
+#include "magic/projection_hooks.h"
+#include "magic/projection_kinds.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_melee.h"
 #include "objects/creation.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
+#include "player/pending_updates.h"
 #include "player/skills.h"
 #include "turn_fixture.h"
+#include "world/view.h"
 
 namespace {
 
@@ -84,6 +90,33 @@ TEST_F(harm_test, ExperienceCarriesItsThousandths) {
     ASSERT_TRUE(damage_monster(idx[1], -1, 100, &fear, nullptr));
     EXPECT_EQ(player->unspent_exp, 85);
     EXPECT_EQ(player->exp_fraction, 714);
+}
+
+TEST_F(harm_test, PracticeGoesOnlyToASkillNumber) {
+    race(3, "cave rat", 'r', 10).experience = 30;
+    struct practice_case {
+        int source_code;
+        bool practised;
+    };
+    for (const practice_case c : {practice_case{-1, false}, practice_case{36, false}, practice_case{1000, false},
+                                  practice_case{SKILL_SWORDSMANSHIP, true}, practice_case{SKILL_KARATE, true}}) {
+        SCOPED_TRACE(c.source_code);
+        clear_monster_list();
+        for (auto& s : player->skills) s.practice = 0;
+        const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+        effect_source_code = static_cast<int16_t>(c.source_code);
+        bool fear = false;
+        EXPECT_FALSE(damage_monster(a, -1, 10, &fear, nullptr));
+        uint64_t total = 0;
+        for (const auto& s : player->skills) total += s.practice;
+        if (c.practised) {
+            EXPECT_GT(player->skills[static_cast<size_t>(c.source_code)].practice, 0u);
+            EXPECT_EQ(total, player->skills[static_cast<size_t>(c.source_code)].practice);
+        } else {
+            EXPECT_EQ(total, 0u);
+        }
+    }
+    effect_source_code = -1;
 }
 
 TEST_F(harm_test, SoulStealWithholdsATenthOfTheLivingOnly) {
@@ -243,6 +276,56 @@ TEST_F(harm_test, BlowCriticalLevelsStayInRange) {
     for (int t = 0; t < 200; t++) EXPECT_EQ(monster_blow_critical(10, 0, blow_effect("HURT")), 0);
 }
 
+TEST_F(harm_test, CriticalLevelsGiveTheirCutsAndStuns) {
+    struct level_row {
+        int level, cut_low, cut_high, stun_low, stun_high;
+    };
+    const level_row table[] = {
+        {0, 0, 0, 0, 0},         {1, 1, 5, 1, 5},         {2, 5, 10, 5, 15},       {3, 20, 40, 15, 30},
+        {4, 50, 100, 25, 45},    {5, 100, 200, 35, 60},   {6, 200, 400, 45, 75},   {7, 400, 800, 55, 90},
+        {8, 400, 800, 55, 90},
+    };
+    for (const level_row& row : table) {
+        SCOPED_TRACE(row.level);
+        int cut_low = 99999, cut_high = -1, stun_low = 99999, stun_high = -1;
+        for (int t = 0; t < 4000; t++) {
+            const int c = critical_cut_amount(row.level), s = critical_stun_amount(row.level);
+            cut_low = std::min(cut_low, c);
+            cut_high = std::max(cut_high, c);
+            stun_low = std::min(stun_low, s);
+            stun_high = std::max(stun_high, s);
+        }
+        EXPECT_EQ(cut_low, row.cut_low);
+        EXPECT_EQ(cut_high, row.cut_high);
+        EXPECT_EQ(stun_low, row.stun_low);
+        EXPECT_EQ(stun_high, row.stun_high);
+    }
+}
+
+TEST_F(harm_test, ThievesIgnoreArmourThatTurnsOtherBlows) {
+    monster_kind& thief = race(3, "cutpurse", 'p', 1);
+    thief.blows[0] = {blow_method("TOUCH"), blow_effect("EAT_GOLD"), 1, 1};
+    monster_kind& brute = race(4, "lout", 'p', 1);
+    brute.blows[0] = {blow_method("HIT"), blow_effect("HURT"), 1, 1};
+    const std::vector<int> idx = build({"######", "#a@b.#", "######"}, "ab", {3, 4});
+    player->armour_base = 5000;
+    player->stat_table_index[STAT_DEX] = 0;  // never guards the purse
+    constexpr int trials = 200;
+    int thefts = 0, hurts = 0;
+    for (int t = 0; t < trials; t++) {
+        message_line_busy = 0;
+        message_column = 0;
+        player->gold = 1000;
+        player->hp_now = player->hp_max = 1000;
+        monster_melee_attack(&mon(idx[0]), player->pos_y, player->pos_x);
+        thefts += player->gold < 1000;
+        monster_melee_attack(&mon(idx[1]), player->pos_y, player->pos_x);
+        hurts += player->hp_now < 1000;
+    }
+    EXPECT_EQ(thefts, trials);  // no dodging skill, and armour does not count
+    EXPECT_LT(hurts, trials / 5);  // the armour turns all but about one in twenty
+}
+
 TEST_F(harm_test, PoisonAgainstBothResistancesIsHalvedAndDoesNotPoison) {
     monster_kind& r = race(3, "adder", 'S', 10);
     r.blows[0] = {blow_method("BITE"), blow_effect("POISON"), 1, 1};  // always 1... use fixed damage below
@@ -308,6 +391,40 @@ TEST_F(harm_test, NeverBlowAndBadRecordsDoNothing) {
     const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
     EXPECT_FALSE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
     EXPECT_FALSE(monster_melee_attack(nullptr, 0, 0));
+}
+
+TEST_F(harm_test, BlowsOutsideTheTables) {
+    monster_kind& r = race(3, "odd beast", 'q', 1);
+    r.behaviour_flags = monster_flag(monster_behaviour_flag_names, "NOMISS");
+    const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+    struct blow_case {
+        monster_blow first, second;
+        int hp_lost;  // of 100, the blows being 3d1 and 4d1
+    };
+    const uint8_t bite = static_cast<uint8_t>(blow_method("BITE"));
+    const blow_case table[] = {
+        {{bite, 200, 3, 1}, {bite, blow_effect("HURT"), 4, 1}, 7},  // an unknown effect hurts like HURT
+        {{250, blow_effect("HURT"), 3, 1}, {bite, blow_effect("HURT"), 4, 1}, 0},  // an unknown method ends the blows
+        {{bite, blow_effect("HURT"), 3, 1}, {250, blow_effect("HURT"), 4, 1}, 3},
+    };
+    for (const blow_case& c : table) {
+        races[3].blows[0] = c.first;
+        races[3].blows[1] = c.second;
+        player->hp_now = player->hp_max = 100;
+        message_line_busy = 0;
+        message_column = 0;
+        ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+        EXPECT_EQ(100 - player->hp_now, c.hp_lost) << int(c.first.method) << " " << int(c.first.effect);
+    }
+    // Bad attacker indexes between monsters change nothing.
+    race(4, "pup", 'C', 1);
+    const int pup = put(4, 1, 3);
+    mon(pup).hit_points = 20;
+    player_settings.delay_factor = 0;
+    for (int bad : {0, -3, pup, 9999}) monster_melee_monster(bad, &mon(a), 1, 3);
+    EXPECT_EQ(mon(pup).hit_points, 20);
+    monster_melee_monster(a, &mon(a), 1, 3);  // the true index: the bite lands
+    EXPECT_LT(mon(pup).hit_points, 20);
 }
 
 TEST_F(harm_test, BetweenMonstersALowTargetIsAlwaysHitAndTheDelayIsRestored) {
@@ -411,6 +528,63 @@ TEST_F(treasure_test, AUniqueInscribesEveryCoinAndTheMaximumHolds) {
     // Nothing to drop: false.
     races[3].gen_flags = UNIQUE;
     EXPECT_FALSE(drop_monster_treasure(0, false, m));
+}
+
+// Objects that creation can make: a weapon and an armour kind at every depth.
+TEST_F(treasure_test, DropCountsAndOnlyFlagsWithObjectsToMake) {
+    content.reset();
+    content = std::make_unique<content_fixture>(8, 4, 2);
+    content->kind(1, "copper", tval.gold, 1).cost = 100;
+    for (int s = 16; s <= 19; s++) content->kind(s - 12, "gem", tval.gold, s).cost = 500;
+    for (auto [k, type] : {std::pair<int, int>{2, tval.hafted}, {3, tval.soft_armor}}) {
+        object_kind& kind = content->kind(k, k == 2 ? "& Club~" : "Padded Jerkin~", type, 1);
+        kind.alloc_depth[0] = 0;
+        kind.alloc_chance[0] = 100;
+        kind.cost = 10;
+    }
+    constexpr uint32_t DROP_90 = monster_flag(monster_gen_flag_names, "DROP_90");
+    constexpr uint32_t ONLY_ITEM = monster_flag(monster_gen_flag_names, "ONLY_ITEM");
+    struct drop_case {
+        uint32_t flags;
+        int least, most;              // drops made in one death
+        double share_of_deaths_lo;    // share of deaths that drop anything
+        bool gold, items;             // what may appear
+    };
+    const drop_case table[] = {
+        {DROP_90 | DROP_GOOD, 1, 1, 1.0, true, true},  // a good drop is never missed
+        {DROP_90, 0, 1, 0.8, true, true},
+        {ONLY_ITEM | DROP_4D2, 4, 8, 1.0, false, true},
+        {ONLY_GOLD | DROP_4D2, 4, 8, 1.0, true, false},
+    };
+    race(3, "bandit", 'p', 20);
+    const int a = build({"#########", "#@......#", "#...a...#", "#.......#", "#########"}, "a", {3})[0];
+    for (const drop_case& c : table) {
+        SCOPED_TRACE(c.flags);
+        races[3].gen_flags = c.flags;
+        int deaths_dropping = 0, gold = 0, items = 0;
+        constexpr int trials = 300;
+        for (int t = 0; t < trials; t++) {
+            remove_all_objects();
+            const bool any = drop_monster_treasure(0, false, mon(a));
+            int made = 0;
+            for (int i = 1; i < object_list_size; i++) {
+                const object_entry& o = object_list[i];
+                if (!o.k_idx) continue;
+                made++;
+                (o.tval == tval.gold ? gold : items)++;
+            }
+            EXPECT_EQ(any, made > 0);
+            EXPECT_GE(made, c.least);
+            EXPECT_LE(made, c.most);
+            deaths_dropping += made > 0;
+        }
+        EXPECT_GE(deaths_dropping, c.share_of_deaths_lo * trials);
+        if (c.share_of_deaths_lo < 1.0) {
+            EXPECT_LT(deaths_dropping, trials);
+        }
+        EXPECT_EQ(gold > 0, c.gold);
+        EXPECT_EQ(items > 0, c.items);
+    }
 }
 
 }  // namespace
@@ -526,6 +700,214 @@ TEST_F(special_death_test, EatItemSparesArtifactsAndSplitsCharges) {
     EXPECT_EQ(object_list[stolen].pval1, 3);
     EXPECT_EQ(inventory[0].quantity, 2);
     EXPECT_EQ(inventory[0].pval1, 6);
+}
+
+TEST_F(special_death_test, EatItemTakesNothingWhenTheObjectListIsFull) {
+    content->kind(11, "& Dagger~", tval.sword, 1);
+    monster_kind& r = race(3, "pickpocket", 'p', 1);
+    r.behaviour_flags = monster_flag(monster_behaviour_flag_names, "NOMISS");
+    r.blows[0] = {blow_method("TOUCH"), blow_effect("EAT_ITEM"), 1, 1};
+    const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+    player->stat_table_index[STAT_DEX] = 0;
+    player->hp_now = player->hp_max = 1000;
+    // Every pack slot the thief may pick holds a dagger.
+    for (object_entry& o : inventory) o = object_entry{};
+    for (int slot = 0; slot < 23; slot++) fill_object_from_kind(&inventory[slot], 11);
+    // An object list with no slot to give and nothing to compact away.
+    remove_all_objects();
+    const uint16_t slots = size_limits.objects;
+    size_limits.objects = 1;
+    for (int t = 0; t < 20; t++) {
+        message_line_busy = 0;
+        message_column = 0;
+        ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+    }
+    size_limits.objects = slots;
+    int daggers = 0;
+    for (int slot = 0; slot < 23; slot++) daggers += inventory[slot].k_idx == 11 && inventory[slot].quantity == 1;
+    EXPECT_EQ(daggers, 23);
+    EXPECT_EQ(mon(a).held_object, 0);
+    EXPECT_FALSE(logged("There is a puff of smoke!"));  // the thief stays
+    for (int i = 0; i < logged_message_count(); i++)
+        EXPECT_EQ(std::string(logged_message_text(i)).find("was stolen!"), std::string::npos) << logged_message_text(i);
+
+    // With room in the list the same blow steals at once.
+    message_line_busy = 0;
+    message_column = 0;
+    ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+    EXPECT_GT(mon(a).held_object, 0);
+    EXPECT_EQ(daggers - 1, [] {
+        int n = 0;
+        for (int slot = 0; slot < 23; slot++) n += inventory[slot].k_idx == 11;
+        return n;
+    }());
+}
+
+}  // namespace
+
+// Deaths that set off a projection, raise the dead or frighten demons.
+
+namespace {
+
+constexpr uint32_t EVIL = monster_flag(monster_kind_flag_names, "EVIL");
+constexpr uint32_t DEMON = monster_flag(monster_kind_flag_names, "DEMON");
+constexpr uint32_t RES_CHAOS = monster_flag(monster_kind_flag_names, "RES_CHAOS");
+
+class death_burst_test : public special_death_test {
+protected:
+    void SetUp() override {
+        special_death_test::SetUp();
+        messages_in_subwindow = 1;  // many messages: no "(+)" waits for keys
+        player_settings.delay_factor = 0;
+        player->hp_now = player->hp_max = 30000;
+        reset_projection_hooks();
+    }
+    void TearDown() override {
+        messages_in_subwindow = 0;
+        scare_monsters_in_view_hook = nullptr;
+        clear_view_marks();
+        special_death_test::TearDown();
+    }
+    // The picture with every monster awake, fully visible and sturdy, and the view worked out.
+    std::vector<int> arena(const std::vector<std::string>& rows, const std::string& letters, const std::vector<int>& of) {
+        const std::vector<int> idx = build(rows, letters, of);
+        for (int i : idx) {
+            mon(i).visibility = 2;
+            mon(i).hit_points = mon(i).max_hit_points = 1000;
+        }
+        mark_all(cave_flags.glowing);
+        recompute_view_and_light();
+        return idx;
+    }
+    static constexpr uint32_t ball = projection_flags.explode | projection_flags.affect_grids |
+                                     projection_flags.affect_objects | projection_flags.affect_monsters;
+};
+
+TEST_F(death_burst_test, ABurstAtDeathReachesItsRadiusAndSparesTheRace) {
+    struct burst_case {
+        int race;
+        const char* name;
+        int radius;
+    };
+    for (const burst_case c : {burst_case{352, "spark mote", 1}, burst_case{655, "bloated eye", 3}}) {
+        SCOPED_TRACE(c.name);
+        clear_monster_list();
+        race(c.race, c.name, 'e', 20).behaviour_flags = FUNKY_DEATH;
+        race(3, "stone troll", 'T', 20).kind_flags = RES_CHAOS;  // chaos only hurts it
+        // The dying one at 'a'; its kin 'b' beside it; 'c' at the burst's
+        // radius, 'd' one grid beyond.
+        std::vector<std::string> rows = {"############", "#@.........#", "#..........#", "#..........#",
+                                         "############"};
+        rows[2][2] = 'b';
+        rows[2][3] = 'a';
+        rows[2][static_cast<size_t>(3 + c.radius)] = 'c';
+        rows[2][static_cast<size_t>(4 + c.radius)] = 'd';
+        const std::vector<int> idx = arena(rows, "abcd", {c.race, c.race, 3, 3});
+        const int pops = logged_times("Pop!");
+        bool fear = false;
+        ASSERT_TRUE(damage_monster(idx[0], -1, 5000, &fear, nullptr));
+        EXPECT_EQ(monster_at_slot(idx[0]), nullptr);
+        EXPECT_EQ(mon(idx[1]).hit_points, 1000) << "its own race is spared";
+        EXPECT_LT(mon(idx[2]).hit_points, 1000) << "the radius is reached";
+        EXPECT_EQ(mon(idx[3]).hit_points, 1000) << "nothing beyond it";
+        EXPECT_EQ(projection_immune_race, 0);
+        EXPECT_EQ(player->projection_race_filter, 0u);
+        EXPECT_EQ(logged_times("Pop!") - pops, c.race == 352 ? 1 : 0);
+    }
+}
+
+TEST_F(death_burst_test, ABallKillingThreeMotesKeepsItsTerrainAndRaceFilter) {
+    race(352, "spark mote", 'v', 20).behaviour_flags = FUNKY_DEATH;
+    races[352].kind_flags = EVIL;
+    race(3, "orc", 'o', 20).kind_flags = EVIL;
+    race(4, "wolf", 'C', 20);
+    // Three motes in a row with the ball's centre on the middle one; an evil
+    // orc and a wolf two grids out, reached only after the motes.
+    const std::vector<int> idx = arena({"###########",
+                                        "#@........#",
+                                        "#....o....#",
+                                        "#.........#",
+                                        "#...abc...#",
+                                        "#.........#",
+                                        "#....w....#",
+                                        "#.........#",
+                                        "###########"},
+                                       "abcow", {352, 352, 352, 3, 4});
+    for (int k = 0; k < 3; k++) mon(idx[k]).hit_points = mon(idx[k]).max_hit_points = 10;
+    for (int k = 3; k < 5; k++) mon(idx[k]).hit_points = mon(idx[k]).max_hit_points = 30000;
+    const int cy = mon(idx[1]).y, cx = mon(idx[1]).x;
+    player->projection_race_filter = EVIL;  // the ball harms only evil monsters
+    cast_projection(-1, 2, player->pos_y, player->pos_x, cy, cx, 9000, projection_kind.fire, ball, 0, 0);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(monster_at_slot(idx[k]), nullptr) << k;
+    EXPECT_EQ(logged_times("Pop!"), 3);
+    ASSERT_NE(monster_at_slot(idx[3]), nullptr);
+    EXPECT_LT(mon(idx[3]).hit_points, 30000) << "the evil orc, after the bursts";
+    ASSERT_NE(monster_at_slot(idx[4]), nullptr);
+    EXPECT_EQ(mon(idx[4]).hit_points, 30000) << "the filter still holds after the bursts";
+    // The fire's terrain change of the grids next to the centre.
+    int lava = 0;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) lava += cave_feat[cy + dy][cx + dx] == feat.lava;
+    EXPECT_EQ(lava, 9);
+    EXPECT_EQ(cave_feat[cy - 2][cx], feat.floor);
+    EXPECT_EQ(player->projection_race_filter, 0u);
+    EXPECT_EQ(projection_immune_race, 0);
+}
+
+TEST_F(death_burst_test, TheRisenCorpseIsNotImmuneToTheNextBall) {
+    race(1, "rat", 'r', 0);  // the choice table needs a level-0 race
+    race(567, "restless barrow-corpse", 'z', 60).behaviour_flags = FUNKY_DEATH;
+    races[567].rarity = 1;
+    publish();
+    ASSERT_TRUE(build_race_alloc_table(races.data(), 800));
+    int rose = 0, trials = 0;
+    for (; trials < 40 && rose == 0; trials++) {
+        clear_monster_list();
+        const std::vector<int> idx = arena({"###########",
+                                            "#@........#",
+                                            "#.........#",
+                                            "#....z....#",
+                                            "#.........#",
+                                            "#.........#",
+                                            "###########"},
+                                           "z", {567});
+        const int y = mon(idx[0]).y, x = mon(idx[0]).x;
+        // Cut down by a blow, not inside a projection that would clear the word itself.
+        bool fear = false;
+        ASSERT_TRUE(damage_monster(idx[0], -1, 5000, &fear, nullptr));
+        EXPECT_EQ(projection_immune_race, 0);
+        for (int i = 1; i < monster_list_size; i++) {
+            dungeon_monster& risen = monster_list[i];
+            if (risen.race != 567) continue;
+            rose = i;
+            EXPECT_LE(grid_distance(y, x, risen.y, risen.x), 3);
+        }
+    }
+    ASSERT_GT(rose, 0) << "three in four rise; none in " << trials;
+    EXPECT_TRUE(logged("The corpse gets back up!"));
+    dungeon_monster& risen = monster_list[rose];
+    risen.visibility = 2;
+    const int before = risen.hit_points;
+    cast_projection(-1, 0, player->pos_y, player->pos_x, risen.y, risen.x, 10, projection_kind.fire, ball, 0, 0);
+    EXPECT_LT(risen.hit_points, before);
+}
+
+TEST_F(death_burst_test, TheAngelsDeathFrightensDemonsOnly) {
+    race(657, "dawn angel", 'A', 60).behaviour_flags = FUNKY_DEATH;
+    const std::vector<int> idx = arena({"#######", "#@.a..#", "#######"}, "a", {657});
+    static int power = -1;
+    static uint32_t filter = 0;
+    power = -1;
+    scare_monsters_in_view_hook = [](int p) {
+        power = p;
+        filter = player->projection_race_filter;
+    };
+    bool fear = false;
+    ASSERT_TRUE(damage_monster(idx[0], -1, 5000, &fear, nullptr));
+    EXPECT_EQ(power, 150);
+    EXPECT_EQ(filter, DEMON);
+    EXPECT_EQ(player->projection_race_filter, 0u);
+    EXPECT_EQ(projection_immune_race, 0);
 }
 
 }  // namespace
