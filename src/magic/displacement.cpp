@@ -121,20 +121,26 @@ void teleport_to(int y, int x, int spread, bool allow_vaults, int mode) {
     if (cave_feat[ny][nx] == feat.lava) land_in_lava();
 }
 
+void random_teleport_span(int distance, int* reach, int* band, int* tries) {
+    const int py = player->pos_y, px = player->pos_x;
+    const int row_reach = std::max(py, level_rows() - 1 - py) - 1;
+    const int col_reach = std::max(px, level_columns() - 1 - px) - 1;
+    int m = std::min(std::max(row_reach, col_reach), distance);
+    int b = 0;
+    if (m < 1)
+        m = 1;
+    else
+        b = m / 3;
+    if (reach) *reach = m;
+    if (band) *band = b;
+    if (tries) *tries = 3 * m + 20;
+}
+
 void random_teleport_player(int distance, bool safe_landing, bool need_los) {
     const int py = player->pos_y, px = player->pos_x;
     if (!grid_in_level(py, px)) return;
-    const int rows = level_rows(), cols = level_columns();
-    const int row_reach = std::max(py, rows - 1 - py) - 1;
-    const int col_reach = std::max(px, cols - 1 - px) - 1;
-    int m = std::min(std::max(row_reach, col_reach), distance);
-    int band = 0;
-    if (m < 1) {
-        m = 1;
-    } else {
-        band = m / 3;
-    }
-    const int tries_per_round = 3 * m + 20;
+    int m = 1, band = 0, tries_per_round = 0;
+    random_teleport_span(distance, &m, &band, &tries_per_round);
     const bool player_in_vault = vault_grid(py, px);
     int ny = -1, nx = -1;
     for (;;) {

@@ -11,6 +11,9 @@
 void teleport_to(int y, int x, int spread, bool allow_vaults, int mode);
 // The player teleports about distance grids away.
 void random_teleport_player(int distance, bool safe_landing = false, bool need_los = false);
+// The reach M, the first band and the tries per round of a random teleport
+// of the player from where the player stands.
+void random_teleport_span(int distance, int* reach, int* band, int* tries);
 // Teleport to a grid the player picks; true when the turn is used.
 bool teleport_to_target(int max_distance, int spread, bool exact);
 // The chaotic nexus effect; a source of (-1, -1) means none.
