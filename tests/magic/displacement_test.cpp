@@ -192,6 +192,8 @@ TEST_F(displacement_test, AMonsterPushedIntoLavaBurnsAndASurvivorIsBlinkedOut) {
         picture(open_level(11, 30, 5, 2));
         for (int y = 1; y < 10; y++)
             for (int x = 11; x <= 13; x++) cave_feat[y][x] = feat.lava;
+        // Walls beside the first lava grid keep the push straight east.
+        cave_feat[4][11] = cave_feat[6][11] = feat.granite;
         const int m = sturdy(1, 5, 10, hp);
         thrust_away(-1, 5, 10, 1);
         const dungeon_monster* after = monster_at_slot(m);
