@@ -34,10 +34,9 @@ bool trigger_chest_trap(int y, int x, int chest);
 // True while the object slot still holds that chest (a strike may burn it).
 bool chest_still_there(int chest, int16_t kind, int y, int x);
 
-// Routines of modules not built yet, reached through hooks; unset, nothing.
-// stand-in: the player effects of the chest traps (disease and disenchanting
-// go through the monster blows' hooks, disease_player_hook and
-// magical_disenchant_hook).
+// The player effects of the chest traps (disease and disenchanting go
+// through the monster blows' hooks, disease_player_hook and
+// magical_disenchant_hook); start-up points them at the real routines.
 extern void (*chest_decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
                                         const char* sustain_text);
 extern void (*evil_curse_hook)(int power);

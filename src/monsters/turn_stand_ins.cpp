@@ -18,6 +18,3 @@ void aura_of_race(int, int* kind, int* damage, int* radius) {
 
 // stand-in: the projection engine is not built; the aura does nothing.
 void project_monster_aura(int, int, int, int) {}
-
-// stand-in: teleporting monsters is not built; the monster stays.
-void blink_monster_away(int, int, bool) {}

@@ -115,7 +115,6 @@ protected:
     }
     void TearDown() override {
         messages_in_subwindow = 0;
-        wake_and_anger_monsters_hook = nullptr;
         monster_test::TearDown();
     }
     // Messages logged since the log held `before` of them, oldest first.
@@ -288,9 +287,17 @@ TEST_F(theft_test, AWorkingTheftItsOutcomesAndTheAlarms) {
     player->dungeon_level = 6;
     races[1].gen_flags = monster_flag(monster_gen_flag_names, "ONLY_GOLD") | monster_flag(monster_gen_flag_names, "DROP_1D2");
     races[1].behaviour_flags = monster_test_flags::SMART;
-    static std::vector<std::pair<bool, std::string>> alarms;
-    alarms.clear();
-    wake_and_anger_monsters_hook = [](int, bool angry, const char* text) { alarms.push_back({angry, text}); };
+    // The alarms raised, as the messages they show: the hunting parties wake
+    // the monsters near by, the uproar angers the whole level.
+    const auto alarms_in = [](const std::vector<std::string>& said) {
+        std::vector<std::pair<bool, std::string>> found;
+        for (const std::string& t : said) {
+            if (t.find("hunting parties scouring") != std::string::npos) found.push_back({false, t});
+            if (t.find("The hue and cry sounds!") != std::string::npos) found.push_back({true, t});
+        }
+        return found;
+    };
+    std::vector<std::pair<bool, std::string>> alarms;
     dungeon_monster& m = *monster_at_slot(victim);
     int undiscovered = 0, caught = 0, outcries = 0;
     for (int attempt = 0; attempt < 80; attempt++) {
@@ -305,6 +312,7 @@ TEST_F(theft_test, AWorkingTheftItsOutcomesAndTheAlarms) {
         const int32_t purse = player->gold;
         steal();
         const std::vector<std::string> said_now = since(before);
+        alarms = alarms_in(said_now);
         SCOPED_TRACE(::testing::PrintToString(said_now));
         // d is 6 against rolls of 50 and more: it always works, and the gold goes to the thief.
         EXPECT_FALSE(among(said_now, "You burgle only dust."));
@@ -356,7 +364,10 @@ TEST_F(theft_test, AWorkingTheftItsOutcomesAndTheAlarms) {
             theft_alert = static_cast<uint8_t>(c.alert_before);
             alarms.clear();
             m.status = 0;
+            free_message_log();
+            set_up_message_log();
             steal("y");
+            alarms = alarms_in(since(0));
             if (theft_alert != c.alert_before + 1) continue;  // slipped away unseen
             ASSERT_EQ(alarms.size(), 1u);
             EXPECT_EQ(alarms[0].first, c.angry);

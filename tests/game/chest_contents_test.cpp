@@ -178,21 +178,6 @@ TEST_F(grid_commands_test, TricksWithoutARoomLeaveTheChestSilently) {
 
 namespace {
 
-int fire_strikes = 0;
-
-// The demons' fire as a test double: it counts fire strikes and, one time
-// in two, burns every chest on the struck grid (chests hate fire).
-void burning_strike(int kind, int y, int x, int, int) {
-    if (kind != 10) return;
-    fire_strikes++;
-    if (random_below(2)) return;
-    for (object_entry* o = grid_pile_top(y, x); o;) {
-        object_entry* next = pile_next(o);
-        if (o->tval == tval.chest) remove_object_by_index(static_cast<int>(o - object_list));
-        o = next;
-    }
-}
-
 // Every live slot is counted and lies on a grid's pile, and every pile
 // holds only live objects.
 void expect_object_list_whole() {
@@ -213,16 +198,16 @@ void expect_object_list_whole() {
 }  // namespace
 
 TEST_F(grid_commands_test, ADemonTrapThatBurnsItsChestLeavesTheObjectListWhole) {
-    strike_grid_area_hook = burning_strike;
     player->hp_max = player->hp_now = 30000;
     // The level whose trap is the demons' fire, by setting each one off.
     int level = 0;
+    const char* demons = "Demons materialize in clouds of fire and brimstone!";
     for (int v = 1; v <= 127 && !level; v++) {
         grid_level({"#####", "#@..#", "#####"});
-        fire_strikes = 0;
+        const int before = last_count(demons);
         const int16_t c = chest(1, 2, v);
         trigger_chest_trap(1, 2, c);
-        if (fire_strikes) level = v;
+        if (last_count(demons) > before) level = v;
     }
     ASSERT_NE(level, 0);
     // Opening, a failed disarm that sets it off, and a failed magical disarm.
@@ -234,7 +219,7 @@ TEST_F(grid_commands_test, ADemonTrapThatBurnsItsChestLeavesTheObjectListWhole) 
             grid_level({"#####", "#@..#", "#####"});
             remove_all_objects();
             rng_seed_table(seed);
-            fire_strikes = 0;
+            const int before = last_count(demons);
             const int16_t c = chest(1, 2, level);
             set_object_identified(&object_list[c]);
             object_entry other = make(tval.chest, 2, 1);
@@ -244,19 +229,17 @@ TEST_F(grid_commands_test, ADemonTrapThatBurnsItsChestLeavesTheObjectListWhole) 
             if (way == DISARM) command('D', "6");
             if (way == MAGIC) magic_disarm_grid(1, 2, 0);
             expect_object_list_whole();
-            if (!fire_strikes) continue;
+            if (last_count(demons) == before) continue;
             bool chest_left = false;
             for (object_entry* o = grid_pile_top(1, 2); o; o = pile_next(o)) chest_left |= o->tval == tval.chest;
             if (chest_left) kept++;
             else burnt++;
-            EXPECT_EQ(objects_at(1, 3), 1);
         }
         EXPECT_GT(burnt, 0);
         if (way != DISARM) {
             EXPECT_GT(kept, 0);
         }
     }
-    strike_grid_area_hook = nullptr;
 }
 
 TEST_F(grid_commands_test, AGasTrapsVenomCloudTakesAFreeSlotOrIsSkippedSilently) {

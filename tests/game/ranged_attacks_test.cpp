@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "magic/projection_hooks.h"
 #include "../monsters/turn_fixture.h"
 #include "objects/objects_fixture.h"
 #include "core/input.h"
@@ -369,14 +370,18 @@ TEST_F(ranged_test, ThrowingRefusalsPotionsAndTheReturn) {
 TEST_F(ranged_test, ThrownFoodTheLightningArtifactAndBoulderLore) {
     auto a = level({"#########", "#@..a...#", "#########"}, "a")[0];
     mon(a).hit_points = mon(a).max_hit_points = 30000;
-    static std::vector<int> bursts, beams;
+    static std::vector<int> bursts, struck;
     bursts.clear();
-    beams.clear();
+    struck.clear();
+    // A projection's harm to a monster, recorded instead of dealt.
+    projection_damage_monster_hook = [](int monster, int, int damage, bool*, const char*) {
+        struck.insert(struck.end(), {monster, damage});
+        return false;
+    };
     mushroom_burst_hook = [](int sub_type, int y, int x) {
         bursts.insert(bursts.end(), {sub_type, y, x});
         return true;
     };
-    lightning_beam_hook = [](int range, int damage, int y, int x) { beams.insert(beams.end(), {range, damage, y, x}); };
 
     // Food bursts on the monster's grid and harms it no further.
     inventory[0] = of_type(tval.food, 2);
@@ -385,27 +390,16 @@ TEST_F(ranged_test, ThrownFoodTheLightningArtifactAndBoulderLore) {
     EXPECT_EQ(player->command_energy, 100);
     EXPECT_EQ(bursts, (std::vector<int>{inventory[0].sval, 1, 4}));
     EXPECT_EQ(mon(a).hit_points, 30000);
-    EXPECT_TRUE(beams.empty());
 
-    // Artifact 152 strikes with a beam at the monster, with the throw's damage, not a blow.
-    bursts.clear();
-    inventory[0] = object_helpers::make(first_kind_of(tval.polearm), 1);
-    inventory[0].artifact_idx = 152;
-    inventory[0].knowledge |= object_knowledge.known;
-    throw_it("a6");
-    ASSERT_EQ(beams.size(), 4u);
-    EXPECT_GT(beams[0], 0);
-    EXPECT_GT(beams[1], 0);
-    EXPECT_EQ(beams[2], 1);
-    EXPECT_EQ(beams[3], 4);
-    EXPECT_EQ(mon(a).hit_points, 30000);
-    EXPECT_TRUE(bursts.empty());
-    // The same spear without the artifact wounds it.
-    beams.clear();
-    inventory[0] = object_helpers::make(first_kind_of(tval.polearm), 1);
-    throw_it("a6");
-    EXPECT_TRUE(beams.empty());
+    // A plain spear wounds it by a blow, sooner or later (a troll shrugs
+    // off a weak one), never by a beam.
+    for (int i = 0; i < 20 && mon(a).hit_points == 30000; i++) {
+        inventory[0] = object_helpers::make(first_kind_of(tval.polearm), 1);
+        throw_it("a6");
+    }
+    EXPECT_TRUE(struck.empty());
     EXPECT_LT(mon(a).hit_points, 30000);
+    mon(a).hit_points = 30000;
 
     // A boulder that hits teaches about boulders one time in three, once;
     // one that only meets a wall never does.
@@ -434,8 +428,22 @@ TEST_F(ranged_test, ThrownFoodTheLightningArtifactAndBoulderLore) {
     EXPECT_TRUE(logged("You feel you know more about boulders."));
     EXPECT_GT(throws, 1);  // not at once every time: a 1 in 3 chance (seeded)
     lore.memory = saved_memory;
+
+    // Artifact 152 strikes with a beam at the monster, with the throw's damage, not a blow.
+    bursts.clear();
+    mon(a).hit_points = 30000;
+    inventory[0] = object_helpers::make(first_kind_of(tval.polearm), 1);
+    inventory[0].artifact_idx = 152;
+    inventory[0].knowledge |= object_knowledge.known;
+    throw_it("a6");
+    ASSERT_EQ(struck.size(), 2u);
+    EXPECT_EQ(struck[0], a);
+    EXPECT_GT(struck[1], 0);
+    EXPECT_EQ(mon(a).hit_points, 30000);
+    EXPECT_TRUE(bursts.empty());
+
     mushroom_burst_hook = nullptr;
-    lightning_beam_hook = nullptr;
+    projection_damage_monster_hook = nullptr;
 }
 
 // With delay factor 0 a shot down an empty corridor asks for no delay, and
