@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "data/monster_data.h"
 #include "game/play_stand_ins.h"
+#include "magic/monsters_in_view.h"
 #include "monsters/monster_stand_ins.h"
 #include "monsters/cunning.h"
 #include "monsters/monster_damage.h"
@@ -109,8 +110,7 @@ constexpr int MESSAGE_CAUGHT = 211;
 constexpr int STATUS_ITEM_ESCAPE = 14;
 
 void raise_alarm(bool angry, const char* text, bool near_only) {
-    if (wake_and_anger_monsters_hook) wake_and_anger_monsters_hook(0, angry, text);
-    else message_show(text);
+    wake_and_anger_monsters(0, angry, text);
     monsters_notice_cunning(player->pos_y, player->pos_x, near_only, false);
 }
 

@@ -21,6 +21,9 @@
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "player/titles.h"
+#include "magic/launchers.h"
+#include "magic/monsters_in_view.h"
+#include "magic/projection_kinds.h"
 #include "monsters/monster_stand_ins.h"
 #include "monsters/monster_melee.h"
 #include "monsters/placement.h"
@@ -31,8 +34,6 @@ bool (*venom_cloud_hook)(int y, int x) = nullptr;
 void (*chest_decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
                                  const char* sustain_text) = nullptr;
 void (*evil_curse_hook)(int power) = nullptr;
-void (*strike_grid_area_hook)(int kind, int y, int x, int power, int radius) = nullptr;
-void (*send_ball_hook)(int kind, int y, int x, int damage, int radius) = nullptr;
 
 namespace {
 
@@ -347,7 +348,7 @@ bool tricks_trap(int y, int x, int chest, int32_t v) {
         }
     }
     if (1 + random_below(v) <= 6) {
-        if (wake_and_anger_monsters_hook) wake_and_anger_monsters_hook(-1, false, "The chest shrieks for help!");
+        wake_and_anger_monsters(-1, false, "The chest shrieks for help!");
         return false;
     }
     if (1 + random_below(v) <= 16) {
@@ -367,7 +368,7 @@ bool tricks_trap(int y, int x, int chest, int32_t v) {
     }
     if (random_below(3) == 0) {
         message_show("The chest explodes violently!");
-        if (send_ball_hook) send_ball_hook(28, y, x, 4 * v, 3);
+        send_ball(0, 3, y, x, y, x, 4 * v, projection_kind.shards, 0, 0);
         return true;
     }
     message_show("The contents of the chest scatter all over the dungeon!");
@@ -385,7 +386,7 @@ void curses_trap(int y, int x, int32_t v) {
     if (1 + random_below(v) <= 50) {
         rng_quick_mode = 0;
         message_show("You feel something focusing on your mind.");
-        if (strike_grid_area_hook) strike_grid_area_hook(68, p.pos_y, p.pos_x, v, 0);
+        strike_grid_area(0, 0, p.pos_y, p.pos_x, v, projection_kind.psionic_force);
         return;
     }
     rng_quick_mode = 0;
@@ -410,7 +411,7 @@ void curses_trap(int y, int x, int32_t v) {
                         chest_decrease_stat_hook(s, 1, false, nullptr, nullptr);
                 break;
             default:
-                if (strike_grid_area_hook) strike_grid_area_hook(41, y, x, 4 * v, 4);
+                strike_grid_area(0, 4, y, x, 4 * v, projection_kind.nether);
                 break;
         }
     }
@@ -436,7 +437,7 @@ bool trigger_chest_trap(int y, int x, int chest) {
             const summon_row& row = summon_rows[random_below(7)];
             rng_quick_mode = 0;
             message_show(row.text);
-            if (row.kind == 16 && strike_grid_area_hook) strike_grid_area_hook(10, y, x, v / 2, 4);
+            if (row.kind == 16) strike_grid_area(0, 4, y, x, v / 2, projection_kind.fire);
             summon_monsters(y, x, row.scatter, v + 3, row.kind, row.base + random_below(row.spread));
             break;
         }

@@ -44,9 +44,6 @@ extern bool (*venom_cloud_hook)(int y, int x);
 extern void (*chest_decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
                                         const char* sustain_text);
 extern void (*evil_curse_hook)(int power);
-// stand-in: area strikes and balls of the effects (caster 0).
-extern void (*strike_grid_area_hook)(int kind, int y, int x, int power, int radius);
-extern void (*send_ball_hook)(int kind, int y, int x, int damage, int radius);
 
 // Race that the tricks trap may turn the chest into.
 constexpr int CHEST_MIMIC_RACE = 644;

@@ -11,7 +11,10 @@
 #include "game/combat_rolls.h"
 #include "game/melee_hooks.h"
 #include "game/play_stand_ins.h"
+#include "magic/launchers.h"
+#include "magic/projection.h"
 #include "magic/projection_hooks.h"
+#include "magic/projection_kinds.h"
 #include "game/player_turn.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
@@ -28,12 +31,11 @@
 #include "world/level_storage.h"
 #include "world/map_services.h"
 
-void (*melee_stun_bolt_hook)(dungeon_monster*, int) = nullptr;
 void (*melee_thrust_away_hook)(int, int) = nullptr;
 void (*melee_element_damage_hook)(int, int, const char*, const char*) = nullptr;
 
 void melee_stun_bolt(dungeon_monster* m, int power) {
-    if (melee_stun_bolt_hook) melee_stun_bolt_hook(m, power);
+    send_bolt(0, 1, player->pos_y, player->pos_x, m->y, m->x, power, projection_kind.stun, projection_flags.hidden);
 }
 
 const std::array<const char*, 12> martial_blow_names = {

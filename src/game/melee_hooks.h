@@ -3,10 +3,7 @@
 
 struct dungeon_monster;
 
-// stand-in: the bolt of the launcher module (send_bolt) is not built; the
-// hafted weapon's stunning bolt of range 1 (kind 83, hidden) goes through
-// this hook and does nothing while it is unset.
-extern void (*melee_stun_bolt_hook)(dungeon_monster* m, int power);
+// The hafted weapon's stunning bolt of range 1 from the player's grid.
 void melee_stun_bolt(dungeon_monster* m, int power);
 
 // stand-in: pushing a monster away (thrust_away) is not built; unset, the

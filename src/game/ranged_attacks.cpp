@@ -17,7 +17,9 @@
 #include "game/melee_hooks.h"
 #include "game/options.h"
 #include "game/player_turn.h"
+#include "magic/launchers.h"
 #include "magic/projection.h"
+#include "magic/projection_kinds.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_melee.h"
@@ -41,7 +43,6 @@
 #include "world/projection_path.h"
 #include "world/targets.h"
 
-void (*lightning_beam_hook)(int range, int damage, int target_y, int target_x) = nullptr;
 
 namespace {
 
@@ -212,7 +213,7 @@ bool meet_monster(flight_state& f, int index) {
         const char* text = crit[0] ? crit : hit_text;
         if (damage > m->hit_points && text[0]) message_format_typed(1, 0, "%s.", text);
         if (f.flying->artifact_idx == ARTIFACT_LIGHTNING_THROWER) {
-            if (lightning_beam_hook) lightning_beam_hook(f.range, damage, m->y, m->x);
+            send_beam(-1, f.range, player->pos_y, player->pos_x, m->y, m->x, damage, projection_kind.lightning, 0);
             return true;
         }
         bool fear = false;

@@ -12,6 +12,3 @@ void aim_missile_path(int range, int y0, int x0, int* target_y, int* target_x, i
 void fire_missile_command();
 void throw_object_command();
 
-// stand-in: the "Lightning" beam of artifact 152 (send_beam with projection
-// kind 9) is not built; unset, the beam does nothing.
-extern void (*lightning_beam_hook)(int range, int damage, int target_y, int target_x);

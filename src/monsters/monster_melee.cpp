@@ -11,6 +11,7 @@
 #include "data/terrain.h"
 #include "game/combat_rolls.h"
 #include "game/options.h"
+#include "magic/launchers.h"
 #include "magic/projection_hooks.h"
 #include "monsters/learned_defences.h"
 #include "monsters/monster_damage.h"
@@ -39,7 +40,6 @@ int (*drain_pack_charges_hook)(int) = nullptr;
 void (*disease_player_hook)(int) = nullptr;
 void (*decrease_stat_hook)(int, const char*, const char*) = nullptr;
 void (*element_damage_player_hook)(int, int, const char*) = nullptr;
-void (*monster_bolt_hook)(int, int, int, int, int, int, int) = nullptr;
 
 namespace {
 
@@ -770,12 +770,7 @@ void monster_melee_monster(int attacker, dungeon_monster* m, int y, int x) {
         default: break;
         }
         if (monster_at_slot(target) && cave_monster_index[y][x] == target && d && kind) {
-            if (monster_bolt_hook) {
-                monster_bolt_hook(attacker, m->y, m->x, y, x, d, kind);
-            } else if (kind == 7) {
-                bool afraid = false;
-                damage_monster(target, attacker, d, &afraid, nullptr);
-            }
+            send_bolt(attacker, 1, m->y, m->x, y, x, d, kind, 0);
         }
         if (m->visibility && monster_memory_list[m->race].blows_seen[n] < 255) monster_memory_list[m->race].blows_seen[n]++;
         if (monster_at_slot(attacker) != m) break;

@@ -27,6 +27,3 @@ extern int (*drain_pack_charges_hook)(int level);
 extern void (*disease_player_hook)(int power);
 extern void (*decrease_stat_hook)(int stat, const char* message, const char* sustained);
 extern void (*element_damage_player_hook)(int element, int amount, const char* cause);
-// stand-in: the range-1 bolt between monsters (send_bolt); unset, the
-// damage goes to damage_monster when the kind is plain harm.
-extern void (*monster_bolt_hook)(int attacker, int y1, int x1, int y2, int x2, int damage, int kind);

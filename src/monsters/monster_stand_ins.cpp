@@ -9,7 +9,6 @@ bool (*cave_pit_hook)(int y, int x) = nullptr;
 bool (*reveal_traps_at_hook)(int y, int x, int chance, bool messages, bool loose_rocks) = nullptr;
 int (*glyph_count_hook)() = nullptr;
 void (*hit_trap_hook)(int occupant, int y, int x) = nullptr;
-void (*wake_and_anger_monsters_hook)(int, bool, const char*) = nullptr;
 int (*effect_at_grid_hook)(int y, int x) = nullptr;
 void (*effect_strike_grid_hook)(int effect, int y, int x) = nullptr;
 

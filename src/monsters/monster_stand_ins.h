@@ -23,11 +23,6 @@ extern int (*glyph_count_hook)();
 // nothing happens.
 extern void (*hit_trap_hook)(int occupant, int y, int x);
 
-// stand-in: waking and angering monsters (wake_and_anger_monsters): source
-// 0 or below the player, else a monster index; angry reaches the whole
-// level; the message is shown (null none). Unset, callers show the message.
-extern void (*wake_and_anger_monsters_hook)(int source, bool angry, const char* message);
-
 // Lingering effects: the effect covering a grid (negative none) and its
 // strike on a grid; start-up points them at the effect list. Unset, no grid
 // has an effect.

@@ -8,6 +8,7 @@
 #include "core/prompts.h"
 #include "core/random.h"
 #include "monsters/grid_swap.h"
+#include "magic/launchers.h"
 #include "monsters/monster_stand_ins.h"
 #include "monsters/placement.h"
 #include "objects/creation.h"
@@ -33,7 +34,6 @@ void (*trap_lose_memories_hook)() = nullptr;
 void (*trap_drain_pack_charges_hook)(int) = nullptr;
 void (*trap_pack_devices_discharge_hook)(int) = nullptr;
 void (*trap_scramble_stats_hook)(int) = nullptr;
-void (*trap_send_ball_hook)(int, int, int, int, int) = nullptr;
 void (*trap_random_teleport_player_hook)(int) = nullptr;
 void (*trap_wreck_area_hook)(int, int, int) = nullptr;
 void (*trap_quake_area_hook)(int, int, int) = nullptr;
@@ -341,7 +341,7 @@ void hex(int slot, int y, int x) {
         if (trap_drain_pack_charges_hook) trap_drain_pack_charges_hook(d);
     } else if (r > 84) {
         message_show("Time twists around you!");
-        if (trap_send_ball_hook) trap_send_ball_hook(PROJECTION_TIME, 1, d, y, x);
+        send_ball(0, 1, y, x, y, x, d, PROJECTION_TIME, 0, 0);
     } else {
         message_show("You feel yourself being twisted by wild magic!");
         if (player->resist_flags[RESIST_NEXUS]) {

@@ -32,8 +32,6 @@ extern void (*trap_lose_memories_hook)();
 extern void (*trap_drain_pack_charges_hook)(int power);
 extern void (*trap_pack_devices_discharge_hook)(int power);
 extern void (*trap_scramble_stats_hook)(int power);
-// stand-in: a ball from no creature on a grid; unset, nothing.
-extern void (*trap_send_ball_hook)(int kind, int radius, int damage, int y, int x);
 // stand-in: teleporting the player; unset, the player stays.
 extern void (*trap_random_teleport_player_hook)(int distance);
 // stand-in: the area wreck and the earthquake; unset, the level is unchanged.

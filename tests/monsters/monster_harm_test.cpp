@@ -315,6 +315,7 @@ TEST_F(harm_test, BetweenMonstersALowTargetIsAlwaysHitAndTheDelayIsRestored) {
     r.blows[0] = {blow_method("HIT"), blow_effect("HURT"), 1, 1};
     race(4, "pup", 'C', 1);
     const std::vector<int> idx = build({"######", "#@ab.#", "######"}, "ab", {3, 4});
+    mon(idx[1]).visibility = 2;  // the blow's bolt halves its damage on an unseen target
     player_settings.delay_factor = 0;
     for (int t = 0; t < 20; t++) {
         const int before = mon(idx[1]).hit_points;

@@ -1,0 +1,113 @@
+#include "magic/area_effects.h"
+
+#include <algorithm>
+
+#include "core/messages.h"
+#include "core/screen.h"
+#include "core/sound_delay.h"
+#include "core/strings.h"
+#include "core/terminal.h"
+#include "game/options.h"
+#include "magic/projection.h"
+#include "magic/projection_kinds.h"
+#include "monsters/monster_list.h"
+#include "monsters/visibility.h"
+#include "player/player_record.h"
+#include "player/recalculation.h"
+#include "world/grids.h"
+#include "world/map_draw.h"
+#include "world/view.h"
+
+namespace {
+
+// No level is wider or taller than this, so no grid lies farther from another.
+constexpr int MAX_DRAIN_RADIUS = LEVEL_MAX_ROWS + LEVEL_MAX_COLUMNS;
+
+const char* drained_light_phrase(int count) {
+    if (count <= 10) return "in a tiny bolt.";
+    if (count <= 25) return "in a small bolt.";
+    if (count <= 45) return "as a bolt.";
+    if (count <= 70) return "as a large bolt.";
+    if (count <= 100) return "as a large bolt!";
+    if (count <= 145) return "in a powerful bolt!";
+    return "in a massive bolt!";
+}
+
+void update_view_and_monsters_now() {
+    player->pending_update |= pending_update.view | pending_update.monsters;
+    recalculate_player();
+}
+
+}  // namespace
+
+void darken_room(int y, int x) {
+    if (!grid_in_level(y, x)) return;
+    spread_temp_grids(y, x, 0, true);
+    const int n = std::min<int>(temp_grid_list.count, TEMP_GRID_LIST_SIZE);
+    for (int i = 0; i < n; i++) {
+        const int gy = temp_grid_list.rows[static_cast<size_t>(i)];
+        const int gx = temp_grid_list.columns[static_cast<size_t>(i)];
+        uint16_t off = cave_flags.glowing;
+        // Walls stay remembered, so the room's outline stays on the map.
+        if (cave_info[gy][gx] & cave_flags.transparent) off |= cave_flags.remembered;
+        cave_info[gy][gx] &= static_cast<uint16_t>(~off);
+    }
+    update_view_and_monsters_now();
+    for (int i = 0; i < n; i++)
+        redraw_grid(temp_grid_list.rows[static_cast<size_t>(i)], temp_grid_list.columns[static_cast<size_t>(i)]);
+    clear_temp_grids();
+}
+
+bool darken_area(int damage, int radius) {
+    if (!player->counter_blind) message_show("Darkness surrounds you.");
+    const int py = player->pos_y, px = player->pos_x;
+    cast_projection(-1, radius, py, px, py, px, damage, projection_kind.weak_darkness,
+                    projection_flags.explode | projection_flags.affect_grids | projection_flags.affect_monsters, 0, 0);
+    darken_room(py, px);
+    return true;
+}
+
+int drain_area_light(int pace, int y, int x, int radius, char* text, int text_size, bool drain) {
+    if (process_pending_updates_hook) process_pending_updates_hook();
+    radius = std::clamp(radius, 0, MAX_DRAIN_RADIUS);
+    int count = 0;
+    if (grid_in_level(y, x)) {
+        for (int d = radius; d >= 0; d--) {
+            const int top = std::max(0, y - d), bottom = std::min(level_rows() - 1, y + d);
+            const int left = std::max(0, x - d), right = std::min(level_columns() - 1, x + d);
+            for (int gy = top; gy <= bottom; gy++) {
+                for (int gx = left; gx <= right; gx++) {
+                    if (grid_distance(y, x, gy, gx) != d) continue;
+                    uint16_t& info = cave_info[gy][gx];
+                    if (!(info & cave_flags.transparent) || !(info & cave_flags.glowing)) continue;
+                    if (!grids_have_los(y, x, gy, gx)) continue;
+                    count++;
+                    if (!drain) continue;
+                    info &= static_cast<uint16_t>(~(cave_flags.glowing | cave_flags.temp_mark | cave_flags.remembered));
+                    const int m = cave_monster_index[gy][gx];
+                    if (m > 0) refresh_monster_visibility(m, false);
+                    redraw_grid(gy, gx);
+                }
+            }
+            const int delay = player_settings.delay_factor;
+            if (drain && delay != 0) {
+                terminal_refresh();
+                player->pending_update |= pending_update.view;
+                recalculate_player();
+                if (pace > 0) {
+                    if (delay > 2) term_delay(delay);
+                } else {
+                    term_delay(delay * delay + 50);
+                }
+            }
+        }
+        if (drain) player->pending_update |= pending_update.view;
+    }
+    if (text && text_size > 0) copy_bounded(text, drained_light_phrase(count), static_cast<size_t>(text_size));
+    return count;
+}
+
+bool project_around_at_type106(int y, int x) {
+    return cast_projection(-1, 1, y, x, y, x, 0, projection_kind.make_traps,
+                           projection_flags.explode | projection_flags.affect_grids | projection_flags.hidden, 0, 0);
+}
