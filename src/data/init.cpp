@@ -41,6 +41,7 @@
 #include "world/gen_driver.h"
 #include "world/gen_services.h"
 #include "world/trap_list.h"
+#include "magic/effect_hooks.h"
 #include "magic/projection_kinds.h"
 #include "world/view.h"
 
@@ -231,6 +232,7 @@ void game_data_init() {
     install_alter_command();
     install_projection_look_hook();
     install_effect_hooks();
+    install_effect_routine_hooks();
     install_generation_services();
     tval_colors.fill(1);
 

@@ -38,9 +38,9 @@ bool chest_still_there(int chest, int16_t kind, int y, int x);
 // stand-in: a lingering venom cloud in a free effect slot; unset (no free
 // slot), false and the cloud is skipped.
 extern bool (*venom_cloud_hook)(int y, int x);
-// stand-in: the player effects of the chest traps (disease and disenchanting
-// go through the monster blows' hooks, disease_player_hook and
-// magical_disenchant_hook).
+// The player effects of the chest traps (disease and disenchanting go
+// through the monster blows' hooks, disease_player_hook and
+// magical_disenchant_hook); start-up points them at the real routines.
 extern void (*chest_decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
                                         const char* sustain_text);
 extern void (*evil_curse_hook)(int power);

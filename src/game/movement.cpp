@@ -32,6 +32,7 @@
 #include "world/gen_support.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
+#include "magic/player_effects.h"
 #include "world/map_draw.h"
 #include "world/map_services.h"
 #include "world/targets.h"
@@ -185,7 +186,7 @@ bool enter_passable(int d, int ty, int tx) {
             return false;
         }
         const int amount = player->falls_softly ? 50 + random_below(51) : 125 + random_below(126);
-        fire_damage_player(amount, "You are burnt!", "being burnt to a cinder in molten lava");
+        fire_damage_player(amount, 0, "You are burnt!", "being burnt to a cinder in molten lava");
         return true;
     }
     if (f == feat.water) {
@@ -526,11 +527,3 @@ void alter_grid_stand_in(int) {
     interrupt_player(0);
 }
 
-// stand-in: fire spares the carried objects until the elemental damage to
-// them exists.
-void fire_damage_player(int amount, const char* message, const char* cause) {
-    if (player->immunity_flags[IMMUNE_FIRE]) return;
-    if (player->resist_flags[RESIST_FIRE]) amount = (amount + 2) / 3;
-    if (player->counter_res_fire) amount = (amount + 2) / 3;
-    damage_player(amount, 0, message, cause);
-}

@@ -39,11 +39,6 @@ int rest_value_of_reply(const char* reply);
 extern void (*step_alter_hook)(int mode);
 void alter_grid_stand_in(int mode);
 
-// stand-in: fire damage to the player: nothing with immunity, a third with
-// the resistance and a third again with the temporary one, then the damage.
-// Carried objects are not harmed yet.
-void fire_damage_player(int amount, const char* message, const char* cause);
-
 // stand-in: entering the store whose entrance the player stands on; unset,
 // nothing happens.
 extern void (*visit_store_hook)();

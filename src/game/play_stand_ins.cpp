@@ -24,9 +24,6 @@
 
 // ---- Monsters and effects ----
 
-// stand-in: teleporting the player is not built.
-void random_teleport_player(int, int) {}
-
 
 // ---- Stores, quests, artifacts ----
 

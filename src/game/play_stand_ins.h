@@ -17,7 +17,7 @@
 
 // Lingering effects (process_effects), teleporting the player; the player's melee.
 #include "world/effects.h"
-void random_teleport_player(int distance, int strength);
+#include "magic/displacement.h"
 #include "game/melee.h"
 
 // Stores, quests, artifacts and the second half of world processing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/messages.h"
+#include "magic/player_effects.h"
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
@@ -20,15 +21,14 @@ namespace {
 void real_monster_pain(int monster, int damage, bool fled) { report_monster_pain(monster, damage, fled, nullptr); }
 
 
-void stand_in_element_damage(int element, int amount, const char* message, const char* cause) {
-    if (element < 0 || element > 3) return;
-    const size_t e = static_cast<size_t>(element);
-    if (player->immunity_flags[e]) return;
-    const int16_t timed[4] = {player->counter_res_acid, player->counter_res_elec, player->counter_res_fire,
-                              player->counter_res_cold};
-    if (player->resist_flags[e]) amount = (amount + 2) / 3;
-    if (timed[e]) amount = (amount + 2) / 3;
-    damage_player(amount, 0, message, cause);
+void element_attack(int element, int amount, const char* message, const char* cause) {
+    switch (element) {
+        case 0: acid_damage_player(amount, 0, message, cause); break;
+        case 1: shock_damage_player(amount, 0, message, cause); break;
+        case 2: fire_damage_player(amount, 0, message, cause); break;
+        case 3: cold_damage_player(amount, 0, message, cause); break;
+        default: break;
+    }
 }
 
 int real_dodge_value(int scale) { return dodge_skill_value(scale); }
@@ -44,7 +44,7 @@ bool (*projection_damage_monster_hook)(int, int, int, bool*, const char*) = dama
 void (*projection_monster_pain_hook)(int, int, bool) = real_monster_pain;
 int32_t* projection_pending_noise = &pending_noise;
 int (*projection_dodge_value_hook)(int) = real_dodge_value;
-void (*projection_element_damage_hook)(int, int, const char*, const char*) = stand_in_element_damage;
+void (*projection_element_damage_hook)(int, int, const char*, const char*) = element_attack;
 void (*projection_random_teleport_hook)(int, int, int) = nullptr;
 void (*projection_teleport_to_hook)(int, int, int) = nullptr;
 void (*projection_thrust_away_hook)(int, int, int, int) = nullptr;
@@ -66,7 +66,7 @@ void reset_projection_hooks() {
     projection_monster_pain_hook = nullptr;  // the engine's tests count messages without pain texts
     projection_pending_noise = &pending_noise;
     projection_dodge_value_hook = real_dodge_value;
-    projection_element_damage_hook = stand_in_element_damage;
+    projection_element_damage_hook = element_attack;
     projection_random_teleport_hook = nullptr;
     projection_teleport_to_hook = nullptr;
     projection_thrust_away_hook = nullptr;

@@ -17,17 +17,17 @@ extern void (*projection_monster_pain_hook)(int monster, int damage, bool became
 extern int32_t* projection_pending_noise;
 // The player's dodging value on a scale: dodge_skill_value (tests fix it).
 extern int (*projection_dodge_value_hook)(int scale);
-// stand-in: the four element attacks on the player (element 0 acid, 1
-// lightning, 2 fire, 3 cold). The stand-in: immunity takes nothing, the
-// permanent and the timed resistance each leave a third, then damage_player.
+// The four element attacks on the player (element 0 acid, 1 lightning,
+// 2 fire, 3 cold): acid_damage_player and its siblings.
 extern void (*projection_element_damage_hook)(int element, int amount, const char* message, const char* cause);
-// stand-in: the displacement routines; unset, nobody moves.
+// The displacement routines; start-up points them at the real ones
+// (install_effect_routine_hooks); unset, nobody moves.
 extern void (*projection_random_teleport_hook)(int distance, int mode, int strength);
 extern void (*projection_teleport_to_hook)(int y, int x, int mode);
 extern void (*projection_thrust_away_hook)(int caster, int y, int x, int distance);
 extern void (*projection_nexus_scramble_hook)(int y, int x, int power);
 extern void (*projection_blink_monster_hook)(int monster, int distance, int mode);
-// stand-in: the player effects; unset, nothing.
+// The player effects; start-up points them at the real ones; unset, nothing.
 extern void (*projection_decrease_stat_hook)(int stat, int steps, const char* message);
 extern void (*projection_lose_memories_hook)(const char* message);
 extern void (*projection_disenchant_hook)(int power);
@@ -45,5 +45,5 @@ extern bool (*projection_trap_device_hook)(int kind, int y, int x, int power);
 extern bool (*projection_hand_object_hook)(const object_entry* o);
 extern void (*projection_jam_door_hook)(int y, int x);
 
-// Puts every hook back on its stand-in (the pain message off).
+// Puts every hook back on its default (the pain message off).
 void reset_projection_hooks();

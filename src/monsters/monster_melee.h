@@ -18,9 +18,10 @@ void reduce_damage_by_armour(int* damage, int armour);
 extern void (*quake_area_hook)(int y, int x, int radius);
 // stand-in: mushroom_burst_effect (eaten food bursting on a grid); false.
 extern bool (*mushroom_burst_hook)(int sub_type, int y, int x);
-// stand-in: random_blink_player; true when the player was moved.
+// random_blink_player; true when the player was moved. Start-up points this
+// hook and the next ones at the real routines; unset, nothing happens.
 extern bool (*random_blink_player_hook)(int monster);
-// stand-in: magical_disenchant, drain_pack_charges (returns the energy),
+// magical_disenchant, drain_pack_charges (returns the energy),
 // disease_player, decrease_stat and the four element routines (0..3).
 extern void (*magical_disenchant_hook)(int power);
 extern int (*drain_pack_charges_hook)(int level);

@@ -7,6 +7,7 @@
 #include "data/limits.h"
 #include "data/terrain.h"
 #include "game/options.h"
+#include "magic/area_effects.h"
 #include "magic/projection.h"
 #include "monsters/learned_defences.h"
 #include "monsters/monster_list.h"
@@ -584,11 +585,11 @@ int spell_damage_spread(int mean, int divisor) {
 
 int drain_area_light_for_spell(dungeon_monster* m, char* text, int text_size, int, int power) {
     if (text && text_size > 0) text[0] = '\0';
-    if (!m || !spell_drain_area_light_hook || !grid_in_level(m->y, m->x)) return 0;
+    if (!m || !grid_in_level(m->y, m->x)) return 0;
     if (!(cave_info[m->y][m->x] & cave_flags.in_line_of_fire)) return 0;
-    const int n = spell_drain_area_light_hook(0, m->y, m->x, 6, nullptr, 0, false);
+    const int n = drain_area_light(0, m->y, m->x, 6, nullptr, 0, false);
     if (n < random_below(21) + 40) return 0;
-    spell_drain_area_light_hook(0, m->y, m->x, std::min(power / 20 + 3, 6), text, text_size, true);
+    drain_area_light(0, m->y, m->x, std::min(power / 20 + 3, 6), text, text_size, true);
     return std::min(power * n / 20, 9 * power / 2);
 }
 

@@ -10,29 +10,21 @@
 #include "core/sound_delay.h"
 #include "data/monster_data.h"
 #include "game/player_turn.h"
+#include "magic/area_effects.h"
+#include "magic/displacement.h"
+#include "magic/monsters_in_view.h"
+#include "magic/player_effects.h"
 #include "magic/projection.h"
 #include "monsters/learned_defences.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/monster_spells.h"
-#include "monsters/monster_stand_ins.h"
 #include "monsters/placement.h"
-#include "monsters/turn_stand_ins.h"
 #include "player/experience.h"
 #include "player/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/grids.h"
-
-void (*spell_darken_area_hook)(int, int) = nullptr;
-int (*spell_drain_area_light_hook)(int, int, int, int, char*, int, bool) = nullptr;
-void (*spell_make_traps_hook)(int, int) = nullptr;
-void (*spell_move_monster_beside_hook)(int, int, int, int) = nullptr;
-void (*spell_teleport_to_hook)(int, int, int, bool, int) = nullptr;
-void (*spell_random_teleport_hook)(int, bool, bool) = nullptr;
-void (*spell_shift_level_hook)() = nullptr;
-bool (*spell_lose_memories_hook)(const char*) = nullptr;
-void (*spell_evil_curse_hook)(int) = nullptr;
 
 namespace {
 
@@ -126,7 +118,7 @@ void cast_shriek(const monster_spell_cast& c) {
         play_sound(msg_mon_shriek);
         message_printf("%^s makes a high pitched shriek.", c.name);
     }
-    if (wake_and_anger_monsters_hook) wake_and_anger_monsters_hook(c.index, false, nullptr);
+    wake_and_anger_monsters(c.index, false, nullptr);
 }
 
 void cast_lash(const monster_spell_cast& c) {
@@ -551,7 +543,7 @@ void cast_blink(monster_spell_cast& c) {
 void cast_tele_self_to(monster_spell_cast& c) {
     const bool was_seen = c.seen;
     const int before = grid_distance(c.m->y, c.m->x, player->pos_y, player->pos_x);
-    if (spell_move_monster_beside_hook) spell_move_monster_beside_hook(c.m->y, c.m->x, player->pos_y, player->pos_x);
+    move_monster_beside(c.m->y, c.m->x, player->pos_y, player->pos_x);
     dungeon_monster* m = caster(c);
     const bool now_perceived = m && m->visibility;
     if (was_seen) {
@@ -635,7 +627,7 @@ void cast_helldark(monster_spell_cast& c) {
     const int sp = c.spower, level = c.race->level;
     if (c.blind) message_printf(MUMBLES, c.name);
     else message_printf(sp <= 24 ? "%^s calls upon the forces of darkness." : "%^s summons forth dark forces from Hell!", c.name);
-    if (spell_darken_area_hook) spell_darken_area_hook(10, 3);
+    darken_area(10, 3);
     const bool resists_dark = player->resist_flags[7] || player->counter_res_ethereal;
     int damage = 5 * sp;
     if (resists_dark) damage /= 2;
@@ -713,32 +705,32 @@ void cast_other(monster_spell_cast& c) {
         break;
     case SPELL("TELE_SELF_TO"): cast_tele_self_to(c); break;
     case SPELL("TELE_TO"):
-        if (spell_teleport_to_hook) spell_teleport_to_hook(c.m->y, c.m->x, 0, true, 1);
+        teleport_to(c.m->y, c.m->x, 0, true, 1);
         c.seen = true;
         break;
     case SPELL("TELE_AWAY"):
         message_printf("%^s teleports you away.", c.name);
-        if (spell_random_teleport_hook) spell_random_teleport_hook(100, true, false);
+        random_teleport_player(100, true, false);
         break;
     case SPELL("TELE_LEVEL"):
         say(c, "%^s mumbles strangely.", "%^s gestures at your feet.");
         if (player->resist_flags[12]) message_printf("You are unaffected!");
         else if (saves(level / 2 + 60)) message_printf("You resist the effects!");
-        else if (spell_shift_level_hook) spell_shift_level_hook();
+        else shift_player_one_level();
         break;
     case SPELL("DARKNESS"):
         say(c, MUMBLES, "%^s gestures in shadow.");
-        if (spell_darken_area_hook) spell_darken_area_hook(0, 3);
+        darken_area(0, 3);
         break;
     case SPELL("TRAPS"):
         play_sound(msg_mon_create_trap);
         say(c, "%^s mumbles, and then cackles evilly.", "%^s casts a spell and cackles evilly.");
-        if (spell_make_traps_hook) spell_make_traps_hook(player->pos_y, player->pos_x);
+        project_around_at_type106(player->pos_y, player->pos_x);
         break;
     case SPELL("FORGET"):
         message_printf("%^s tries to blank your mind.", c.name);
         if (saves(level / 2 + 60)) message_printf("You resist the effects!");
-        else if (spell_lose_memories_hook) spell_lose_memories_hook("Your memories fade away.");
+        else lose_memories("Your memories fade away.");
         break;
     case SPELL("DRAIN_MANA"): cast_drain_mana(c); break;
     case SPELL("CURSE"):
@@ -747,7 +739,7 @@ void cast_other(monster_spell_cast& c) {
         } else {
             if (c.seen) message_printf("%^s curses you.", c.name);
             else message_printf("You hear curses being directed at you.");
-            if (spell_evil_curse_hook) spell_evil_curse_hook(sp);
+            evil_curse(sp);
         }
         break;
     case SPELL("MIND_BLAST"): {

@@ -29,16 +29,3 @@ struct monster_spell_cast {
 
 // The spell's own work (the frame's step between interrupting and learning).
 void cast_catalogue_spell(monster_spell_cast& c);
-
-// stand-in: routines of the displacement, area and player-effect modules
-// that the catalogue calls; unset, each does nothing (lose_memories and the
-// light count answer none).
-extern void (*spell_darken_area_hook)(int damage, int radius);
-extern int (*spell_drain_area_light_hook)(int pace, int y, int x, int radius, char* text, int text_size, bool drain);
-extern void (*spell_make_traps_hook)(int y, int x);
-extern void (*spell_move_monster_beside_hook)(int occupant_y, int occupant_x, int centre_y, int centre_x);
-extern void (*spell_teleport_to_hook)(int y, int x, int spread, bool allow_vaults, int mode);
-extern void (*spell_random_teleport_hook)(int distance, bool safe, bool need_los);
-extern void (*spell_shift_level_hook)();
-extern bool (*spell_lose_memories_hook)(const char* message);
-extern void (*spell_evil_curse_hook)(int power);

@@ -19,20 +19,23 @@ constexpr int TRAP_ELEMENT_COLD = 1;
 constexpr int TRAP_ELEMENT_FIRE = 2;
 constexpr int TRAP_ELEMENT_ACID = 3;
 
-// stand-in: the element routines that apply resistances (shock, cold, fire,
-// acid damage to the player). Unset, the damage is dealt as it is.
+// The element routines that apply resistances (shock, cold, fire, acid
+// damage to the player); start-up points this hook and the stat, disease,
+// memory, charge, scramble and teleport hooks below at the real routines.
+// Unset, the damage is dealt as it is.
 extern void (*trap_element_damage_player_hook)(int element, int damage, const char* message, const char* cause);
-// stand-in: lowering a stat by steps (maximum kept); unset, nothing is lost.
+// Lowering a stat by steps (maximum kept); unset, nothing is lost.
 extern void (*trap_lower_stat_value_hook)(int stat, int steps, bool maximum);
-// stand-in: infecting the player; gives the damage to deal. Unset, the
-// damage is unchanged.
+// Infecting the player; gives the damage to deal. Unset, the damage is
+// unchanged.
 extern int (*trap_disease_player_hook)(int damage);
-// stand-in: the hex outcomes; unset, each does nothing.
+// The hex outcomes; unset, each does nothing.
 extern void (*trap_lose_memories_hook)();
 extern void (*trap_drain_pack_charges_hook)(int power);
+// stand-in: discharging the pack's devices; unset, nothing.
 extern void (*trap_pack_devices_discharge_hook)(int power);
 extern void (*trap_scramble_stats_hook)(int power);
-// stand-in: teleporting the player; unset, the player stays.
+// Teleporting the player; unset, the player stays.
 extern void (*trap_random_teleport_player_hook)(int distance);
 // stand-in: the area wreck and the earthquake; unset, the level is unchanged.
 extern void (*trap_wreck_area_hook)(int y, int x, int depth);

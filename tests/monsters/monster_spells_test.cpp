@@ -42,8 +42,6 @@ protected:
         pending_noise = 0;
     }
     void TearDown() override {
-        spell_move_monster_beside_hook = nullptr;
-        spell_drain_area_light_hook = nullptr;
         projection_test::TearDown();
     }
 
@@ -216,7 +214,8 @@ TEST_F(MonsterSpellTest, FalloffKeepsEightyOnePercentTwoGridsBeyondRange) {
             const int i = room_with_caster(pass == 0 ? 6 : 8);
             rng_seed_table(seed);
             rng_index = 0;
-            if (monster_choose_spell(i, false)) rating[pass] = last_rating();
+            const int before = logged_message_count();
+            if (monster_choose_spell(i, false) && logged_message_count() > before) rating[pass] = last_rating();
         }
         if (rating[0] < 0 || rating[1] < 0) continue;  // taken at random, not rated
         // 65 x k / 20 at range; 65 -> 58 -> 52 two grids beyond.
@@ -404,20 +403,21 @@ TEST_F(MonsterSpellTest, AntiSummoningAndUnmasking) {
 TEST_F(MonsterSpellTest, TeleportSelfToTeachesWhenTheCasterComesIntoView) {
     caster_race().other_spells = bit_of(S("TELE_SELF_TO"));
     const int i = room_with_caster(8);
-    static int moved;
-    moved = i;
-    spell_move_monster_beside_hook = [](int, int, int, int) { monster_at_slot(moved)->visibility = 2; };
     mon(i).visibility = 0;
     EXPECT_TRUE(monster_cast_spell(&mon(i), S("TELE_SELF_TO")));
+    EXPECT_LE(grid_distance(mon(i).y, mon(i).x, player->pos_y, player->pos_x), 4) << "it came near the player";
+    ASSERT_NE(mon(i).visibility, 0) << "in the lit room beside the player";
     EXPECT_EQ(monster_memory_list[CASTER].known_other_spells, bit_of(S("TELE_SELF_TO")));
     EXPECT_TRUE(said("A sorcerer suddenly appears."));
+}
 
-    // Seen before and gone from view: it still counts as seen.
-    monster_memory_list[CASTER] = monster_memory{};
-    spell_move_monster_beside_hook = [](int, int, int, int) { monster_at_slot(moved)->visibility = 0; };
-    EXPECT_TRUE(monster_cast_spell(&mon(i), S("TELE_SELF_TO")));
-    EXPECT_EQ(monster_memory_list[CASTER].known_other_spells, bit_of(S("TELE_SELF_TO")));
-    EXPECT_TRUE(said("blinks away."));
+TEST_F(MonsterSpellTest, BlinkBySeenCasterTeachesEvenOutOfView) {
+    caster_race().other_spells = bit_of(S("BLINK"));
+    const int i = room_with_caster(3);
+    mon(i).visibility = 2;
+    EXPECT_TRUE(monster_cast_spell(&mon(i), S("BLINK")));
+    EXPECT_TRUE(said("The sorcerer blinks away."));
+    EXPECT_EQ(monster_memory_list[CASTER].known_other_spells, bit_of(S("BLINK")));
 }
 
 TEST_F(MonsterSpellTest, BreathDiameterTable) {
