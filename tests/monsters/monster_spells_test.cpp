@@ -212,8 +212,8 @@ TEST_F(MonsterSpellTest, FalloffKeepsEightyOnePercentTwoGridsBeyondRange) {
             caster_race().innate_spells = bit_of(S("BRTH_ACID")) | bit_of(S("BRTH_FIRE"));
             player->wizard_mode = 1;
             const int i = room_with_caster(pass == 0 ? 6 : 8);
+            rng_index = 0;  // seeding starts its warm-up at the current index
             rng_seed_table(seed);
-            rng_index = 0;
             const int before = logged_message_count();
             if (monster_choose_spell(i, false) && logged_message_count() > before) rating[pass] = last_rating();
         }
