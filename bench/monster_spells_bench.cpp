@@ -12,6 +12,7 @@
 #include "data/monster_data.h"
 #include "data/terrain.h"
 #include "game/options.h"
+#include "game/play_loop.h"
 #include "game/player_turn.h"
 #include "game/scheduler.h"
 #include "magic/projection.h"
@@ -21,7 +22,9 @@
 #include "objects/object_record.h"
 #include "player/player_record.h"
 #include "world/grids.h"
+#include "world/generate.h"
 #include "world/level_storage.h"
+#include "world/projection_path.h"
 #include "world/view.h"
 
 // Monster spells in a lit, open 88 x 154 cavern: choosing a spell for a
@@ -61,7 +64,12 @@ bool spell_cavern_ready() {
     cave_monster_index[player->pos_y][player->pos_x] = -1;
     level_is_live = 1;
     player_settings.delay_factor = 0;
+    build_view_tables();
     recompute_view_and_light();
+    // Everything in view and in line of fire, as an open lit cavern is.
+    for (int y = 1; y < level_height - 1; y++)
+        for (int x = 1; x < level_width - 1; x++)
+            cave_info[y][x] |= static_cast<uint16_t>(cave_flags.in_view | cave_flags.seen | cave_flags.in_line_of_fire);
     rng_seed_table(77);
     rng_quick_mode = 0;
     ready = true;
@@ -82,8 +90,7 @@ int caster_race(uint32_t innate, uint32_t attack, uint32_t other, uint32_t summo
     k.spell_chance = 100;
     k.mana = 255;
     k.spell_power = 40;
-    k.behaviour_flags &= ~(monster_flag(monster_behaviour_flag_names, "MULTIPLY") |
-                           monster_flag(monster_behaviour_flag_names, "NEVER_MOVE"));
+    k.behaviour_flags &= ~monster_flag(monster_behaviour_flag_names, "MULTIPLY");
     return race;
 }
 
@@ -123,7 +130,8 @@ void BM_monster_choose_spell(benchmark::State& state) {
 }
 BENCHMARK(BM_monster_choose_spell)->Unit(benchmark::kMicrosecond);
 
-// 100 casters of bolts and balls within 20 grids, each turn a cast.
+// 100 casters of bolts and balls within 20 grids, each of its turns a cast;
+// the time of one player turn and the estimated share of the engine.
 void BM_player_turn_against_100_casters(benchmark::State& state) {
     if (!spell_cavern_ready()) {
         state.SkipWithError("lib/edit not found");
@@ -160,9 +168,9 @@ void BM_player_turn_against_100_casters(benchmark::State& state) {
             }
         }
         state.ResumeTiming();
+        // One player turn at normal speed: ten game turns.
         const auto start = std::chrono::steady_clock::now();
-        monsters_take_turns();
-        turn++;
+        for (int g = 0; g < 10; g++, turn++) monsters_take_turns();
         turn_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         turns++;
     }
@@ -188,9 +196,9 @@ void BM_player_turn_against_100_casters(benchmark::State& state) {
     for (double t : turn_us) mean += t;
     mean = turn_us.empty() ? 0 : mean / static_cast<double>(turn_us.size());
     state.counters["casters"] = placed;
-    state.counters["mean_turn_us"] = mean;
-    state.counters["slowest_turn_us"] = turn_us.empty() ? 0 : turn_us.back();
-    state.counters["projections_per_turn"] = static_cast<double>(per_turn_projections);
+    state.counters["mean_player_turn_us"] = mean;
+    state.counters["slowest_player_turn_us"] = turn_us.empty() ? 0 : turn_us.back();
+    state.counters["projections_per_player_turn"] = static_cast<double>(per_turn_projections);
     state.counters["cast_projection_share_pct"] =
         mean > 0 ? 100.0 * per_projection_us * static_cast<double>(per_turn_projections) / mean : 0;
     projection_observer_hook = nullptr;
