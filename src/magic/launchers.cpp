@@ -106,7 +106,8 @@ bool send_arc(int caster, int radius, int source_y, int source_x, int target_y, 
     if (degrees <= 0) {
         own = BEAM_FLAGS;
     } else if (degrees < 10) {
-        diameter = 10 * radius;
+        // The radius in force: the engine holds it to 20, and the diameter to a byte.
+        diameter = 10 * std::clamp(radius, 0, PROJECTION_MAX_RADIUS);
     } else if (degrees < 90) {
         diameter = 1800 / degrees;
     } else if (degrees < 360) {

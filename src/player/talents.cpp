@@ -17,6 +17,7 @@
 #include "data/monster_data.h"
 #include "data/object_data.h"
 #include "game/options.h"
+#include "magic/launchers.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "objects/essences.h"
@@ -36,7 +37,6 @@
 void (*toggle_sneaking_hook)() = toggle_sneaking;
 bool (*teleport_to_target_hook)(int, int) = nullptr;
 bool (*restore_all_stats_hook)() = nullptr;
-void (*player_arc_hook)(int, int, int, int, int) = nullptr;
 
 namespace {
 
@@ -320,7 +320,7 @@ use_result dragon_breath() {
     message_printf("You breathe %s.", static_cast<const char*>(name));
     const int p = player->power;
     const int damage = (3 * p - 55 + random_below(51)) * percent / 100;
-    if (player_arc_hook) player_arc_hook(kind, direction, damage, p / 10 + 3, arc_width(kind));
+    player_arc(kind, direction, damage, p / 10 + 3, arc_width(kind));
     return use_result::done;
 }
 

@@ -52,4 +52,3 @@ extern void (*toggle_sneaking_hook)();
 // "nothing done".
 extern bool (*teleport_to_target_hook)(int range, int spread);
 extern bool (*restore_all_stats_hook)();
-extern void (*player_arc_hook)(int kind, int direction, int damage, int radius, int width);

@@ -153,6 +153,9 @@ TEST_F(launchers, ArcWidthChoosesTheSourceDiameter) {
             EXPECT_EQ(damage_by_distance[static_cast<size_t>(d)], expected) << r.degrees << " at " << d;
         }
     }
+    // A narrow arc's diameter follows the radius in force (at most 20), never a wrapped byte.
+    player_arc(projection_kind.fire, 6, damage, 30, 5);
+    EXPECT_EQ(damage_by_distance[19], std::min(damage, 200 * damage / (10 * 20)));
 }
 
 TEST_F(launchers, FullCircleArcIsABallThatStopsAtCreatures) {
