@@ -11,6 +11,7 @@
 #include "data/terrain.h"
 #include "magic/displacement.h"
 #include "magic/element_tests.h"
+#include "magic/launchers.h"
 #include "magic/projection.h"
 #include "magic/projection_hooks.h"
 #include "objects/item_prompt.h"
@@ -27,7 +28,6 @@
 #include "world/level_mapping.h"
 #include "world/level_storage.h"
 #include "world/projection_path.h"
-#include "world/targets.h"
 
 bool (*guardian_item_absorbs_hook)(int, int) = nullptr;
 void (*curse_equipment_hook)(int) = nullptr;
@@ -148,19 +148,6 @@ void element_damage_player(int element, int32_t damage, int message_type, const 
 
     if (!guardian_absorbs(row.guardian, c) && projection_damage_carried_hook)
         projection_damage_carried_hook(row.can_destroy, c, damage);
-}
-
-// The grid 20 steps along the direction, or the valid target for 5.
-// stand-in: the launchers' aim_direction_target, until that module is merged.
-void aim_grid(int direction, int y, int x, int* ty, int* tx) {
-    if (direction == 5 && target_is_valid()) {
-        *ty = player->target_y;
-        *tx = player->target_x;
-        return;
-    }
-    if (direction < 1 || direction > 9) direction = 5;
-    *ty = y + 20 * keypad_offsets[static_cast<size_t>(direction)].y;
-    *tx = x + 20 * keypad_offsets[static_cast<size_t>(direction)].x;
 }
 
 bool end_state(int16_t counter, bool (*change)(int)) {
@@ -564,7 +551,7 @@ void toggle_charged_air() {
 bool phase_through_wall(int direction, bool need_wall) {
     const int py = player->pos_y, px = player->pos_x;
     int ty = py, tx = px;
-    aim_grid(direction, py, px, &ty, &tx);
+    aim_direction_target(direction, py, px, &ty, &tx);
     if (ty == py && tx == px) {
         message_printf("%s", "You twist around.");
         return false;

@@ -77,8 +77,11 @@ TEST_F(displacement_test, ATeleportOfDistanceZeroMovesOneGridAtMost) {
     picture(open_level(9, 9, 4, 4));
     for (uint32_t seed = 1; seed <= 50; seed++) {
         rng_seed_table(seed);
+        for (int y = 0; y < 9; y++)
+            for (int x = 0; x < 9; x++) cave_info[y][x] |= cave_flags.temp_mark;
         random_teleport_player(0, false, false);
         EXPECT_LE(grid_distance(4, 4, player->pos_y, player->pos_x), 1);
+        EXPECT_EQ(cave_info[player->pos_y][player->pos_x] & cave_flags.temp_mark, 0);
         swap_grid_occupants(player->pos_y, player->pos_x, 4, 4);
     }
 }
@@ -192,6 +195,8 @@ TEST_F(displacement_test, AMonsterPushedIntoLavaBurnsAndASurvivorIsBlinkedOut) {
         picture(open_level(11, 30, 5, 2));
         for (int y = 1; y < 10; y++)
             for (int x = 11; x <= 13; x++) cave_feat[y][x] = feat.lava;
+        // Walls beside the first lava grid keep the push straight east.
+        cave_feat[4][11] = cave_feat[6][11] = feat.granite;
         const int m = sturdy(1, 5, 10, hp);
         thrust_away(-1, 5, 10, 1);
         const dungeon_monster* after = monster_at_slot(m);
@@ -307,7 +312,10 @@ TEST_F(displacement_test, BlinkingAMonsterLandsWithinTheDistanceAndClearsItsTarg
         swap_grid_occupants(mm->y, mm->x, 15, 15);
         mm->target_y = 3;
         mm->target_x = 4;
+        for (int y = 0; y < 30; y++)
+            for (int x = 0; x < 30; x++) cave_info[y][x] |= cave_flags.temp_mark;
         blink_monster_away(m, 8, false);
+        ASSERT_EQ(cave_info[mm->y][mm->x] & cave_flags.temp_mark, 0);
         const int d = grid_distance(15, 15, mm->y, mm->x);
         ASSERT_GE(d, 4);
         ASSERT_LE(d, 8);
