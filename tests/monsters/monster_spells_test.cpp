@@ -25,6 +25,10 @@ constexpr uint32_t bit_of(int spell) { return uint32_t{1} << ((spell - MONSTER_S
 #define S(n) monster_spell_number(n)
 
 class MonsterSpellTest : public projection_test {
+public:
+    // A sturdy monster of the race on the grid (for the case tables).
+    int obstacle(int race_index, int y, int x) { return sturdy(race_index, y, x); }
+
 protected:
     static constexpr int CASTER = 1;
 
@@ -145,12 +149,10 @@ TEST_F(MonsterSpellTest, ChoiceFollowsPathManaRangeAndSituation) {
         {"a beam beyond its range without falloff: never", [](MonsterSpellTest&, monster_kind& r) {
              r.attack_spells = bit_of(S("BEAM_ELEC"));
          }, 7, nullptr, S("BEAM_ELEC"), 0, 0, true},
-        {"no breath at a player inside a wall", [](MonsterSpellTest&, monster_kind& r) {
-             r.innate_spells = bit_of(S("BRTH_FIRE"));
-             r.attack_spells = bit_of(S("BOLT_FIRE"));
-         }, 4, [](MonsterSpellTest&, dungeon_monster&) {
-             set_grid_feature(player->pos_y, player->pos_x, feat.granite);
-         }, S("BRTH_FIRE"), 0, 0, false},
+        {"a creature in the way: no bolt, the ball still", [](MonsterSpellTest&, monster_kind& r) {
+             r.attack_spells = bit_of(S("BOLT_FIRE")) | bit_of(S("BALL_FIRE"));
+         }, 4, [](MonsterSpellTest& t, dungeon_monster&) { t.obstacle(2, player->pos_y, player->pos_x + 2); },
+         S("BALL_FIRE"), 1000, 1000, true},
         {"a breath at a player on the floor", [](MonsterSpellTest&, monster_kind& r) {
              r.innate_spells = bit_of(S("BRTH_FIRE"));
              r.attack_spells = bit_of(S("BOLT_FIRE"));
