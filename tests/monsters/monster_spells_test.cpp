@@ -603,6 +603,8 @@ TEST_F(MonsterSpellTest, WholeCatalogueKeepsTextsAndFieldsSound) {
             r.blows[1] = {blow_method("HIT"), blow_effect("HURT"), 2, 4};
             r.spell_power = static_cast<uint8_t>(power);
             r.mana = 200;
+            race(4, "apprentice", 'p', 10);  // someone for the summons to bring
+            player->dungeon_level = 20;
             const int i = room_with_caster(3, 3000);
             int texts = 0;
             for (int spell = MONSTER_SPELL_FIRST; spell <= MONSTER_SPELL_LAST; spell++) {
@@ -632,6 +634,7 @@ TEST_F(MonsterSpellTest, WholeCatalogueKeepsTextsAndFieldsSound) {
                 expect_sound_list();
             }
             EXPECT_GT(texts, 100) << "nearly every spell says something";
+            EXPECT_GT(monster_count, 1) << "the summons brought someone";
         }
     }
 }
@@ -718,6 +721,24 @@ TEST_F(MonsterSpellTest, CatalogueEdgeCases) {
         EXPECT_EQ(mon(i).mana, 20);
         EXPECT_GE(pending_noise, 10000);
         EXPECT_TRUE(said("screams \"YEEK! YEEK! YEEK!\"."));
+    }
+    // SHRIEK wakes a sleeper near the caster; S_KIN brings three of its kind.
+    {
+        fresh();
+        race(4, "apprentice", 'p', 10);  // within the summon level 19 and its lower third
+        const int i = room_with_caster(3);
+        player->dungeon_level = 20;  // in the town only level-0 races come
+        const int sleeper = obstacle(2, player->pos_y + 2, player->pos_x + 3);
+        mon(sleeper).sleep = 50;
+        monster_cast_spell(&mon(i), S("SHRIEK"));
+        EXPECT_EQ(mon(sleeper).sleep, 0);
+        EXPECT_TRUE(said("The sorcerer makes a high pitched shriek."));
+        int kin_before = 0, kin_after = 0;
+        for (int k = 1; k < monster_list_size; k++) kin_before += monster_list[k].race == 4;
+        monster_cast_spell(&mon(i), S("S_KIN"));
+        for (int k = 1; k < monster_list_size; k++) kin_after += monster_list[k].race == 4;
+        EXPECT_EQ(kin_after - kin_before, 3);
+        EXPECT_TRUE(said("The sorcerer magically summons its kin."));
     }
     // BALL_ELEC at power 120 while blind: the chant, then one sighted text.
     {
