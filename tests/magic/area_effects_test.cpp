@@ -8,6 +8,7 @@
 
 #include "magic/area_effects.h"
 #include "magic/monsters_in_view.h"
+#include "platform/headless.h"
 #include "projection_fixture.h"
 
 namespace {
@@ -235,6 +236,23 @@ TEST_F(area_effects, DrainingPutsOutTheLightItCounted) {
     // Nothing is left to drain there.
     EXPECT_EQ(drain_area_light(1, 1, 10, 5, text, sizeof text, true), 0);
     EXPECT_STREQ(text, "in a tiny bolt.");
+}
+
+TEST_F(area_effects, DrainingPacesEachRingByTheDelayFactor) {
+    struct row {
+        int delay, pace;
+        bool drain;
+        uint64_t waited_ms;  // over the three rings of radius 2
+    };
+    for (const row r : {row{3, 1, true, 3 * 3}, row{2, 1, true, 0}, row{3, 0, true, 3 * (3 * 3 + 50)},
+                        row{3, -4, true, 3 * (3 * 3 + 50)}, row{0, 0, true, 0}, row{3, 0, false, 0}}) {
+        picture(lit_row());
+        player_settings.delay_factor = static_cast<uint8_t>(r.delay);
+        const uint64_t before = headless_clock_microseconds();
+        EXPECT_EQ(drain_area_light(r.pace, 1, 10, 2, nullptr, 0, r.drain), 5);
+        EXPECT_EQ(headless_clock_microseconds() - before, r.waited_ms * 1000) << r.delay << " " << r.pace;
+    }
+    player_settings.delay_factor = 0;
 }
 
 TEST_F(area_effects, TrapsAroundAGridCoverItsNeighbours) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/melee_hooks.h"
 #include "magic/launchers.h"
 #include "projection_fixture.h"
 #include "world/targets.h"
@@ -351,6 +352,26 @@ TEST_F(launchers, VolleyAndScatterHalveTheDelayAndPutItBack) {
     for (const grid_offset edge : {grid_offset{0, 5}, grid_offset{5, 0}, grid_offset{10, 5}, grid_offset{5, 10}})
         scatter_beams(edge.y, edge.x, projection_kind.fire, 3, 10);
     EXPECT_EQ(shots, 0);
+}
+
+TEST_F(launchers, HaftedWeaponStunsTheMonsterBesideThePlayerOnly) {
+    plain_races();
+    picture({
+        "#######",
+        "#@....#",
+        "#######",
+    });
+    const int beside = sturdy(1, 1, 2);
+    const int behind = sturdy(1, 1, 3);
+    int stunned = 0;
+    for (int i = 0; i < 20; i++) {
+        monster_at_slot(beside)->stun = 0;
+        melee_stun_bolt(monster_at_slot(beside), 110);
+        stunned += monster_at_slot(beside)->stun > 0;
+        EXPECT_EQ(monster_at_slot(behind)->stun, 0);
+        EXPECT_EQ(monster_at_slot(beside)->hit_points, 30000);
+    }
+    EXPECT_GT(stunned, 0);
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ protected:
         *player = player_record{};
         set_option_defaults();
         player->luck = 100;
+        rng_index = 0;  // seeding mixes from the index, which earlier tests moved
         rng_seed_table(4242);
         rng_quick_mode = 0;
         load_shipped_terrain_for_pictures();
