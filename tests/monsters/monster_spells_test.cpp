@@ -734,9 +734,9 @@ TEST_F(MonsterSpellTest, CatalogueEdgeCases) {
         EXPECT_EQ(mon(sleeper).sleep, 0);
         EXPECT_TRUE(said("The sorcerer makes a high pitched shriek."));
         int kin_before = 0, kin_after = 0;
-        for (int k = 1; k < monster_list_size; k++) kin_before += monster_list[k].race == 4;
+        for (int k = 1; k < monster_list_size; k++) kin_before += monster_list[k].race == 4 || monster_list[k].race == CASTER;
         monster_cast_spell(&mon(i), S("S_KIN"));
-        for (int k = 1; k < monster_list_size; k++) kin_after += monster_list[k].race == 4;
+        for (int k = 1; k < monster_list_size; k++) kin_after += monster_list[k].race == 4 || monster_list[k].race == CASTER;
         EXPECT_EQ(kin_after - kin_before, 3);
         EXPECT_TRUE(said("The sorcerer magically summons its kin."));
     }
