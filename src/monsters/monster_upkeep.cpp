@@ -13,6 +13,7 @@
 #include "game/play_loop.h"
 #include "game/player_turn.h"
 #include "game/scheduler.h"
+#include "monsters/monster_spells.h"
 #include "monsters/turn_stand_ins.h"
 #include "monsters/turn_support.h"
 #include "player/player_record.h"

@@ -15,15 +15,5 @@ bool monster_melee_attack(dungeon_monster* m, int y, int x);
 // The attacker's blows against the monster on (y, x).
 void monster_melee_monster(int attacker, dungeon_monster* m, int y, int x);
 
-// The spell (96..223) the monster would cast now, 0 for none; with archer
-// set only a missile attack.
-int monster_choose_spell(int monster, bool archer);
-// Casts the spell; true when the turn was used.
-bool monster_cast_spell(dungeon_monster* m, int spell);
-
-// The aura of a race: its projection kind (0 none), damage and radius.
-void aura_of_race(int race, int* kind, int* damage, int* radius);
-void project_monster_aura(int monster, int kind, int damage, int radius);
-
 // Moves the monster up to distance grids away.
 void blink_monster_away(int monster, int distance, bool need_los);

@@ -448,6 +448,7 @@ uint32_t bit_in_range(int first, int last) { return uint32_t{1} << (first + rand
 }  // namespace
 
 int find_kind_quietly(int type, int sub_type) {
+    if (!object_kind_list) return 0;  // no kinds loaded: nothing matches
     for (int k = 1; k < size_limits.object_kinds; k++) {
         const object_kind& kind = object_kind_list[k];
         if (kind.tval == type && kind.sval == sub_type && kind.name != 0) return k;
