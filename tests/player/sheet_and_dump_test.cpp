@@ -4,6 +4,7 @@
 
 #include "derived_fixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -208,6 +209,117 @@ TEST_F(sheet_test, DumpLinesAndRefusals) {
     EXPECT_NE(dead.find("   Speed       : normal\n"), std::string::npos) << dead;
     EXPECT_NE(dead.find("  [Special Advantages and Disadvantages]\n\n"), std::string::npos) << dead;
     turn = 1;
+}
+
+// A worn object of the first kind of a type, its kind stripped of flags and
+// pvals so that only what the test gives it shows.
+object_entry& wear_plain(int slot, int type, bool known) {
+    int k = 1;
+    while (k < size_limits.object_kinds && !(object_kind_list[k].name && object_kind_list[k].tval == type)) k++;
+    EXPECT_LT(k, size_limits.object_kinds) << type;
+    object_kind& r = object_kind_list[k];
+    r.flags1 = r.flags2 = r.flags3 = 0;
+    r.pval = 0;
+    r.pval_flags = 0;
+    object_entry& o = inventory[slot];
+    o = object_entry{};
+    o.k_idx = static_cast<int16_t>(k);
+    o.tval = r.tval;
+    o.sval = r.sval;
+    o.quantity = 1;
+    o.weight = 10;
+    if (known) o.knowledge = static_cast<uint8_t>(object_knowledge.known | object_knowledge.fully_known);
+    return o;
+}
+
+TEST_F(sheet_test, AttributeAndCombatGridCells) {
+    const object_pval_flag_bits& pv = object_pval_flags;
+    object_entry& left = wear_plain(inventory_slot.left_ring, tval.ring, true);
+    left.pval1 = 3;
+    left.pval1_flags = pv.STR;
+    object_entry& right = wear_plain(inventory_slot.right_ring, tval.ring, false);
+    right.pval1 = 3;
+    right.pval1_flags = pv.STR;
+    object_entry& neck = wear_plain(inventory_slot.neck, tval.amulet, true);
+    neck.pval1 = -2;
+    neck.pval1_flags = pv.DEX;
+    neck.pval2 = 12;
+    neck.pval2_flags = pv.INFRA;
+    object_entry& body = wear_plain(inventory_slot.body, tval.soft_armor, true);
+    body.flags1 = object_flags1.SUST_CON;
+    body.flags2 = object_flags2.IM_FIRE | object_flags2.RES_FIRE;
+    body.flags3 = object_flags3.HEAVY_CURSE;
+    object_entry& cloak = wear_plain(inventory_slot.cloak, tval.cloak, true);
+    cloak.flags3 = object_flags3.PERMA_CURSE | object_flags3.FEATHER;
+    cloak.pval1 = -1;
+    cloak.pval1_flags = pv.CON;
+    object_entry& hidden = wear_plain(inventory_slot.hands, tval.gloves, false);
+    hidden.flags3 = object_flags3.HEAVY_CURSE;
+    object_entry& sword = wear_plain(inventory_slot.weapon, tval.sword, true);
+    sword.to_skill = 5;
+    sword.to_deadliness = -3;
+    object_entry& bow = wear_plain(inventory_slot.bow, tval.bow, false);
+    bow.to_skill = 7;
+    object_entry& arrow = wear_plain(inventory_slot.quiver_first, tval.arrow, true);
+    for (const object_entry* o : {&left, &arrow}) {
+        object_kind& k = object_kind_list[o->k_idx];
+        k.flavor = 0;
+        k.attr = 11;
+        k.char_ = o == &left ? '=' : '{';
+    }
+    player->shape = SHAPE_MOUSE;
+    player->stat_now[STAT_DEX] = 8;
+
+    struct cell_case {
+        int page, row, column;
+        const char* text;
+        uint8_t colour;
+        const char* what;
+    };
+    // Page 2: the stat grid starts at column 20 (slot a), group 2 at 46, group 3
+    // at 66, groups 4-7 at 6, 26, 46 and 66 from row 14.
+    const cell_case cases[] = {
+        {2, 0, 20, "abcdefghijkl@", 1, "slot letters"},
+        {2, 1, 14, "Adjust", 13, "stat table header"},
+        {2, 1, 34, "Currnt", 11, "drained stat column"},
+        {2, 2, 22, "3", 13, "a known +3"},
+        {2, 2, 23, ".", 9, "an unknown +3"},
+        {2, 5, 24, "2", 4, "-2 in red"},
+        {2, 2, 70, "*", 13, "12 as '*'"},
+        {2, 6, 26, "s", 5, "a sustain"},
+        {2, 6, 27, "1", 4, "a negative modifier without a sustain"},
+        {2, 16, 12, "*", 14, "an immunity"},
+        {2, 15, 12, ".", 2, "no resistance on an even column"},
+        {2, 15, 15, ".", 8, "an empty slot"},
+        {2, 15, 53, "+", 1, "a flag"},
+        {2, 20, 72, "*", 11, "a heavy curse"},
+        {2, 20, 73, "*", 4, "a permanent curse"},
+        {2, 20, 76, ".", 2, "an unknown curse"},
+        {2, 18, 78, "X", 14, "the shape's aggravation"},
+        {2, 1, 22, "=", 11, "the ring's look over its column"},
+        {2, 13, 8, "=", 11, "the ring's look in the lower band"},
+        {3, 0, 52, "abcdefghijkl 0123456789@", 1, "missile header"},
+        {3, 1, 65, "{", 11, "the arrow's look under quiver slot 0"},
+        {3, 2, 14, " ", 0, "the launcher's melee column"},
+        {3, 2, 52, " ", 0, "the weapon's missile column"},
+        {3, 2, 64, " ", 0, "the pouch's missile column"},
+        {3, 3, 13, "5", 13, "a known to-hit"},
+        {3, 4, 13, "3", 4, "a known negative to-dam"},
+        {3, 4, 53, ".", 9, "an unknown launcher"},
+    };
+    for (int page : {2, 3}) {
+        draw_character_sheet(page);
+        for (const cell_case& c : cases) {
+            if (c.page != page) continue;
+            EXPECT_EQ(cells(c.row, c.column, static_cast<int>(std::strlen(c.text))), c.text) << c.what;
+            if (c.colour) EXPECT_EQ(colour_at(c.row, c.column), c.colour) << c.what;
+        }
+    }
+    // The melee column of page 0 shows the known to-hit of the weapon; the
+    // missile column leaves the unknown launcher's out.
+    draw_character_sheet(0);
+    EXPECT_EQ(row_text(14).substr(1, 26), "+ to Skill               5") << row_text(14);
+    EXPECT_NE(row_text(14).find("+ to Skill               0", 50), std::string::npos) << row_text(14);
 }
 
 }  // namespace
