@@ -322,4 +322,20 @@ TEST_F(sheet_test, AttributeAndCombatGridCells) {
     EXPECT_NE(row_text(14).find("+ to Skill               0", 50), std::string::npos) << row_text(14);
 }
 
+TEST_F(sheet_test, EightBitRaceNameInTheDump) {
+    player->race = 7;
+    bind_player_table_rows();
+    struct utf_case {
+        bool xchars;
+        const char* name;
+    };
+    const utf_case cases[] = {{true, "Race   : D\xC3\xBAnadan"}, {false, "Race   : Dunadan"}};
+    for (const utf_case& c : cases) {
+        set_option(option_id::xchars_to_file, c.xchars);
+        ASSERT_EQ(write_character_dump(c.xchars ? "utf8.txt" : "plain.txt"), 0);
+        const std::string d = read_all(user + (c.xchars ? "utf8.txt" : "plain.txt"));
+        EXPECT_NE(d.find(c.name), std::string::npos) << d.substr(0, 600);
+    }
+}
+
 }  // namespace
