@@ -240,4 +240,35 @@ TEST_F(GameEndScript, TheSheetDuringPlayAndItsKeys) {
     EXPECT_FALSE(has(r.dumps[3], "change mode")) << r.dumps[3];
 }
 
+TEST_F(GameEndScript, InterruptsInTheDeathMenuAfterARefusedScoreDoNotSaveAgain) {
+    // Wizard mode refuses the score; five interrupts end the character. The
+    // two keys answer the pending message and the refusal.
+    const std::string to_menu = NEW +
+                                "^W{wait:10} {wait:10} {wait:10}y{wait:10}"
+                                "{signal:INT}{signal:INT}{signal:INT}{signal:INT}{signal:INT}{wait:10} {wait:10} {wait:10}{dump}";
+    const result left = run(to_menu + "\\e{wait:10}y", {"-n"});
+    ASSERT_GE(left.dumps.size(), 1u) << left.err;
+    EXPECT_TRUE(has(left.dumps[0], "[(i)nformation, (m)essages, (f)ile dump")) << left.dumps[0];
+    const std::string end_save = read_file(lib + "save/Ann_Mari");
+    ASSERT_FALSE(end_save.empty());
+    EXPECT_EQ(fs::file_size(lib + "apex/scores.raw"), 0u);
+
+    std::string interrupts;
+    for (int i = 0; i < 5; i++) interrupts += "{signal:INT}{wait:10}";
+    // At the menu's first key wait, and after a menu screen.
+    for (const char* keys : {"", "m{wait:10} {wait:10}"}) {
+        // A new character each time: the old savefile would be asked about.
+        for (const char* d : {"save", "apex"}) {
+            fs::remove_all(lib + d);
+            fs::create_directories(lib + d);
+        }
+        const result r = run(to_menu + keys + interrupts, {"-n"});
+        EXPECT_EQ(r.status, 1) << keys << r.err;
+        EXPECT_TRUE(has(r.err, "interrupt")) << keys << r.err;
+        // The savefile is the end's save, byte for byte, and no score was entered.
+        EXPECT_TRUE(read_file(lib + "save/Ann_Mari") == end_save) << keys;
+        EXPECT_EQ(fs::file_size(lib + "apex/scores.raw"), 0u) << keys;
+    }
+}
+
 }  // namespace
