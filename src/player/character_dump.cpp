@@ -249,6 +249,7 @@ int write_character_dump(const char* name) {
     escape_display_translate = saved_escape_translate;
     draw_character_sheet(0);
     const int logged = logged_message_count();
+    if (logged > 0) quantity_default = std::min(15, logged);
     const int count = logged > 0 ? prompt_for_quantity("Recall how many recent messages?", 0, logged) : 0;
     if (count > 0) {
         out += "  [Last Messages]\n\n";

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "data/high_scores.h"
@@ -227,7 +228,10 @@ object_entry& wear_plain(int slot, int type, bool known) {
     o.tval = r.tval;
     o.sval = r.sval;
     o.quantity = 1;
-    o.weight = 10;
+    o.weight = r.weight;
+    o.dice_count = r.dice_count;
+    o.dice_sides = r.dice_sides;
+    o.base_armor = r.base_armor;
     if (known) o.knowledge = static_cast<uint8_t>(object_knowledge.known | object_knowledge.fully_known);
     return o;
 }
@@ -336,6 +340,77 @@ TEST_F(sheet_test, EightBitRaceNameInTheDump) {
         const std::string d = read_all(user + (c.xchars ? "utf8.txt" : "plain.txt"));
         EXPECT_NE(d.find(c.name), std::string::npos) << d.substr(0, 600);
     }
+}
+
+// The dump of a fixture against its golden file; QUELMIRE_WRITE_GOLDEN=1
+// writes the file instead, for review.
+void expect_golden(const std::string& dump, const char* name) {
+    const std::string path = std::string(QUELMIRE_SOURCE_DIR) + "/tests/player/golden/" + name;
+    if (std::getenv("QUELMIRE_WRITE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << dump;
+        return;
+    }
+    const std::string golden = read_all(path);
+    ASSERT_FALSE(golden.empty()) << path;
+    EXPECT_EQ(dump, golden) << name;
+}
+
+TEST_F(sheet_test, GoldenDumpsOfAWinnerAndADeadCharacter) {
+    copy_bounded(player_settings.full_name, "Ann Marie Smith", sizeof player_settings.full_name);
+    copy_bounded(player->background_text, "You were born in a reed hut at the edge of the mire.",
+                 sizeof player->background_text);
+    player->skills.fill({});
+    player->skills[SKILL_SWORDSMANSHIP].cur = 40;
+    player->skills[SKILL_SWORDSMANSHIP].max = 55;
+    player->skills[SKILL_KARATE].cur = 12;
+    player->skills[SKILL_KARATE].max = 12;
+    object_entry& sword = wear_plain(inventory_slot.weapon, tval.sword, true);
+    sword.to_skill = 5;
+    sword.to_deadliness = 3;
+    object_entry& ring = wear_plain(inventory_slot.left_ring, tval.ring, true);
+    ring.pval1 = 2;
+    ring.pval1_flags = object_pval_flags.STR;
+    wear_plain(0, tval.flask, true).quantity = 3;
+    turn = 250000;
+
+    player->character_mode = CHARACTER_MODE_NORMAL;
+    player->pending_update |= pending_update.bonuses | pending_update.hitpoints | pending_update.mana;
+    recalculate_player();
+
+    // The winner: crown, past-tense birth lines, "+10", no advantages section.
+    player->winner = 1;
+    player->current_speed = 120;
+    player->birth_roll_count = 1;
+    set_option(option_id::birth_no_artifacts, true);
+    set_option(option_id::birth_smart_cheat, true);
+    ASSERT_EQ(write_character_dump("winner.txt"), 0);
+    expect_golden(read_all(user + "winner.txt"), "dump_winner.txt");
+
+    // The dead character: sneaking adds 5 to speed 110, the cheat and wizard
+    // lines share a line, Ironman and no stores in the past tense, the oath,
+    // and the last 15 of 20 messages by default.
+    // A dead character's messages are no longer logged: these came before.
+    for (int i = 1; i <= 20; i++) message_add_quiet(("The cave spider bites you (" + std::to_string(i) + ").").c_str());
+    player->winner = 0;
+    player->dead = 1;
+    player->current_speed = 110;
+    player->sneaking = 1;
+    player->birth_roll_count = 5;
+    player->character_mode = CHARACTER_MODE_IRONMAN;
+    player->score_flags = 0x2;
+    player->oath = oath_flags.iron;
+    copy_bounded(player->death_cause, "a cave spider", sizeof player->death_cause);
+    set_option(option_id::birth_no_artifacts, false);
+    set_option(option_id::birth_smart_cheat, false);
+    set_option(option_id::birth_no_stores, true);
+    set_option(option_id::cheat_know, true);
+    ASSERT_EQ(terminal_push_key('\r'), 0);
+    ASSERT_EQ(write_character_dump("dead.txt"), 0);
+    const std::string dead = read_all(user + "dead.txt");
+    expect_golden(dead, "dump_dead.txt");
+    EXPECT_NE(dead.find("(6).\nThe cave spider bites you (7)."), std::string::npos);
+    EXPECT_EQ(dead.find("(5)."), std::string::npos);
+    turn = 1;
 }
 
 }  // namespace
