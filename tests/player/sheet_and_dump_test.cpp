@@ -316,7 +316,9 @@ TEST_F(sheet_test, AttributeAndCombatGridCells) {
         for (const cell_case& c : cases) {
             if (c.page != page) continue;
             EXPECT_EQ(cells(c.row, c.column, static_cast<int>(std::strlen(c.text))), c.text) << c.what;
-            if (c.colour) EXPECT_EQ(colour_at(c.row, c.column), c.colour) << c.what;
+            if (c.colour) {
+                EXPECT_EQ(colour_at(c.row, c.column), c.colour) << c.what;
+            }
         }
     }
     // The melee column of page 0 shows the known to-hit of the weapon; the
