@@ -18,6 +18,7 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "data/high_scores.h"
+#include "game/message_recall.h"
 #include "data/lib_paths.h"
 #include "data/player_files.h"
 #include "data/savefile_files.h"
@@ -212,21 +213,6 @@ void information_screens() {
     }
 }
 
-// stand-in: the message recall screen of the interface commands: the newest
-// messages that fit, newest lowest; any key leaves.
-void message_recall_stand_in() {
-    terminal_clear();
-    int w = 80, h = 24;
-    terminal_get_size(&w, &h);
-    const int n = logged_message_count();
-    const int shown = std::min(n, h - 2);
-    char header[64];
-    format_bounded(header, sizeof header, "Message Recall (%d-%d of %d)", n > 0 ? 1 : 0, shown, n);
-    put_text(header, 0, 0);
-    for (int age = 0; age < shown; age++) put_text(logged_message_text(age), h - 2 - age, 0);
-    read_key(0);
-}
-
 void examine_items() {
     for (;;) {
         int slot = -1;
@@ -272,7 +258,7 @@ void death_menu() {
             break;
         case 'm':
         case 'M':
-            message_recall_stand_in();
+            message_recall_screen();
             break;
         case 'v':
         case 'V':

@@ -395,7 +395,8 @@ int show_hall_of_fame(int from, int to, int place, const score_entry* entry) {
     const int rows = rows_per_entry(false);
     const int per_page = std::max(1, (window_rows() - 4) / rows);
     if (from < 0) from = 0;
-    int last = to < 0 ? SCORE_ENTRIES_KEPT : std::min(std::max(from + per_page, to), SCORE_ENTRIES_KEPT);
+    // to is the index of the last place shown: "0 to 20" shows places 1-21.
+    int last = to < 0 ? SCORE_ENTRIES_KEPT : std::min(std::max(from + per_page, to + 1), SCORE_ENTRIES_KEPT);
     last = std::min(last, list.count());
     if (from >= last) return 0;
     int key = 0;

@@ -88,6 +88,8 @@ void append_object(std::string* out, const object_entry* o) {
     // information text exists.
 }
 
+uint8_t keep_code(uint8_t code) { return code; }
+
 // 8-bit characters as UTF-8 or as their plain letters.
 std::string encode_high_characters(const std::string& text) {
     std::string out;
@@ -190,10 +192,11 @@ int write_character_dump(const char* name) {
         dump_birth_options(&out);
     }
 
-    // The translation hook stays off while the screen is read back.
+    // The translation hook stays off while the screen is read back: 8-bit
+    // codes reach the cells unchanged, for the file's own conversion below.
     term_window* main = terminal_windows[0];
     const term_translate_hook saved_translate = main ? main->on_translate_char : nullptr;
-    if (main) main->on_translate_char = nullptr;
+    if (main) main->on_translate_char = keep_code;
     uint8_t (*const saved_escape_translate)(uint8_t) = escape_display_translate;
     escape_display_translate = nullptr;
 
@@ -241,8 +244,12 @@ int write_character_dump(const char* name) {
     out += "\n";
 
     out += "\n\n";
+    // The screen is read no more; the prompt's page shows as the display would.
+    if (main) main->on_translate_char = saved_translate;
+    escape_display_translate = saved_escape_translate;
     draw_character_sheet(0);
     const int logged = logged_message_count();
+    if (logged > 0) quantity_default = std::min(15, logged);
     const int count = logged > 0 ? prompt_for_quantity("Recall how many recent messages?", 0, logged) : 0;
     if (count > 0) {
         out += "  [Last Messages]\n\n";
@@ -289,8 +296,6 @@ int write_character_dump(const char* name) {
         if (!dump_birth_options(&out)) out += "(none)\n";
     }
     out += "\n";
-    if (main) main->on_translate_char = saved_translate;
-    escape_display_translate = saved_escape_translate;
 
     const std::string bytes = encode_high_characters(out);
     char temp[1100];

@@ -144,6 +144,7 @@ void draw_in_windows(uint32_t bit, draw_fn draw) {
 }
 
 void draw_sheet_page_0() { draw_character_sheet(0); }
+void draw_sheet_page_2() { draw_character_sheet(2); }
 
 void refresh_status_item_for_map(int kind) { refresh_status_item(kind, false); }
 
@@ -243,8 +244,8 @@ void refresh_subwindows() {
     if (take(w, pending_window.inventory)) draw_in_windows(pending_window.inventory, refresh_pack_window);
     if (take(w, pending_window.equipment)) draw_in_windows(pending_window.equipment, refresh_equip_window);
     if (take(w, pending_window.character)) draw_in_windows(pending_window.character, draw_sheet_page_0);
-    // stand-in: the equipment attributes page comes with the full sheet.
-    if (take(w, pending_window.equipment_attributes)) draw_in_windows(pending_window.equipment_attributes, nullptr);
+    if (take(w, pending_window.equipment_attributes))
+        draw_in_windows(pending_window.equipment_attributes, draw_sheet_page_2);
     if (take(w, pending_window.messages)) draw_in_windows(pending_window.messages, draw_messages_window);
     if (w & (pending_window.visible_monsters | pending_window.nearby_objects)) {
         w &= ~(pending_window.visible_monsters | pending_window.nearby_objects);

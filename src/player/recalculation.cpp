@@ -122,11 +122,15 @@ int blows_for(const object_entry& o) {
 
 int weapon_digging(const object_entry& o) { return o.weight / 25 + 20 * object_pval_for(o, object_pval_flags.TUNNEL); }
 
+}  // namespace
+
 bool bonuses_known(const object_entry& o) {
     if (o.knowledge & object_knowledge.known) return true;
     const object_kind* k = object_kind_of(o);
     return k && (k->flags3 & object_flags3.EASY_KNOW) && (k->memory & object_memory.aware);
 }
+
+namespace {
 
 void say(const char* text) {
     if (quiet_recalculation == 0) message_show(text);

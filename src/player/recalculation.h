@@ -11,3 +11,8 @@ void recalculate_player();
 
 // The stat table index 0..37 of an effective stat (below 3 counts as 3).
 int16_t stat_table_index_for(int effective);
+
+struct object_entry;
+// The to-hit, deadliness and armour bonuses of an object count as known:
+// it is identified, or its kind is recognised and known on sight.
+bool bonuses_known(const object_entry& o);

@@ -227,6 +227,8 @@ bool skill_drained() {
     return false;
 }
 
+}  // namespace
+
 void gear_symbol(int slot, uint8_t* attr, uint8_t* chr) {
     const object_entry& o = inventory[slot];
     *attr = WHITE;
@@ -246,6 +248,8 @@ void gear_symbol(int slot, uint8_t* attr, uint8_t* chr) {
         *chr = flavor_list[k->flavor].char_;
     }
 }
+
+namespace {
 
 // Marks that are only drawn when a temporary resistance runs.
 struct opposition {

@@ -73,3 +73,7 @@ void redraw_status_rows(bool closest_only);
 // kind-2 rows and answers false.
 bool refresh_status_item(int kind, bool query_only);
 void draw_status_row(int kind, int row, int n);
+
+// The symbol and colour that the object in an equipment slot shows on the
+// map (blank for an empty slot).
+void gear_symbol(int slot, uint8_t* attr, uint8_t* chr);

@@ -35,6 +35,18 @@ std::string read_file(const std::string& path) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A savefile's values (each byte after the version is stored chained with the
+// raw byte before it), without the wall-clock save time at offsets 8..11 and
+// the closing sums, which follow from it.
+std::string savefile_values_without_time(const std::string& raw) {
+    std::string values;
+    for (size_t i = 4; i + 8 < raw.size(); i++) {
+        if (i >= 8 && i < 12) continue;
+        values += static_cast<char>(raw[i] ^ raw[i - 1]);
+    }
+    return values;
+}
+
 const std::string NEW = " {wait:10}ba{wait:10}\\r{wait:10}Ann Marie Smith\\r{wait:10} {wait:10}\\e";
 
 class GameEndScript : public ::testing::Test {
@@ -238,6 +250,39 @@ TEST_F(GameEndScript, TheSheetDuringPlayAndItsKeys) {
     // Escape gives the map back.
     EXPECT_TRUE(has(r.dumps[3], "Town")) << r.dumps[3];
     EXPECT_FALSE(has(r.dumps[3], "change mode")) << r.dumps[3];
+}
+
+TEST_F(GameEndScript, InterruptsInTheDeathMenuAfterARefusedScoreDoNotSaveAgain) {
+    // Wizard mode refuses the score; five interrupts end the character. The
+    // two keys answer the pending message and the refusal.
+    const std::string to_menu = NEW +
+                                "^W{wait:10} {wait:10} {wait:10}y{wait:10}"
+                                "{signal:INT}{signal:INT}{signal:INT}{signal:INT}{signal:INT}{wait:10} {wait:10} {wait:10}{dump}";
+    const result left = run(to_menu + "\\e{wait:10}y", {"-n"});
+    ASSERT_GE(left.dumps.size(), 1u) << left.err;
+    EXPECT_TRUE(has(left.dumps[0], "[(i)nformation, (m)essages, (f)ile dump")) << left.dumps[0];
+    const std::string end_save = read_file(lib + "save/Ann_Mari");
+    ASSERT_FALSE(end_save.empty());
+    EXPECT_EQ(fs::file_size(lib + "apex/scores.raw"), 0u);
+
+    std::string interrupts;
+    for (int i = 0; i < 5; i++) interrupts += "{signal:INT}{wait:10}";
+    // At the menu's first key wait, and after a menu screen.
+    for (const char* keys : {"", "m{wait:10} {wait:10}"}) {
+        // A new character each time: the old savefile would be asked about.
+        for (const char* d : {"save", "apex"}) {
+            fs::remove_all(lib + d);
+            fs::create_directories(lib + d);
+        }
+        const result r = run(to_menu + keys + interrupts, {"-n"});
+        EXPECT_EQ(r.status, 1) << keys << r.err;
+        EXPECT_TRUE(has(r.err, "interrupt")) << keys << r.err;
+        // The savefile is the end's save, value for value, and no score was entered.
+        EXPECT_TRUE(savefile_values_without_time(read_file(lib + "save/Ann_Mari")) ==
+                    savefile_values_without_time(end_save))
+            << keys;
+        EXPECT_EQ(fs::file_size(lib + "apex/scores.raw"), 0u) << keys;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/terminal.h"
 #include "data/high_scores.h"
 #include "data/player_files.h"
+#include "data/savefile_files.h"
 #include "platform/startup.h"
 #include "platform/headless.h"
 #include "display_support.h"
@@ -164,6 +165,7 @@ TEST_F(game_end_test, EndStatesOfADeadCharacter) {
         uint16_t flags;
         bool winner;
         const char* message;  // a refusal, or null for an entry
+        bool save_fails = false;
     };
     const end_case cases[] = {
         {"a death", "a cave spider", 0, 0, false, nullptr},
@@ -171,10 +173,17 @@ TEST_F(game_end_test, EndStatesOfADeadCharacter) {
         {"cheated death", "a cave spider", 1, 0, false, "Score only registered for your character's first life."},
         {"wizard", "a cave spider", 0, 0x2, false, "Score not registered for wizards."},
         {"a winner retiring", "Ripe Old Age", 0, 0, true, nullptr},
+        {"a failed death save", "a cave spider", 0, 0, false, nullptr, true},
     };
     for (const end_case& c : cases) {
         std::ofstream(apex + "scores.raw", std::ios::trunc).close();
         copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
+        // A save directory that does not exist makes the save fail.
+        const std::string missing = save + "missing/";
+        if (c.save_fails) {
+            string_release(lib_dir_save);
+            lib_dir_save = string_duplicate(missing.c_str());
+        }
         derive_savefile_name(true);
         player->dead = 1;
         player->dungeon_level = 0;  // the town: no ghost
@@ -197,12 +206,18 @@ TEST_F(game_end_test, EndStatesOfADeadCharacter) {
         for (int i = 0; i < 6; i++) keys += "{wait:10}\\e{wait:10}y";
         ASSERT_TRUE(headless_load_keys(keys, &why)) << why;
         finish_game();
-        EXPECT_TRUE(fs::exists(savefile_path)) << c.what;
+        EXPECT_EQ(fs::exists(savefile_path), !c.save_fails) << c.what;
         EXPECT_EQ(score_file_handle, -1) << c.what;
         std::ifstream shown_in(screen);
         std::stringstream shown;
         shown << shown_in.rdbuf();
         headless_set_screen_file("", false);
+        EXPECT_EQ(shown.str().find("death save failed!") != std::string::npos, c.save_fails) << c.what << "\n"
+                                                                                            << shown.str();
+        if (c.save_fails) {
+            string_release(lib_dir_save);
+            lib_dir_save = string_duplicate(save.c_str());
+        }
         if (c.message) {
             EXPECT_NE(shown.str().find(c.message), std::string::npos) << c.what << "\n" << shown.str();
             EXPECT_EQ(fs::file_size(apex + "scores.raw"), 0u) << c.what;
@@ -223,6 +238,63 @@ TEST_F(game_end_test, EndStatesOfADeadCharacter) {
     lib_dir_apex = saved_apex;
     lib_dir_save = saved_save;
     free_message_log();
+}
+
+TEST_F(game_end_test, AHangupBeforeTheMenuFinishesTheEndOnce) {
+    const std::string apex = bone + "apex/", save = bone + "save/";
+    struct hangup_case {
+        const char* what;
+        bool winner;
+        const char* keys;
+        long gold;
+    };
+    // A dead character's pending message waits for its key; a winner's
+    // victory picture waits for one too, after the gold was paid.
+    const hangup_case cases[] = {
+        {"a death with a message pending", false, "{hangup}", 5},
+        {"a winner at the victory picture", true, "{wait:10} {wait:10}{hangup}", 10000005},
+    };
+    for (const hangup_case& c : cases) {
+        fs::remove_all(apex);
+        fs::remove_all(save);
+        fs::create_directories(apex);
+        fs::create_directories(save);
+        std::ofstream(apex + "scores.raw").close();
+        EXPECT_EXIT(
+            {
+                open_headless_display();
+                set_up_message_log();
+                lib_dir_apex = string_duplicate(apex.c_str());
+                lib_dir_save = string_duplicate(save.c_str());
+                install_savefile_hooks();
+                copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
+                derive_savefile_name(true);
+                game_in_progress = 1;
+                character_saved = 0;
+                game_end_saved = 0;
+                player->dead = 1;
+                player->winner = c.winner;
+                player->dungeon_level = 0;
+                player->gold = 5;
+                copy_bounded(player->death_cause, c.winner ? "Ripe Old Age" : "a cave spider",
+                             sizeof player->death_cause);
+                message_show("You die.");
+                std::string why;
+                if (!headless_load_keys(c.keys, &why)) std::_Exit(9);
+                finish_game();
+                std::_Exit(7);
+            },
+            ::testing::ExitedWithCode(1), "The terminal has gone away.")
+            << c.what;
+        EXPECT_TRUE(fs::exists(save + "Ann")) << c.what;
+        ASSERT_EQ(fs::file_size(apex + "scores.raw"), SCORE_ENTRY_BYTES) << c.what;
+        std::ifstream in(apex + "scores.raw", std::ios::binary);
+        uint8_t bytes[SCORE_ENTRY_BYTES];
+        in.read(reinterpret_cast<char*>(bytes), SCORE_ENTRY_BYTES);
+        score_entry e{};
+        ASSERT_TRUE(score_entry_from_bytes(bytes, &e)) << c.what;
+        EXPECT_EQ(std::atol(e.gold), c.gold) << c.what;
+    }
 }
 
 }  // namespace

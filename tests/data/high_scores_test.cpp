@@ -16,6 +16,8 @@
 #include "core/strings.h"
 #include "data/high_scores.h"
 #include "data/lib_paths.h"
+#include "core/terminal.h"
+#include "game/options.h"
 #include "platform/startup.h"
 #include "display_support.h"
 #include "test_support.h"
@@ -243,6 +245,107 @@ TEST_F(HighScores, AFailedRewriteLeavesTheFileByteIdentical) {
     EXPECT_EQ(score_add_entry(make_entry(900, 5, "lost")), -1);
     EXPECT_EQ(score_find_slot(make_entry(900, 5, "lost")), -1);
     EXPECT_EQ(read_bytes(path()), before);
+}
+
+std::string screen_row(int row) {
+    std::string s;
+    for (int x = 0; x < 80; x++) {
+        uint8_t a = 0, c = ' ';
+        terminal_read_cell(x, row, &a, &c);
+        s += c ? static_cast<char>(c) : ' ';
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+uint8_t colour_at(int row, int column) {
+    uint8_t a = 0, c = 0;
+    terminal_read_cell(column, row, &a, &c);
+    return a;
+}
+
+TEST_F(HighScores, HallOfFamePagesSpliceThePredictionInLightGreen) {
+    // 22 stored records; the first was killed at 250 ft with a maximum of
+    // 450 ft, the second in the town.
+    std::vector<uint8_t> file;
+    for (int i = 0; i < 22; i++) {
+        score_entry r = make_entry(1000 - 10 * i, 5, ("r" + std::to_string(i)).c_str());
+        if (i == 0) format_bounded(r.depth, sizeof r.depth, "%3d", 5), format_bounded(r.max_depth, sizeof r.max_depth, "%3d", 9);
+        if (i == 1) format_bounded(r.depth, sizeof r.depth, "%3d", 0);
+        const std::vector<uint8_t> b = bytes_of(r);
+        file.insert(file.end(), b.begin(), b.end());
+    }
+    write_bytes(path(), file);
+    ASSERT_GE(open_score_file(false), 0);
+    score_entry alive = make_entry(985, 0, "Ann Marie Smith");
+    format_bounded(alive.depth, sizeof alive.depth, "%3d", 0);
+    format_bounded(alive.date, sizeof alive.date, "%s", "TODAY");
+    format_bounded(alive.death_cause, sizeof alive.death_cause, "%s", "alive and well");
+    ASSERT_EQ(score_find_slot(alive), 2);
+
+    struct depth_case {
+        bool feet, metric;
+        const char* killed;
+    };
+    const depth_case depths[] = {
+        {false, false, "               Killed by a cave spider on dungeon level 5 (Max 9)"},
+        {true, false, "               Killed by a cave spider at 250 ft (Max 450 ft)"},
+        {true, true, "               Killed by a cave spider at 75 m (Max 135 m)"},
+    };
+    for (const depth_case& d : depths) {
+        set_option(option_id::depth_in_feet, d.feet);
+        set_option(option_id::use_metric, d.metric);
+        ASSERT_EQ(terminal_push_key(' '), 0);
+        show_hall_of_fame(0, 4, 2, &alive);
+        EXPECT_EQ(screen_row(4), d.killed);
+    }
+    set_option(option_id::depth_in_feet, false);
+    set_option(option_id::use_metric, false);
+
+    struct row_case {
+        int row;
+        const char* start;
+        uint8_t colour;
+    };
+    // The display is tall: five rows per place.
+    const row_case rows[] = {
+        {2, "  1.     1000  r0 the Human Adventurer", 1},
+        {5, "               (Date 2023-11-14, Gold 100, Turn 1000).", 1},
+        {7, "  2.      990  r1", 9},
+        {9, "               Killed by a cave spider in the Town", 9},
+        {12, "  3.      985  Ann Marie Smith", 13},
+        {14, "               Still alive in the Town", 13},
+        {15, "               (Date TODAY, Gold 100, Turn 1000).", 13},
+        {17, "  4.      980  r2", 9},  // the stored record of that place follows the entry
+        {22, "  5.      970  r3", 1},
+    };
+    for (const row_case& r : rows) {
+        EXPECT_EQ(screen_row(r.row).rfind(r.start, 0), 0u) << r.row << ": " << screen_row(r.row);
+        EXPECT_EQ(colour_at(r.row, 2), r.colour) << r.row;
+    }
+
+    // Places 1-21 from "0 to 20": pages of nine, the last holding places 19-21.
+    for (int k = 0; k < 3; k++) ASSERT_EQ(terminal_push_key(' '), 0);
+    show_hall_of_fame(0, 20, 2, &alive);
+    EXPECT_EQ(screen_row(12).rfind(" 21.      810  r19", 0), 0u) << screen_row(12);
+    EXPECT_EQ(screen_row(17), "");
+    EXPECT_NE(screen_row(49).find("[Press 'S' to save to file, or any other key to exit.]"), std::string::npos);
+
+    // "scores.txt" holds the stored records only, five lines each.
+    ASSERT_EQ(export_high_scores(), 0);
+    const std::vector<uint8_t> text = read_bytes(apex + "scores.txt");
+    const std::string t(text.begin(), text.end());
+    EXPECT_EQ(t.rfind("                 [Quelmire 1.0.0 High Scores]\n\n"
+                      "  1.     1000  r0 the Human Adventurer\n"
+                      "               (No great victories recorded)\n"
+                      "               Killed by a cave spider on dungeon level 5 (Max 9)\n"
+                      "               (Date 2023-11-14, Gold 100, Turn 1000).\n\n"
+                      "  2.      990  r1 the Human Adventurer\n",
+                      0),
+              0u)
+        << t.substr(0, 400);
+    EXPECT_EQ(t.find("Ann Marie Smith"), std::string::npos);
+    EXPECT_NE(t.find(" 22.      790  r21"), std::string::npos);
 }
 
 }  // namespace

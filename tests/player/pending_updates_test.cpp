@@ -237,3 +237,33 @@ TEST_F(pending_updates_test, HooksReachThePasses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(pending_updates_test, SheetSubwindowsDrawTheirPagesAndLeaveTheMainWindow) {
+    struct sheet_case {
+        uint32_t bit;
+        int row;
+        const char* start;
+    };
+    const sheet_case cases[] = {
+        {pending_window.character, 17, "                            (Character Abilities)"},
+        {pending_window.equipment_attributes, 1, "Stat  Intrnl  Adjust"},
+    };
+    for (const sheet_case& c : cases) {
+        open_side_window(24, c.bit);
+        terminal_clear();
+        put_text("map", 5, 20);
+        player->pending_window = c.bit;
+        refresh_subwindows();
+        EXPECT_EQ(player->pending_window, 0u);
+        EXPECT_EQ(side_row(c.row).rfind(c.start, 0), 0u) << side_row(c.row);
+        EXPECT_EQ(row_text(5), std::string(20, ' ') + "map") << "the main window is left alone";
+        EXPECT_EQ(current_terminal, terminal_windows[0]);
+        terminal_windows[2] = nullptr;
+        terminal_destroy(&side);
+        side = term_window{};
+    }
+}
+
+}  // namespace

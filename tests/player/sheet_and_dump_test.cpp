@@ -4,11 +4,13 @@
 
 #include "derived_fixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "data/high_scores.h"
@@ -207,6 +209,209 @@ TEST_F(sheet_test, DumpLinesAndRefusals) {
     const std::string dead = read_all(user + "dead.txt");
     EXPECT_NE(dead.find("   Speed       : normal\n"), std::string::npos) << dead;
     EXPECT_NE(dead.find("  [Special Advantages and Disadvantages]\n\n"), std::string::npos) << dead;
+    turn = 1;
+}
+
+// A worn object of the first kind of a type, its kind stripped of flags and
+// pvals so that only what the test gives it shows.
+object_entry& wear_plain(int slot, int type, bool known) {
+    int k = 1;
+    while (k < size_limits.object_kinds && !(object_kind_list[k].name && object_kind_list[k].tval == type)) k++;
+    EXPECT_LT(k, size_limits.object_kinds) << type;
+    object_kind& r = object_kind_list[k];
+    r.flags1 = r.flags2 = r.flags3 = 0;
+    r.pval = 0;
+    r.pval_flags = 0;
+    object_entry& o = inventory[slot];
+    o = object_entry{};
+    o.k_idx = static_cast<int16_t>(k);
+    o.tval = r.tval;
+    o.sval = r.sval;
+    o.quantity = 1;
+    o.weight = r.weight;
+    o.dice_count = r.dice_count;
+    o.dice_sides = r.dice_sides;
+    o.base_armor = r.base_armor;
+    if (known) o.knowledge = static_cast<uint8_t>(object_knowledge.known | object_knowledge.fully_known);
+    return o;
+}
+
+TEST_F(sheet_test, AttributeAndCombatGridCells) {
+    const object_pval_flag_bits& pv = object_pval_flags;
+    object_entry& left = wear_plain(inventory_slot.left_ring, tval.ring, true);
+    left.pval1 = 3;
+    left.pval1_flags = pv.STR;
+    object_entry& right = wear_plain(inventory_slot.right_ring, tval.ring, false);
+    right.pval1 = 3;
+    right.pval1_flags = pv.STR;
+    object_entry& neck = wear_plain(inventory_slot.neck, tval.amulet, true);
+    neck.pval1 = -2;
+    neck.pval1_flags = pv.DEX;
+    neck.pval2 = 12;
+    neck.pval2_flags = pv.INFRA;
+    object_entry& body = wear_plain(inventory_slot.body, tval.soft_armor, true);
+    body.flags1 = object_flags1.SUST_CON;
+    body.flags2 = object_flags2.IM_FIRE | object_flags2.RES_FIRE;
+    body.flags3 = object_flags3.HEAVY_CURSE;
+    object_entry& cloak = wear_plain(inventory_slot.cloak, tval.cloak, true);
+    cloak.flags3 = object_flags3.PERMA_CURSE | object_flags3.FEATHER;
+    cloak.pval1 = -1;
+    cloak.pval1_flags = pv.CON;
+    object_entry& hidden = wear_plain(inventory_slot.hands, tval.gloves, false);
+    hidden.flags3 = object_flags3.HEAVY_CURSE;
+    object_entry& sword = wear_plain(inventory_slot.weapon, tval.sword, true);
+    sword.to_skill = 5;
+    sword.to_deadliness = -3;
+    object_entry& bow = wear_plain(inventory_slot.bow, tval.bow, false);
+    bow.to_skill = 7;
+    object_entry& arrow = wear_plain(inventory_slot.quiver_first, tval.arrow, true);
+    for (const object_entry* o : {&left, &arrow}) {
+        object_kind& k = object_kind_list[o->k_idx];
+        k.flavor = 0;
+        k.attr = 11;
+        k.char_ = o == &left ? '=' : '{';
+    }
+    player->shape = SHAPE_MOUSE;
+    player->stat_now[STAT_DEX] = 8;
+
+    struct cell_case {
+        int page, row, column;
+        const char* text;
+        uint8_t colour;
+        const char* what;
+    };
+    // Page 2: the stat grid starts at column 20 (slot a), group 2 at 46, group 3
+    // at 66, groups 4-7 at 6, 26, 46 and 66 from row 14.
+    const cell_case cases[] = {
+        {2, 0, 20, "abcdefghijkl@", 1, "slot letters"},
+        {2, 1, 14, "Adjust", 13, "stat table header"},
+        {2, 1, 34, "Currnt", 11, "drained stat column"},
+        {2, 2, 22, "3", 13, "a known +3"},
+        {2, 2, 23, ".", 9, "an unknown +3"},
+        {2, 5, 24, "2", 4, "-2 in red"},
+        {2, 2, 70, "*", 13, "12 as '*'"},
+        {2, 6, 26, "s", 5, "a sustain"},
+        {2, 6, 27, "1", 4, "a negative modifier without a sustain"},
+        {2, 16, 12, "*", 14, "an immunity"},
+        {2, 15, 12, ".", 2, "no resistance on an even column"},
+        {2, 15, 15, ".", 8, "an empty slot"},
+        {2, 15, 53, "+", 1, "a flag"},
+        {2, 20, 72, "*", 11, "a heavy curse"},
+        {2, 20, 73, "*", 4, "a permanent curse"},
+        {2, 20, 76, ".", 2, "an unknown curse"},
+        {2, 18, 78, "X", 14, "the shape's aggravation"},
+        {2, 1, 22, "=", 11, "the ring's look over its column"},
+        {2, 13, 8, "=", 11, "the ring's look in the lower band"},
+        {3, 0, 52, "abcdefghijkl 0123456789@", 1, "missile header"},
+        {3, 1, 65, "{", 11, "the arrow's look under quiver slot 0"},
+        {3, 2, 14, " ", 0, "the launcher's melee column"},
+        {3, 2, 52, " ", 0, "the weapon's missile column"},
+        {3, 2, 64, " ", 0, "the pouch's missile column"},
+        {3, 3, 13, "5", 13, "a known to-hit"},
+        {3, 4, 13, "3", 4, "a known negative to-dam"},
+        {3, 4, 53, ".", 9, "an unknown launcher"},
+    };
+    for (int page : {2, 3}) {
+        draw_character_sheet(page);
+        for (const cell_case& c : cases) {
+            if (c.page != page) continue;
+            EXPECT_EQ(cells(c.row, c.column, static_cast<int>(std::strlen(c.text))), c.text) << c.what;
+            if (c.colour) {
+                EXPECT_EQ(colour_at(c.row, c.column), c.colour) << c.what;
+            }
+        }
+    }
+    // The melee column of page 0 shows the known to-hit of the weapon; the
+    // missile column leaves the unknown launcher's out.
+    draw_character_sheet(0);
+    EXPECT_EQ(row_text(14).substr(1, 26), "+ to Skill               5") << row_text(14);
+    EXPECT_NE(row_text(14).find("+ to Skill               0", 50), std::string::npos) << row_text(14);
+}
+
+TEST_F(sheet_test, EightBitRaceNameInTheDump) {
+    player->race = 7;
+    bind_player_table_rows();
+    struct utf_case {
+        bool xchars;
+        const char* name;
+    };
+    const utf_case cases[] = {{true, "Race   : D\xC3\xBAnadan"}, {false, "Race   : Dunadan"}};
+    for (const utf_case& c : cases) {
+        set_option(option_id::xchars_to_file, c.xchars);
+        ASSERT_EQ(write_character_dump(c.xchars ? "utf8.txt" : "plain.txt"), 0);
+        const std::string d = read_all(user + (c.xchars ? "utf8.txt" : "plain.txt"));
+        EXPECT_NE(d.find(c.name), std::string::npos) << d.substr(0, 600);
+    }
+}
+
+// The dump of a fixture against its golden file; QUELMIRE_WRITE_GOLDEN=1
+// writes the file instead, for review.
+void expect_golden(const std::string& dump, const char* name) {
+    const std::string path = std::string(QUELMIRE_SOURCE_DIR) + "/tests/player/golden/" + name;
+    if (std::getenv("QUELMIRE_WRITE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << dump;
+        return;
+    }
+    const std::string golden = read_all(path);
+    ASSERT_FALSE(golden.empty()) << path;
+    EXPECT_EQ(dump, golden) << name;
+}
+
+TEST_F(sheet_test, GoldenDumpsOfAWinnerAndADeadCharacter) {
+    copy_bounded(player_settings.full_name, "Ann Marie Smith", sizeof player_settings.full_name);
+    copy_bounded(player->background_text, "You were born in a reed hut at the edge of the mire.",
+                 sizeof player->background_text);
+    player->skills.fill({});
+    player->skills[SKILL_SWORDSMANSHIP].cur = 40;
+    player->skills[SKILL_SWORDSMANSHIP].max = 55;
+    player->skills[SKILL_KARATE].cur = 12;
+    player->skills[SKILL_KARATE].max = 12;
+    object_entry& sword = wear_plain(inventory_slot.weapon, tval.sword, true);
+    sword.to_skill = 5;
+    sword.to_deadliness = 3;
+    object_entry& ring = wear_plain(inventory_slot.left_ring, tval.ring, true);
+    ring.pval1 = 2;
+    ring.pval1_flags = object_pval_flags.STR;
+    wear_plain(0, tval.flask, true).quantity = 3;
+    turn = 250000;
+
+    player->character_mode = CHARACTER_MODE_NORMAL;
+    player->pending_update |= pending_update.bonuses | pending_update.hitpoints | pending_update.mana;
+    recalculate_player();
+
+    // The winner: crown, past-tense birth lines, "+10", no advantages section.
+    player->winner = 1;
+    player->current_speed = 120;
+    player->birth_roll_count = 1;
+    set_option(option_id::birth_no_artifacts, true);
+    set_option(option_id::birth_smart_cheat, true);
+    ASSERT_EQ(write_character_dump("winner.txt"), 0);
+    expect_golden(read_all(user + "winner.txt"), "dump_winner.txt");
+
+    // The dead character: sneaking adds 5 to speed 110, the cheat and wizard
+    // lines share a line, Ironman and no stores in the past tense, the oath,
+    // and the last 15 of 20 messages by default.
+    // A dead character's messages are no longer logged: these came before.
+    for (int i = 1; i <= 20; i++) message_add_quiet(("The cave spider bites you (" + std::to_string(i) + ").").c_str());
+    player->winner = 0;
+    player->dead = 1;
+    player->current_speed = 110;
+    player->sneaking = 1;
+    player->birth_roll_count = 5;
+    player->character_mode = CHARACTER_MODE_IRONMAN;
+    player->score_flags = 0x2;
+    player->oath = oath_flags.iron;
+    copy_bounded(player->death_cause, "a cave spider", sizeof player->death_cause);
+    set_option(option_id::birth_no_artifacts, false);
+    set_option(option_id::birth_smart_cheat, false);
+    set_option(option_id::birth_no_stores, true);
+    set_option(option_id::cheat_know, true);
+    ASSERT_EQ(terminal_push_key('\r'), 0);
+    ASSERT_EQ(write_character_dump("dead.txt"), 0);
+    const std::string dead = read_all(user + "dead.txt");
+    expect_golden(dead, "dump_dead.txt");
+    EXPECT_NE(dead.find("(6).\nThe cave spider bites you (7)."), std::string::npos);
+    EXPECT_EQ(dead.find("(5)."), std::string::npos);
     turn = 1;
 }
 

@@ -1,0 +1,112 @@
+// The message history: paging and stepping by age, the oldest and newest,
+// searching, going to an age, and the highlight.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display_support.h"
+#include "test_support.h"
+
+#include "core/messages.h"
+#include "game/message_recall.h"
+#include "game/options.h"
+#include "platform/headless.h"
+#include "player/player_record.h"
+
+namespace {
+
+class message_recall_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(open_headless_display());
+        *player = player_record{};
+        set_up_message_log();
+        // Ages 0..99: "Message number 100." is the newest.
+        for (int k = 1; k <= 100; k++) log_message(("Message number " + std::to_string(k) + ".").c_str(), 0);
+    }
+    void TearDown() override {
+        free_message_log();
+        close_dos_display();
+    }
+    // The screens dumped at each {dump}, as rows of text then rows of colour letters.
+    static std::vector<std::vector<std::string>> run_dumped(const std::string& script) {
+        const std::string file = test_temp_dir() + "recall-dump.txt";
+        std::remove(file.c_str());
+        headless_set_screen_file(file, true);
+        std::string error;
+        EXPECT_TRUE(headless_load_keys(script, &error)) << error;
+        message_recall_screen();
+        headless_set_screen_file("", false);
+        std::ifstream in(file);
+        std::vector<std::vector<std::string>> out(1);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("--------------------", 0) == 0) {
+                out.emplace_back();
+                continue;
+            }
+            out.back().push_back(line);
+        }
+        if (out.back().empty()) out.pop_back();
+        return out;
+    }
+    static std::string trimmed(std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+};
+
+TEST_F(message_recall_test, KeysMoveThroughTheAgesAndSearchFindsOlderMessages) {
+    // The display is 50 rows tall: a page is 46 messages, the newest shown on row 47.
+    struct step {
+        const char* keys;  // sent before the dump
+        const char* header;
+        const char* lowest;  // row 47
+    };
+    const step steps[] = {
+        {"", "Message Recall (0-45 of 100)", "Message number 100."},
+        {" ", "Message Recall (46-91 of 100)", "Message number 54."},
+        {"-", "Message Recall (69-99 of 100)", "Message number 31."},
+        {"3", "Message Recall (23-68 of 100)", "Message number 77."},
+        {"8", "Message Recall (24-69 of 100)", "Message number 76."},
+        {"K", "Message Recall (29-74 of 100)", "Message number 71."},
+        {"2", "Message Recall (28-73 of 100)", "Message number 72."},
+        {"G", "Message Recall (0-45 of 100)", "Message number 100."},
+        {"g", "Message Recall (99-99 of 100)", "Message number 1."},
+        {"1", "Message Recall (0-45 of 100)", "Message number 100."},
+        {"/number 50\\r", "Message Recall (50-95 of 100)", "Message number 50."},
+        {"/no such text\\r", "Message Recall (50-95 of 100)", "Message number 50."},
+        {"#7\\r", "Message Recall (7-52 of 100)", "Message number 93."},
+        {"#99\\r", "Message Recall (54-99 of 100)", "Message number 46."},
+    };
+    std::string script;
+    for (const step& s : steps) script += std::string(s.keys) + "{dump}";
+    const auto dumps = run_dumped(script + "\\e");
+    ASSERT_GE(dumps.size(), std::size(steps));
+    for (size_t k = 0; k < std::size(steps); k++) {
+        ASSERT_GE(dumps[k].size(), 50u) << k;
+        EXPECT_EQ(trimmed(dumps[k][0]), steps[k].header) << steps[k].keys;
+        EXPECT_EQ(trimmed(dumps[k][47]), steps[k].lowest) << steps[k].keys;
+        EXPECT_EQ(trimmed(dumps[k][49]), "Press direction keys to move, '/' search, '&' show, or ESCAPE]");
+    }
+}
+
+TEST_F(message_recall_test, ShownTextIsHighlightedInYellow) {
+    const auto dumps = run_dumped("&NUMBER 99\\r{dump}\\e");
+    ASSERT_GE(dumps.size(), 1u);
+    const std::vector<std::string>& d = dumps[0];
+    ASSERT_GE(d.size(), 100u);
+    // "Message number 99." stands one row above the newest.
+    ASSERT_EQ(trimmed(d[46]), "Message number 99.");
+    const std::string& colours = d[50 + 46];
+    EXPECT_EQ(colours.substr(8, 9), "yyyyyyyyy") << colours;
+    EXPECT_NE(colours[7], 'y') << colours;
+    EXPECT_EQ(d[50 + 45].find('y'), std::string::npos) << "number 98 is not highlighted";
+}
+
+}  // namespace
