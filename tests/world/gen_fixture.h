@@ -58,6 +58,7 @@ protected:
         level_is_live = 0;
         rng_quick_mode = 0;
         rng_index = 0;
+        reset_loop_stats();  // a test that runs a loop to its cap must not fail the next one
         rng_seed_table(1);
         clear_level(20, 40, feat.granite);
     }
