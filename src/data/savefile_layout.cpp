@@ -1,3 +1,4 @@
+#include "platform/clock.h"
 #include "data/savefile_layout.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ int counters_block() {
     uint32_t spare = 0;
     savefile_io_u32(&spare);
     if (!reading()) {
-        savefile_time = static_cast<uint32_t>(std::time(nullptr));
+        savefile_time = static_cast<uint32_t>(machine_time_seconds());
         savefile_save_count++;
     }
     savefile_io_u32(&savefile_time);
