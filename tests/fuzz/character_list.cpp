@@ -41,6 +41,7 @@ void save_path(char* out, size_t size, const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_game_start();
+    fuzz_input_start();
     static bool made = false;
     if (!made) {
         made = true;

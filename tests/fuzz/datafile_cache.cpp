@@ -12,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     fuzz_game_start();
+    fuzz_input_start();
     fuzz_small_limits();
     const fuzz_data_file& file = fuzz_data_files[data[0] % FUZZ_DATA_FILES];
     const std::string path = fuzz_temp_dir() + "cache.raw";

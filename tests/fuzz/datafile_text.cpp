@@ -21,6 +21,7 @@ void* zeroed(size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     fuzz_game_start();
+    fuzz_input_start();
     fuzz_shipped_limits();
     const fuzz_data_file& file = fuzz_data_files[data[0] % FUZZ_DATA_FILES];
     data_file_header header{};

@@ -28,11 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lib_dir_user = string_duplicate((fuzz_temp_dir() + "user/").c_str());
         set_up_message_log();
     }
-    std::string error;
-    if (!headless_load_keys(keys, &error)) fuzz_fail(error.c_str());
+    fuzz_input_start(keys);
     fuzz_write_file(fuzz_temp_dir() + "help/fuzz.hlp", data, size);
-    message_line_busy = 0;
-    message_column = 0;
     terminal_clear();
     view_text_file("fuzz.hlp", nullptr, 0, HELP_MODE_PLAIN);
     return 0;

@@ -10,7 +10,9 @@
 #include "magic/projection_looks.h"
 #include "objects/object_visuals.h"
 #include "platform/colors.h"
+#include "platform/headless.h"
 #include "player/char_tables.h"
+#include "player/pending_updates.h"
 #include "player/player_record.h"
 #include "world/traps.h"
 
@@ -29,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     special_glyphs = {};
     player_glyphs = {};
     restore_trap_looks();
-    message_line_busy = 0;
-    message_column = 0;
+    fuzz_input_start();
+    // A bad line is shown on the message line; nobody is there to answer "-more-".
+    messages_in_subwindow = 1;
     const std::string path = fuzz_temp_dir() + "lib/user/fuzz.prf";
     fuzz_write_file(path, data, size);
     const int r = load_pref_file_from_path(path.c_str());

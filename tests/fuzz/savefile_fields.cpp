@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_game_start();
+    fuzz_input_start();
     fuzz_savefile_reset();
     std::vector<uint8_t> plain(SAVEFILE_VERSION_BYTES + size + SAVEFILE_SUM_BYTES, 0);
     std::memcpy(plain.data(), savefile_written_version, SAVEFILE_VERSION_BYTES);

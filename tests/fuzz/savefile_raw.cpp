@@ -10,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_game_start();
+    fuzz_input_start();
     fuzz_savefile_reset();
     const std::vector<uint8_t> file(data, data + size);
     const int r = savefile_read(file);

@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_common_setup();
+    fuzz_input_start();
     terminal_clear();
     const std::string path = fuzz_temp_dir() + "picture.txt";
     fuzz_write_file(path, data, size);

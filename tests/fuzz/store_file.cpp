@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_game_start();
+    fuzz_input_start();
     static char* edit = nullptr;
     if (!edit) {
         std::filesystem::create_directories(fuzz_temp_dir() + "store-edit");

@@ -195,3 +195,11 @@ void fuzz_small_limits() {
 }
 
 void fuzz_shipped_limits() { size_limits = shipped_limits; }
+
+void fuzz_input_start(const char* keys) {
+    fuzz_common_setup();
+    std::string error;
+    if (!headless_load_keys(keys, &error)) fuzz_fail(error.c_str());
+    message_line_busy = 0;
+    message_column = 0;
+}

@@ -45,3 +45,7 @@ extern const fuzz_data_file fuzz_data_files[FUZZ_DATA_FILES];
 // fuzz_shipped_limits puts back the shipped ones.
 void fuzz_small_limits();
 void fuzz_shipped_limits();
+
+// The start of every input: the headless script replaced by keys (none by
+// default) and the message line idle, so a crash reproduces from its input.
+void fuzz_input_start(const char* keys = "");
