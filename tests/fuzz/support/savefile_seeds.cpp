@@ -79,25 +79,26 @@ void build_level(int depth) {
 }
 
 // A monster trap next to the player, loaded with a fresh object.
-void load_a_monster_trap() {
+bool load_a_monster_trap() {
     static constexpr int steps[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
     for (const auto& step : steps) {
         const int y = player->pos_y + step[0], x = player->pos_x + step[1];
         if (!trap_placement_allowed(y, x)) continue;
         int slot = 1;
         while (slot < size_limits.traps && trap_list[slot].kind) slot++;
-        if (slot >= size_limits.traps) return;
+        if (slot >= size_limits.traps) return false;
         object_entry o{};
         if (!create_object_for_depth(&o, false, false, false)) continue;
         const int16_t held = obtain_object_slot();
-        if (!held) return;
+        if (!held) return false;
         copy_object_entry(&object_list[held], &o);
         object_list[held].holder = static_cast<int16_t>(-slot);
         trap_list[slot] = trap_record{TRAP_MONSTER_TRAP, static_cast<uint8_t>(y), static_cast<uint8_t>(x), held, 0};
         if (trap_list_size <= slot) trap_list_size = static_cast<int16_t>(slot + 1);
         cave_info[y][x] |= cave_flags.has_trap;
-        return;
+        return true;
     }
+    return false;
 }
 
 void* zeroed(size_t n) {
@@ -164,10 +165,18 @@ void write_cache_seeds(const std::string& out) {
 }
 
 void write_seed(const std::string& out, const char* name) {
-    std::vector<uint8_t> file;
-    if (savefile_write(&file) != 0) fuzz_fail("a seed character cannot be saved");
-    const std::vector<uint8_t> plain = savefile_decode(file);
-    if (plain.size() < SAVEFILE_VERSION_BYTES + SAVEFILE_SUM_BYTES) fuzz_fail("a seed file is too short");
+    std::vector<uint8_t> written;
+    if (savefile_write(&written) != 0) fuzz_fail("a seed character cannot be saved");
+    std::vector<uint8_t> plain = savefile_decode(written);
+    if (plain.size() < 16 + SAVEFILE_SUM_BYTES) fuzz_fail("a seed file is too short");
+    // The save time (bytes 8..11) is the wall clock's; a fixed one keeps the
+    // seeds, and so a fuzz run, the same from run to run.
+    const uint32_t fixed_time = 1700000000;
+    for (int i = 0; i < 4; i++) plain[8 + static_cast<size_t>(i)] = static_cast<uint8_t>(fixed_time >> (8 * i));
+    const std::vector<uint8_t> file = savefile_encode(plain);
+    // A seed the reader refuses would leave the fuzzers short of the fields.
+    fuzz_savefile_reset();
+    if (savefile_read(file) != 0) fuzz_fail("a seed savefile does not load");
     fuzz_write_file(out + "/savefile_raw/" + name, file.data(), file.size());
     fuzz_write_file(out + "/savefile_fields/" + name, plain.data() + SAVEFILE_VERSION_BYTES,
                     plain.size() - SAVEFILE_VERSION_BYTES - SAVEFILE_SUM_BYTES);
@@ -193,7 +202,8 @@ int main(int argc, char** argv) {
 
     make_character("Delver", 202);
     build_level(5);
-    load_a_monster_trap();
+    if (!load_a_monster_trap()) fuzz_fail("no monster trap next to the seed character");
+    if (monster_count == 0 || object_count < 2) fuzz_fail("the seed level has no monsters or objects");
     write_seed(out, "dungeon");
 
     make_character("Fallen", 303);
