@@ -20,6 +20,8 @@
 #include "world/level_storage.h"
 #include "world/trap_list.h"
 
+bool invariant_checks_border = true;
+
 namespace {
 
 constexpr int PACK_SLOT_COUNT_ON_LOAD = 24;  // pack slots and the overflow slot
@@ -111,7 +113,7 @@ bool check_level(failure& fail) {
             const int f = cave_feat[y][x];
             if (f >= size_limits.features || !feature_list[f].name) return fail("grid %d,%d has feature %d", y, x, f);
             const bool edge = y == 0 || x == 0 || y == h - 1 || x == w - 1;
-            if (edge && !(feature_list[f].flags & TF_PERMANENT)) return fail("border grid %d,%d is not permanent", y, x);
+            if (edge && invariant_checks_border && !(feature_list[f].flags & TF_PERMANENT)) return fail("border grid %d,%d is not permanent", y, x);
         }
     }
     for (int t = 1; t < trap_list_size; t++) {

@@ -10,6 +10,11 @@
 // whole_level only the cheap counters are checked.
 bool check_game_invariants(bool whole_level, char* what, size_t size);
 
+// The generator closes every level in permanent walls, but a saved or
+// hand-drawn level may have plain walls at its edge (every step and
+// projection is kept inside the level anyway); false drops that rule.
+extern bool invariant_checks_border;
+
 // Reads QUELMIRE_CHECK once: true when it is "1".
 bool invariant_checks_enabled();
 

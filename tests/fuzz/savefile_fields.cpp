@@ -21,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!savefile_sums_match(file)) fuzz_fail("the harness made a file with wrong sums");
     const int r = savefile_read(file);
     if (std::getenv("QUELMIRE_FUZZ_VERBOSE")) std::fprintf(stderr, "savefile_read: %d (%s)\n", r, savefile_last_note);
+    if (r == 0) fuzz_check_loaded_game();
     return 0;
 }

@@ -15,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> file(data, data + size);
     const int r = savefile_read(file);
     if (std::getenv("QUELMIRE_FUZZ_VERBOSE")) std::fprintf(stderr, "savefile_read: %d (%s)\n", r, savefile_last_note);
+    if (r == 0) fuzz_check_loaded_game();
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "data/vaults.h"
 #include "data/savefile_bytes.h"
 #include "data/savefile_layout.h"
+#include "game/invariants.h"
 #include "game/options.h"
 #include "game/play_loop.h"
 #include "monsters/monster_list.h"
@@ -202,4 +203,15 @@ void fuzz_input_start(const char* keys) {
     if (!headless_load_keys(keys, &error)) fuzz_fail(error.c_str());
     message_line_busy = 0;
     message_column = 0;
+}
+
+void fuzz_check_loaded_game() {
+    if (player->dead || !level_is_live) return;
+    // Saved levels may be edged with granite; the reader accepts that.
+    invariant_checks_border = false;
+    char what[160];
+    if (!check_game_invariants(true, what, sizeof what)) {
+        std::fprintf(stderr, "an accepted savefile gives a broken game: %s\n", what);
+        fuzz_fail("invariant");
+    }
 }

@@ -49,3 +49,7 @@ void fuzz_shipped_limits();
 // The start of every input: the headless script replaced by keys (none by
 // default) and the message line idle, so a crash reproduces from its input.
 void fuzz_input_start(const char* keys = "");
+
+// After a savefile the reader accepted: a living character's level must
+// pass the game's invariant checks, as play would see it.
+void fuzz_check_loaded_game();
