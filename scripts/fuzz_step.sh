@@ -8,7 +8,7 @@ bin=$1 name=$2 max_len=$3 artifacts=$4 extra=${5:-}
 seconds=${QUELMIRE_FUZZ_SECONDS:-5}
 corpus=tests/fuzz/corpus/$name
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quelmire-fuzz-$name-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch" "$scratch.log"' EXIT
 mkdir -p "$artifacts"
 dirs=("$scratch" "$corpus")
 [ -n "$extra" ] && [ -d "$extra" ] && dirs+=("$extra")
@@ -22,7 +22,5 @@ if [ $status -ne 0 ]; then
   echo "fuzz target $name failed (status $status); replay with: $bin <crash file>"
 else
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$scratch.log"
-  grep -c "" /dev/null >/dev/null
 fi
-rm -f "$scratch.log"
 exit $status

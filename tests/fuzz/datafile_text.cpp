@@ -1,5 +1,7 @@
 // The nine data-file texts through the line driver and the file's record
-// checks, as the loader parses them: the first byte picks the file.
+// checks, as the loader parses them: the first byte picks the file (its
+// value divided by nine, when odd, picks small limits, so full buffers and
+// index bounds are reached too).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     fuzz_game_start();
     fuzz_input_start();
-    fuzz_shipped_limits();
+    if ((data[0] / FUZZ_DATA_FILES) & 1) {
+        fuzz_small_limits();
+    } else {
+        fuzz_shipped_limits();
+    }
     const fuzz_data_file& file = fuzz_data_files[data[0] % FUZZ_DATA_FILES];
     data_file_header header{};
     file.init(&header);
@@ -43,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             code = header.check_record(header, i);
     }
     data_file_free(&header);
+    fuzz_shipped_limits();
     return 0;
 }

@@ -2,8 +2,6 @@
 // the version; the harness chains them and appends correct sums, so every
 // mutation gets past the sums to the fields.
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "data/savefile_bytes.h"
@@ -20,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> file = savefile_encode(plain);
     if (!savefile_sums_match(file)) fuzz_fail("the harness made a file with wrong sums");
     const int r = savefile_read(file);
-    if (std::getenv("QUELMIRE_FUZZ_VERBOSE")) std::fprintf(stderr, "savefile_read: %d (%s)\n", r, savefile_last_note);
     if (r == 0) fuzz_check_loaded_game();
     return 0;
 }

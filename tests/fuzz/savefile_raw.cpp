@@ -1,7 +1,5 @@
 // The savefile reader over a whole file as bytes: the version, size, sum
 // and truncation checks, and whatever lies behind them.
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "data/savefile_bytes.h"
@@ -14,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_savefile_reset();
     const std::vector<uint8_t> file(data, data + size);
     const int r = savefile_read(file);
-    if (std::getenv("QUELMIRE_FUZZ_VERBOSE")) std::fprintf(stderr, "savefile_read: %d (%s)\n", r, savefile_last_note);
     if (r == 0) fuzz_check_loaded_game();
     return 0;
 }
