@@ -70,10 +70,11 @@ play_one() {
   local last
   last=$(grep -o "invariant failed: .*" "$dir/stderr.txt" | tail -1)
   echo "seed $seed: FAILED ($why) ${last:+- $last}"
-  echo "  replay: scripts/fuzz-play.sh $seed $keys   (keys, screen and errors kept in $dir)"
-  tail -n 15 "$dir/stderr.txt" | sed 's/^/  | /'
   mkdir -p build/fuzz-play
+  rm -rf "build/fuzz-play/seed-$seed"
   cp -r "$dir" "build/fuzz-play/seed-$seed"
+  echo "  replay: scripts/fuzz-play.sh $seed $keys   (keys, screen and errors in build/fuzz-play/seed-$seed)"
+  tail -n 15 "$dir/stderr.txt" | sed 's/^/  | /'
   return 1
 }
 
