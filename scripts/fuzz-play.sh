@@ -9,6 +9,9 @@
 # QUELMIRE_BIN picks the program (default build/asan/quelmire, else
 # build/quelmire); QUELMIRE_PLAY_TIMEOUT the seconds per seed (default 60);
 # QUELMIRE_PLAY_JOBS how many seeds run at once (default 1).
+# QUELMIRE_PLAY_ARENA=PICTURE starts each seed instead on a level drawn for
+# scenario_save (tests/fuzz/play_arena.txt has monsters all around), so the
+# random keys meet monsters at once; the prefix then only passes the news.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -ne 2 ]; then
@@ -22,6 +25,8 @@ if [ -z "$bin" ]; then
 fi
 bin=$(realpath "$bin")
 limit=${QUELMIRE_PLAY_TIMEOUT:-60}
+arena=${QUELMIRE_PLAY_ARENA:-}
+[ -n "$arena" ] && arena=$(realpath "$arena")
 jobs=${QUELMIRE_PLAY_JOBS:-1}
 
 seeds=()
@@ -53,12 +58,24 @@ play_one() {
       *) cp -r "lib/$sub" "$dir/lib/$sub" ;;
     esac
   done
-  { cat tests/fuzz/play_prefix.keys; printf '{random:%s:%s}\n' "$keys" "$seed"; } >"$dir/keys.txt"
+  local args=(-n)
+  if [ -n "$arena" ]; then
+    if ! ( cd "$dir" && QUELMIRE_MACHINE=headless QUELMIRE_CLOCK=1700000000 Quelmire_PATH="$dir/lib/" \
+        "$(dirname "$bin")/scenario_save" "$arena" Arena >/dev/null 2>"$dir/stderr.txt" ); then
+      echo "seed $seed: FAILED (scenario_save refused $arena)"
+      sed 's/^/  | /' "$dir/stderr.txt"
+      return 1
+    fi
+    args=(-uArena)
+    printf ' {wait:10} {wait:10}{random:%s:%s}\n' "$keys" "$seed" >"$dir/keys.txt"
+  else
+    { cat tests/fuzz/play_prefix.keys; printf '{random:%s:%s}\n' "$keys" "$seed"; } >"$dir/keys.txt"
+  fi
   ( cd "$dir" &&
     env QUELMIRE_MACHINE=headless QUELMIRE_CLOCK=1700000000 QUELMIRE_CHECK=1 \
       QUELMIRE_KEYS="$dir/keys.txt" QUELMIRE_SCREEN="$dir/screen.txt" Quelmire_PATH="$dir/lib/" \
       ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
-      timeout -k 5 "$limit" "$bin" -n </dev/null >"$dir/stdout.txt" 2>"$dir/stderr.txt" )
+      timeout -k 5 "$limit" "$bin" "${args[@]}" </dev/null >"$dir/stdout.txt" 2>"$dir/stderr.txt" )
   local status=$?
   if { [ $status -eq 0 ] || [ $status -eq 3 ]; } && ! grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$dir/stderr.txt"; then
     echo "seed $seed: ok (status $status)"
@@ -73,7 +90,7 @@ play_one() {
   mkdir -p build/fuzz-play
   rm -rf "build/fuzz-play/seed-$seed"
   cp -r "$dir" "build/fuzz-play/seed-$seed"
-  echo "  replay: scripts/fuzz-play.sh $seed $keys   (keys, screen and errors in build/fuzz-play/seed-$seed)"
+  echo "  replay: ${arena:+QUELMIRE_PLAY_ARENA=$arena }scripts/fuzz-play.sh $seed $keys   (keys, screen and errors in build/fuzz-play/seed-$seed)"
   tail -n 15 "$dir/stderr.txt" | sed 's/^/  | /'
   return 1
 }
