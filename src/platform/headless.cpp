@@ -325,14 +325,6 @@ static bool parse_script(const std::string& text, std::vector<script_item>& out,
 
 // The back end.
 
-// Keys reach the game as a player types them. A plain key arrives when the
-// game next waits for a key, so that a flush or a poll between two prompts
-// never takes a key meant for the later one. A key behind {wait:N} is due
-// N ms of virtual time after the key before it was taken: a poll sees it
-// once it is due (each poll before then counts 1 ms), and a read that
-// waits for it moves the clock there. A {dump} is written when the key
-// after it is taken (for a plain key, at the read, after the refresh that
-// precedes it); one behind the last key, at the next read.
 // The random item's own generator (never the game's), so a seed gives the
 // same keys whatever the game draws.
 static uint64_t random_item_next(uint64_t* state) {
@@ -394,6 +386,14 @@ static keystroke random_item_key(script_item& item) {
     }
 }
 
+// Keys reach the game as a player types them. A plain key arrives when the
+// game next waits for a key, so that a flush or a poll between two prompts
+// never takes a key meant for the later one. A key behind {wait:N} is due
+// N ms of virtual time after the key before it was taken: a poll sees it
+// once it is due (each poll before then counts 1 ms), and a read that
+// waits for it moves the clock there. A {dump} is written when the key
+// after it is taken (for a plain key, at the read, after the refresh that
+// precedes it); one behind the last key, at the next read.
 static bool take_script_key(bool wait) {
     const size_t size = headless.script.size();
     size_t key_at = headless.next;

@@ -14,13 +14,19 @@ protected:
     }
     std::string base;
     int runs = 0;
-    // Each run on a library of its own: random keys write files (character
-    // dumps, saved help text) that a later run would find.
+    // Each run on a library of its own and in a directory of its own:
+    // random keys write files (character dumps under typed names, saved
+    // help text) that a later run would find, or that would land in the
+    // checkout.
     result fresh_run(const std::string& keys) {
         dir = base + "run-" + std::to_string(++runs) + "/";
         std::filesystem::create_directories(dir);
         lib = copy_library_for_run(dir);
-        return run(keys);
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        const result r = run(keys);
+        std::filesystem::current_path(here);
+        return r;
     }
     static std::string script(int seed, int keys) {
         return read_whole_file(QUELMIRE_SOURCE_DIR "/tests/fuzz/play_prefix.keys") + "{random:" +
