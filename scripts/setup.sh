@@ -1,7 +1,8 @@
 # Shared set-up for ./test and ./play: make sure the build packages are there.
 # Installs what is missing with apt-get when run as root; otherwise names it and stops.
 
-QUELMIRE_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev tmux)
+# clang and its runtimes build the fuzz targets (build/fuzz).
+QUELMIRE_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev tmux clang libclang-rt-14-dev)
 
 quelmire_missing_packages() {
   local pkg missing=()

@@ -714,3 +714,5 @@ int savefile_read(const std::vector<uint8_t>& file) {
     savefile_direction = saved_direction;
     return r;
 }
+
+const uint8_t savefile_written_version[4] = {VERSION_MAJOR, VERSION_MINOR, VERSION_PATCH, VERSION_EXTRA};

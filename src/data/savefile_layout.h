@@ -34,6 +34,9 @@ enum savefile_block : int {
 };
 extern size_t savefile_block_start[SAVEFILE_BLOCKS];
 
+// The version bytes this program writes.
+extern const uint8_t savefile_written_version[4];
+
 // Walks every block over savefile_stream. 0 on success; reading stops at the
 // first refused value with its note: 23 for too many quests, a record
 // transfer's own code, or -1.

@@ -1,4 +1,5 @@
 #include "game/level_loop.h"
+#include "game/invariants.h"
 
 #include "data/game_end.h"
 
@@ -112,7 +113,9 @@ void run_level_loop() {
     monster_level = player->dungeon_level;
     object_depth = player->dungeon_level;
 
+    if (invariant_checks_enabled()) after_player_turn_hook = [] { enforce_game_invariants(true); };
     while (run_game_turn()) {
+        if (invariant_checks_enabled()) enforce_game_invariants(false);
     }
 }
 

@@ -20,6 +20,7 @@ int16_t turn_order_count = 0;
 static int turn_order_capacity = 0;
 void (*player_turn_hook)() = process_player_turn;
 void (*monster_turn_hook)(int index) = monster_take_turn;
+void (*after_player_turn_hook)() = nullptr;
 
 void allocate_turn_order_list() {
     free_turn_order_list();
@@ -102,7 +103,10 @@ void monsters_take_turns() {
     for (int e = 0; e < turn_order_count; e++) {
         const turn_order_entry entry = turn_order_list[e];
         if (entry.actor < 0) {
-            while (player->turn_energy >= 100 && !player->leave_level) player_turn_hook();
+            while (player->turn_energy >= 100 && !player->leave_level) {
+                player_turn_hook();
+                if (after_player_turn_hook) after_player_turn_hook();
+            }
             continue;
         }
         if (player->leave_level || !monster_list || entry.actor >= monster_list_size) continue;

@@ -30,6 +30,8 @@ void turn_order_swap(void* list, void* scratch, int a, int b);
 // unless a test puts its own in.
 extern void (*player_turn_hook)();
 extern void (*monster_turn_hook)(int index);
+// Runs after every player turn when set (the invariant checks); unset in play.
+extern void (*after_player_turn_hook)();
 
 // Phase 0 of a game turn.
 void monsters_take_turns();

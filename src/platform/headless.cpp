@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -17,13 +18,19 @@
 #include "platform/machine_backend.h"
 
 
-enum class script_kind : uint8_t { key, wait, dump, hangup, signal };
+enum class script_kind : uint8_t { key, wait, dump, hangup, signal, random };
 
+// A random item draws its keys one at a time as they are taken, so a long
+// run costs no memory: wait_microseconds holds the keys still to draw.
 struct script_item {
     script_kind kind;
     keystroke key;
     uint64_t wait_microseconds;
+    uint64_t random_state = 0;
+    bool random_all = false;
 };
+
+constexpr uint64_t LARGEST_RANDOM_KEYS = 1000000000;
 
 constexpr int EXHAUSTED_READ_LIMIT = 1000;
 // Virtual time a poll that finds no key takes while a key behind {wait:N} is
@@ -167,6 +174,35 @@ static bool parse_braces(std::string_view body, std::vector<script_item>& out, s
         *why = "unknown signal {" + std::string(body) + "}";
         return false;
     }
+    if (body.substr(0, 7) == "random:") {
+        // random:N:SEED or random:N:SEED:all, N and SEED decimal.
+        std::string_view rest = body.substr(7);
+        uint64_t numbers[2] = {0, 0};
+        for (uint64_t& v : numbers) {
+            size_t digits = 0;
+            while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') digits++;
+            if (digits == 0 || digits > 10) {
+                *why = "bad random {" + std::string(body) + "}";
+                return false;
+            }
+            for (size_t d = 0; d < digits; d++) v = v * 10 + static_cast<uint64_t>(rest[d] - '0');
+            rest.remove_prefix(digits);
+            if (&v == &numbers[0]) {
+                if (rest.empty() || rest[0] != ':') {
+                    *why = "bad random {" + std::string(body) + "}";
+                    return false;
+                }
+                rest.remove_prefix(1);
+            }
+        }
+        const bool all = rest == ":all";
+        if ((!rest.empty() && !all) || numbers[0] > LARGEST_RANDOM_KEYS) {
+            *why = "bad random {" + std::string(body) + "}";
+            return false;
+        }
+        if (numbers[0] > 0) out.push_back({script_kind::random, {}, numbers[0], numbers[1], all});
+        return true;
+    }
     if (body.substr(0, 5) == "wait:") {
         const std::string_view digits = body.substr(5);
         if (digits.empty() || digits.size() > 9) {
@@ -289,6 +325,67 @@ static bool parse_script(const std::string& text, std::vector<script_item>& out,
 
 // The back end.
 
+// The random item's own generator (never the game's), so a seed gives the
+// same keys whatever the game draws.
+static uint64_t random_item_next(uint64_t* state) {
+    uint64_t z = (*state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// One key of a random item: mostly moving and commands, less often
+// answers, letters and control keys, rarely any byte. Ctrl-X (save and
+// quit) and 'Q' (end the character) only when the item allows all keys.
+static keystroke random_item_key(script_item& item) {
+    static constexpr std::string_view commands =
+        "hjklyubn12346789.,;:<>_=+-~!@#$%&*()[]{}|?/'\"`aAbBcCdDeEfFgGiIjJkKlLmMoOpPqrRsStTuUvVwWxzZ ";
+    static constexpr std::string_view pc_names[] = {"Up",  "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn",
+                                                    "KP1", "KP2",  "KP3",  "KP4",   "KP5",  "KP6", "KP7",  "KP8",
+                                                    "KP9", "KP0",  "Ins",  "Del",   "F1",   "Tab"};
+    for (;;) {
+        const uint64_t r = random_item_next(&item.random_state);
+        const unsigned roll = static_cast<unsigned>(r % 100);
+        const uint64_t v = r >> 8;
+        keystroke k{};
+        bool got = true;
+        uint8_t byte = 0;
+        if (roll < 60) {
+            const uint64_t pick = v % (commands.size() + std::size(pc_names) + 2);
+            if (pick < commands.size()) {
+                byte = static_cast<uint8_t>(commands[pick]);
+                k = byte_keystroke(byte);
+            } else if (pick < commands.size() + std::size(pc_names)) {
+                got = pc_key_stroke(find_pc_key(pc_names[pick - commands.size()]), 0, &k);
+            } else {
+                byte = pick == commands.size() + std::size(pc_names) ? 0x1B : '\r';
+                k = byte_keystroke(byte);
+            }
+        } else if (roll < 90) {
+            static constexpr std::string_view answers = "0123456789yn";
+            const uint64_t pick = v % (answers.size() + 52 + 26);
+            if (pick < answers.size()) {
+                byte = static_cast<uint8_t>(answers[pick]);
+                k = byte_keystroke(byte);
+            } else if (pick < answers.size() + 52) {
+                const uint64_t l = pick - answers.size();
+                byte = static_cast<uint8_t>(l < 26 ? 'a' + l : 'A' + (l - 26));
+                k = byte_keystroke(byte);
+            } else {
+                const char letter = static_cast<char>('A' + (pick - answers.size() - 52));
+                if (letter == 'X' && !item.random_all) continue;
+                got = control_key(letter, &k);
+            }
+        } else {
+            byte = static_cast<uint8_t>(v & 0xFF);
+            k = byte_keystroke(byte);
+        }
+        if (!got) continue;
+        if (!item.random_all && (byte == 'Q' || byte == 0x18)) continue;
+        return k;
+    }
+}
+
 // Keys reach the game as a player types them. A plain key arrives when the
 // game next waits for a key, so that a flush or a poll between two prompts
 // never takes a key meant for the later one. A key behind {wait:N} is due
@@ -303,7 +400,8 @@ static bool take_script_key(bool wait) {
     uint64_t wait_us = 0;
     bool timed = false;
     for (; key_at < size && headless.script[key_at].kind != script_kind::key &&
-           headless.script[key_at].kind != script_kind::hangup && headless.script[key_at].kind != script_kind::signal;
+           headless.script[key_at].kind != script_kind::hangup && headless.script[key_at].kind != script_kind::signal &&
+           headless.script[key_at].kind != script_kind::random;
          key_at++) {
         if (headless.script[key_at].kind == script_kind::wait) {
             timed = true;
@@ -346,6 +444,13 @@ static bool take_script_key(bool wait) {
             quit_with("The terminal has gone away.");
         }
         return false;
+    }
+    if (headless.script[key_at].kind == script_kind::random) {
+        script_item& item = headless.script[key_at];
+        bios_buffer_push(random_item_key(item));
+        if (--item.wait_microseconds == 0) headless.next++;
+        headless.mark_us = headless.clock_us;
+        return true;
     }
     bios_buffer_push(headless.script[key_at].key);
     headless.next++;

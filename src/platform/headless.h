@@ -57,7 +57,9 @@ void headless_reset(int64_t start_seconds = 1000000000);
 // after it is taken. {hangup}, reached when the game next waits for a key,
 // is a terminal that went away: machine_input_lost_hook runs (unset, the
 // program quits with "The terminal has gone away.") and every later read
-// that waits gets Escape.
+// that waits gets Escape. {random:N:SEED} stands for N keys drawn from the
+// item's own generator (mostly moves and commands); Ctrl-X and 'Q' are left
+// out unless it is written {random:N:SEED:all}.
 bool headless_load_keys(const std::string& script, std::string* error);
 // Screen file for {dump} and the final dump ("" for none).
 void headless_set_screen_file(const std::string& path, bool with_colors);

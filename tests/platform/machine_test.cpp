@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <fstream>
 #include <map>
 #include <set>
@@ -101,6 +103,11 @@ TEST(HeadlessScript, BadScriptsNameTheirLine) {
         {"\xFF", "line 1: ", "UTF-8"},
         {"\xE2\x82\xAC", "line 1: ", "code page 437"},
         {"abc\\", "line 1: ", "end of the script"},
+        {"{random:5}", "line 1: ", "bad random"},
+        {"a\n{random:x:1}", "line 2: ", "bad random"},
+        {"{random:5:1:some}", "line 1: ", "bad random"},
+        {"{random:5:}", "line 1: ", "bad random"},
+        {"{random:2000000000:1}", "line 1: ", "bad random"},
     };
     for (const row& r : rows) {
         headless_reset(START);
@@ -110,6 +117,40 @@ TEST(HeadlessScript, BadScriptsNameTheirLine) {
         EXPECT_NE(error.find(r.says), std::string::npos) << r.script << " -> " << error;
         EXPECT_EQ(headless_script_left(), 0u);
     }
+}
+
+// A random item gives exactly its count of keys where it stands, the same
+// ones for the same seed, and Ctrl-X and 'Q' only when written with :all.
+TEST(HeadlessScript, RandomItemsDrawTheirOwnKeys) {
+    const std::vector<stroke> a = read_all("a{random:2000:7}b");
+    ASSERT_EQ(a.size(), 2002u);
+    EXPECT_EQ(a.front(), (stroke{0x1E61, 0}));
+    EXPECT_EQ(a.back(), (stroke{0x3062, 0}));
+    EXPECT_EQ(read_all("a{random:2000:7}b"), a);
+    const std::vector<stroke> other = read_all("a{random:2000:8}b");
+    EXPECT_NE(other, a);
+    EXPECT_TRUE(read_all("{random:0:7}").empty());
+
+    auto count = [](const std::vector<stroke>& keys, auto pick) {
+        return std::count_if(keys.begin(), keys.end(), pick);
+    };
+    auto is_q = [](const stroke& k) { return (k.code & 0xFF) == 'Q'; };
+    auto is_ctrl_x = [](const stroke& k) { return (k.code & 0xFF) == 0x18 || k.code == 0x2D18; };
+    auto is_move = [](const stroke& k) {
+        const char c = static_cast<char>(k.code & 0xFF);
+        return std::string_view("hjklyubn12346789").find(c) != std::string_view::npos;
+    };
+    const std::vector<stroke> plain = read_all("{random:20000:3}");
+    const std::vector<stroke> all = read_all("{random:20000:3:all}");
+    EXPECT_EQ(count(plain, is_q), 0);
+    EXPECT_EQ(count(plain, is_ctrl_x), 0);
+    EXPECT_GT(count(all, is_q), 0);
+    EXPECT_GT(count(all, is_ctrl_x), 0);
+    // Moving is the commonest kind of key; every byte turns up now and then.
+    EXPECT_GT(count(plain, is_move), 2000);
+    std::array<bool, 256> bytes{};
+    for (const stroke& k : all) bytes[k.code & 0xFF] = true;
+    EXPECT_GT(std::count(bytes.begin(), bytes.end(), true), 200);
 }
 
 // A plain key is typed when the program waits for one: polls and flushes

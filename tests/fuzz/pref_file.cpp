@@ -1,0 +1,43 @@
+// Pref files with the shipped data loaded, so that K, R and L lines reach
+// real records. Each input starts from the state start-up leaves.
+#include <string>
+
+#include "core/input.h"
+#include "core/messages.h"
+#include "core/pref_files.h"
+#include "fuzz_support.h"
+#include "game/options.h"
+#include "magic/projection_looks.h"
+#include "objects/object_visuals.h"
+#include "platform/colors.h"
+#include "platform/headless.h"
+#include "player/char_tables.h"
+#include "player/pending_updates.h"
+#include "player/player_record.h"
+#include "world/traps.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_game_start();
+    fuzz_savefile_reset();
+    reset_color_table();
+    free_macro_table();
+    set_up_macro_table();
+    macro_trigger_names_free();
+    keymap_pending = nullptr;
+    pref_pending_action.fill(0);
+    pref_include_depth = 0;
+    tval_colors.fill(1);
+    projection_graphics = {};
+    special_glyphs = {};
+    player_glyphs = {};
+    restore_trap_looks();
+    fuzz_input_start();
+    // A bad line is shown on the message line; nobody is there to answer "-more-".
+    messages_in_subwindow = 1;
+    const std::string path = fuzz_temp_dir() + "lib/user/fuzz.prf";
+    fuzz_write_file(path, data, size);
+    const int r = load_pref_file_from_path(path.c_str());
+    if (r < 0) fuzz_fail("a pref file that exists was not opened");
+    if (pref_include_depth != 0) fuzz_fail("an include left open");
+    return 0;
+}
