@@ -10,7 +10,10 @@ corpus=tests/fuzz/corpus/$name
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quelmire-fuzz-$name-XXXXXX")
 trap 'rm -rf "$scratch" "$scratch.log"' EXIT
 mkdir -p "$artifacts"
-dirs=("$scratch" "$corpus")
+# The savefile targets have no committed corpus: their seeds are made at test
+# time (EXTRA_CORPUS_DIR).
+dirs=("$scratch")
+[ -d "$corpus" ] && dirs+=("$corpus")
 [ -n "$extra" ] && [ -d "$extra" ] && dirs+=("$extra")
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
 "$bin" -seed=1 -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -max_total_time="$seconds" \
