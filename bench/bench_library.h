@@ -9,7 +9,11 @@
 
 #include "core/strings.h"
 #include "data/datafile.h"
+#include "data/init.h"
 #include "data/lib_paths.h"
+#include "platform/colors.h"
+#include "platform/display.h"
+#include "platform/headless.h"
 
 // Points lib_dir_edit at the shipped lib/edit and lib_dir_data at a fresh
 // temporary directory, and silences the data-file messages; false when the
@@ -57,4 +61,23 @@ inline const std::string* shipped_library_copy() {
         fs::copy(source / dir, fs::path(pattern) / dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     path = pattern + "/";
     return &path;
+}
+
+// The headless display and the whole start-up on the library copy, once per
+// program; false when either cannot be had.
+inline bool start_game_on_library_copy() {
+    static int ready = 0;
+    if (ready) return ready > 0;
+    ready = -1;
+    const std::string* lib = shipped_library_copy();
+    if (!lib) return false;
+    reset_color_table();
+    headless_reset();
+    char name[] = "quelmire";
+    char* argv[] = {name, nullptr};
+    if (init_dos_display(1, argv) != 0) return false;
+    set_lib_paths(lib->c_str());
+    game_data_init();
+    ready = 1;
+    return true;
 }

@@ -50,21 +50,8 @@ std::vector<catalog_entry> catalog() {
 }
 
 bool set_up_generator() {
-    static bool ready = false;
-    static bool tried = false;
-    if (tried) return ready;
-    tried = true;
-    const std::string* lib = shipped_library_copy();
-    if (!lib) return false;
-    reset_color_table();
-    headless_reset();
-    char name[] = "quelmire";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) return false;
-    set_lib_paths(lib->c_str());
-    game_data_init();
+    if (!start_game_on_library_copy()) return false;
     if (!object_list) allocate_object_list();
-    ready = true;
     return true;
 }
 

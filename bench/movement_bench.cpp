@@ -44,23 +44,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private copy of the repository's library (edit, file, pref and help).
-const std::string* library_copy() {
-    return shipped_library_copy();
-}
-
 bool set_up_level() {
     static bool ready = false;
     if (ready) return true;
-    const std::string* lib = library_copy();
-    if (!lib) return false;
-    reset_color_table();
-    headless_reset();
-    char name[] = "quelmire";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) return false;
-    set_lib_paths(lib->c_str());
-    game_data_init();
+    if (!start_game_on_library_copy()) return false;
     rng_seed_table(42);
     rng_quick_mode = 0;
 

@@ -201,15 +201,7 @@ bool set_up_corridor() {
     static int ready = 0;
     if (ready) return ready > 0;
     ready = -1;
-    const std::string* lib = shipped_library_copy();
-    if (!lib) return false;
-    reset_color_table();
-    headless_reset();
-    char name[] = "quelmire";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) return false;
-    set_lib_paths(lib->c_str());
-    game_data_init();
+    if (!start_game_on_library_copy()) return false;
     rng_seed_table(31);
     rng_quick_mode = 0;
     reset_player_record(true);

@@ -45,13 +45,14 @@ inline std::string copy_library_for_run(const std::string& dir) {
 }
 
 struct game_run_result {
-    int status = -1;     // exit status; -1 when killed or hung
+    int status = -1;     // exit status, 128 + the signal when killed by one; -1 when hung
     std::string screen;  // the whole screen file
     std::string err;     // what the program wrote to its error stream
 };
 
 // Runs build/quelmire with the arguments on the headless machine: the key
-// script, a fixed clock, the library at lib and any extra variables; gives up
+// script, a fixed clock, the library at lib and any extra variables (which
+// replace inherited ones of the same name); gives up
 // (and fails the test) after two minutes.
 inline game_run_result run_game_script(const std::string& dir, const std::string& lib, const std::string& script,
                                        const std::vector<std::string>& args = {"-n"},
@@ -63,8 +64,16 @@ inline game_run_result run_game_script(const std::string& dir, const std::string
     std::ofstream(keys, std::ios::binary) << script;
     std::remove(screen.c_str());
     std::vector<std::string> vars;
+    const auto given = [&extra_env](const char* entry) {
+        for (const std::string& v : extra_env) {
+            const size_t name = v.find('=');
+            if (name != std::string::npos && std::strncmp(entry, v.c_str(), name + 1) == 0) return true;
+        }
+        return false;
+    };
     for (char** e = environ; *e; e++) {
-        if (std::strncmp(*e, "QUELMIRE_", 9) != 0 && std::strncmp(*e, "Quelmire_PATH=", 14) != 0) vars.emplace_back(*e);
+        if (std::strncmp(*e, "QUELMIRE_", 9) != 0 && std::strncmp(*e, "Quelmire_PATH=", 14) != 0 && !given(*e))
+            vars.emplace_back(*e);
     }
     vars.push_back("QUELMIRE_MACHINE=headless");
     vars.push_back("QUELMIRE_CLOCK=1700000000");
@@ -104,6 +113,7 @@ inline game_run_result run_game_script(const std::string& dir, const std::string
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) r.status = 128 + WTERMSIG(status);
     r.screen = read_whole_file(screen);
     r.err = read_whole_file(err);
     return r;

@@ -2,9 +2,7 @@
 // termination and faults, the tombstone and its menu, the high-score list and
 // the prediction, and the character sheet during play.
 
-#include <gtest/gtest.h>
-
-#include "test_support.h"
+#include "game_script.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,20 +18,9 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A savefile's values (each byte after the version is stored chained with the
 // raw byte before it), without the wall-clock save time at offsets 8..11 and
@@ -49,24 +36,11 @@ std::string savefile_values_without_time(const std::string& raw) {
 
 const std::string NEW = " {wait:10}ba{wait:10}\\r{wait:10}Ann Marie Smith\\r{wait:10} {wait:10}\\e";
 
-class GameEndScript : public ::testing::Test {
+class GameEndScript : public GameScriptTest {
 protected:
-    std::string dir;
-    std::string lib;
-
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = test_temp_dir() + "game-end-" + info->name() + "/";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        lib = dir + "lib/";
-        for (const auto& entry : fs::directory_iterator(fs::path(QUELMIRE_SOURCE_DIR) / "lib")) {
-            if (!entry.is_directory()) continue;
-            const std::string name = entry.path().filename().string();
-            fs::create_directories(lib + name);
-            if (name == "data" || name == "apex" || name == "save" || name == "bone" || name == "user") continue;
-            fs::copy(entry.path(), lib + name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
+        GameScriptTest::SetUp();
+        fresh_save_dir = false;  // a run may load what the one before saved
     }
 
     struct result {
@@ -75,72 +49,12 @@ protected:
         std::string err;
     };
 
+    // The game on the script with dates in UTC; attrs adds each cell's colour.
     result run(const std::string& script, const std::vector<std::string>& args, bool attrs = false) {
-        const std::string program = std::string(QUELMIRE_BINARY_DIR) + "/quelmire";
-        const std::string keys = dir + "keys.txt";
-        const std::string screen = dir + "screen.txt";
-        const std::string err = dir + "stderr.txt";
-        std::ofstream(keys, std::ios::binary) << script;
-        std::remove(screen.c_str());
-        std::vector<std::string> vars;
-        for (char** e = environ; *e; e++) {
-            if (std::strncmp(*e, "QUELMIRE_", 9) != 0 && std::strncmp(*e, "Quelmire_PATH=", 14) != 0 &&
-                std::strncmp(*e, "TZ=", 3) != 0)
-                vars.emplace_back(*e);
-        }
-        vars.push_back("QUELMIRE_MACHINE=headless");
-        vars.push_back("QUELMIRE_CLOCK=1700000000");
-        vars.push_back("TZ=UTC");
-        vars.push_back("QUELMIRE_KEYS=" + keys);
-        vars.push_back("QUELMIRE_SCREEN=" + screen);
-        if (attrs) vars.push_back("QUELMIRE_SCREEN_ATTRS=1");
-        vars.push_back("Quelmire_PATH=" + lib);
-        std::vector<char*> envp;
-        for (auto& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> words = {program};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null_fd = open("/dev/null", O_RDWR);
-            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(null_fd, 0);
-            dup2(null_fd, 1);
-            dup2(err_fd, 2);
-            execve(program.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        result r;
-        int status = 0;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > give_up) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "quelmire hung";
-                return r;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status)) r.status = 128 + WTERMSIG(status);
-        r.err = read_file(err);
-        std::istringstream in(read_file(screen));
-        std::string line;
-        r.dumps.emplace_back();
-        while (std::getline(in, line)) {
-            if (line.rfind("--------------------", 0) == 0) {
-                r.dumps.emplace_back();
-                continue;
-            }
-            r.dumps.back() += line + "\n";
-        }
-        if (r.dumps.back().empty()) r.dumps.pop_back();
-        return r;
+        std::vector<std::string> env = {"TZ=UTC"};
+        if (attrs) env.push_back("QUELMIRE_SCREEN_ATTRS=1");
+        const game_run_result played = run_game_script(dir, lib, script, args, env);
+        return {played.status, screen_dumps(played.screen), played.err};
     }
 
     static std::string last_row(const std::string& dump) {
@@ -175,11 +89,11 @@ TEST_F(GameEndScript, FiveInterruptsEndTheCharacterAndTheEntryIsListed) {
     EXPECT_TRUE(has(r.dumps[3], "Character dump saved in the")) << r.dumps[3];
 
     EXPECT_EQ(fs::file_size(lib + "apex/scores.raw"), 235u);
-    const std::string dump = read_file(lib + "user/Ann_Mari.txt");
+    const std::string dump = read_whole_file(lib + "user/Ann_Mari.txt");
     EXPECT_EQ(dump.rfind("                 [Quelmire 1.0.0 Character Dump]", 0), 0u) << dump;
     EXPECT_TRUE(has(dump, "  [Skills]")) << dump;
     EXPECT_TRUE(has(dump, "  [Special Advantages and Disadvantages]")) << dump;
-    const std::string global = read_file(lib + "save/global.svg");
+    const std::string global = read_whole_file(lib + "save/global.svg");
     const std::string first_line = global.substr(0, global.find('\n'));
     EXPECT_TRUE(first_line.size() >= 7 && first_line.compare(first_line.size() - 7, 7, "is dead") == 0) << global;
     EXPECT_TRUE(fs::is_empty(lib + "bone"));
@@ -261,7 +175,7 @@ TEST_F(GameEndScript, InterruptsInTheDeathMenuAfterARefusedScoreDoNotSaveAgain) 
     const result left = run(to_menu + "\\e{wait:10}y", {"-n"});
     ASSERT_GE(left.dumps.size(), 1u) << left.err;
     EXPECT_TRUE(has(left.dumps[0], "[(i)nformation, (m)essages, (f)ile dump")) << left.dumps[0];
-    const std::string end_save = read_file(lib + "save/Ann_Mari");
+    const std::string end_save = read_whole_file(lib + "save/Ann_Mari");
     ASSERT_FALSE(end_save.empty());
     EXPECT_EQ(fs::file_size(lib + "apex/scores.raw"), 0u);
 
@@ -278,7 +192,7 @@ TEST_F(GameEndScript, InterruptsInTheDeathMenuAfterARefusedScoreDoNotSaveAgain) 
         EXPECT_EQ(r.status, 1) << keys << r.err;
         EXPECT_TRUE(has(r.err, "interrupt")) << keys << r.err;
         // The savefile is the end's save, value for value, and no score was entered.
-        EXPECT_TRUE(savefile_values_without_time(read_file(lib + "save/Ann_Mari")) ==
+        EXPECT_TRUE(savefile_values_without_time(read_whole_file(lib + "save/Ann_Mari")) ==
                     savefile_values_without_time(end_save))
             << keys;
         EXPECT_EQ(fs::file_size(lib + "apex/scores.raw"), 0u) << keys;
