@@ -8,6 +8,7 @@
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "game/movement.h"
+#include "world/monster_traps.h"
 #include "game/player_turn.h"
 #include "objects/pack.h"
 #include "player/dodging.h"
@@ -55,7 +56,7 @@ void (*projection_lose_memories_hook)(const char*) = nullptr;
 void (*projection_disenchant_hook)(int) = nullptr;
 void (*projection_disease_hook)(int) = nullptr;
 int (*projection_damage_carried_hook)(bool (*)(const object_entry&), int, int) = nullptr;
-bool (*projection_disarm_grid_hook)(int, int, int) = nullptr;
+bool (*projection_disarm_grid_hook)(int, int, int) = magic_disarm_grid;
 bool (*projection_trap_scroll_hook)(int, int, int) = nullptr;
 bool (*projection_trap_device_hook)(int, int, int, int) = nullptr;
 bool (*projection_hand_object_hook)(const object_entry*) = hand_fetched_object;
@@ -77,7 +78,7 @@ void reset_projection_hooks() {
     projection_disenchant_hook = nullptr;
     projection_disease_hook = nullptr;
     projection_damage_carried_hook = nullptr;
-    projection_disarm_grid_hook = nullptr;
+    projection_disarm_grid_hook = magic_disarm_grid;
     projection_trap_scroll_hook = nullptr;
     projection_trap_device_hook = nullptr;
     projection_hand_object_hook = hand_fetched_object;

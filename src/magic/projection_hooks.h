@@ -34,7 +34,7 @@ extern void (*projection_disenchant_hook)(int power);
 extern void (*projection_disease_hook)(int power);
 // stand-in: harm to carried objects (damage_carried_objects); unset, 0.
 extern int (*projection_damage_carried_hook)(bool (*test)(const object_entry&), int chance, int strength);
-// stand-in: magic disarming of a grid (magic_disarm_grid); unset, false.
+// Magic disarming of a grid (magic_disarm_grid).
 extern bool (*projection_disarm_grid_hook)(int y, int x, int power);
 // stand-in: scrolls and devices set off on the floor; unset, false.
 extern bool (*projection_trap_scroll_hook)(int kind, int y, int x);

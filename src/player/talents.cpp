@@ -7,6 +7,8 @@
 #include "game/chests.h"
 #include "core/format.h"
 #include "core/help_viewer.h"
+#include "magic/displacement.h"
+#include "magic/player_effects.h"
 #include "core/input.h"
 #include "core/messages.h"
 #include "core/numeric.h"
@@ -35,8 +37,6 @@
 #include "world/targets.h"
 
 void (*toggle_sneaking_hook)() = toggle_sneaking;
-bool (*teleport_to_target_hook)(int, int) = nullptr;
-bool (*restore_all_stats_hook)() = nullptr;
 
 namespace {
 
@@ -375,12 +375,12 @@ use_result use_talent(int talent, int s, int o) {
     }
     case 8: sense_magic_objects(); return use_result::done;
     case 9:
-        if (!teleport_to_target_hook || !teleport_to_target_hook(o / 5 + 9, 9 - o / 5)) return use_result::no_time;
+        if (!teleport_to_target(o / 5 + 9, 9 - o / 5, false)) return use_result::no_time;
         return use_result::done;
     case 10: return drain_charges_to_mana() ? use_result::done : use_result::no_time;
     case 12: sense_evil(); return use_result::done;
     case 13:
-        if (restore_all_stats_hook) restore_all_stats_hook();
+        restore_all_stats();
         return use_result::done;
     case 16: sense_animals(o > 44); return use_result::done;
     case 17:

@@ -48,7 +48,3 @@ void talents_command();
 
 // Sneaking, which the talent toggles (starts on the real command).
 extern void (*toggle_sneaking_hook)();
-// stand-in: routines of other commands the talents call; unset answers
-// "nothing done".
-extern bool (*teleport_to_target_hook)(int range, int spread);
-extern bool (*restore_all_stats_hook)();

@@ -161,6 +161,28 @@ TEST_F(projection_map_stages, FireTurnsOnlyTheInnerRingToLava) {
     }
 }
 
+// The disarming kind takes the traps off the grids it reaches.
+TEST_F(projection_map_stages, DisarmingTakesTrapsOffTheGrids) {
+    picture({
+        "#######",
+        "#,,,,,#",
+        "#,,@,,#",
+        "#,,,,,#",
+        "#######",
+    });
+    for (int y = 0; y < level_height; y++)
+        for (int x = 0; x < level_width; x++) cave_info[y][x] |= cave_flags.in_view;
+    int trapped = 0;
+    for (int x = 1; x <= 5; x++) trapped += set_random_trap(1, x, TRAP_PIT, 5);
+    ASSERT_EQ(trapped, 5);
+    rng_seed_table(7);
+    for (int x = 1; x <= 5; x++) cast(-1, 0, 1, x, 1, x, 10, projection_kind.disarm_unlock, projection_flags.affect_grids);
+    int left = 0;
+    for (int x = 1; x <= 5; x++) left += cave_trap_check(1, x, 0);
+    EXPECT_LE(left, 1) << "power 95 leaves a trap one time in twenty";
+    EXPECT_TRUE(said("There is a bright flash of light."));
+}
+
 TEST_F(projection_map_stages, GlyphsDoorsLightAndMud) {
     picture({
         "###########",

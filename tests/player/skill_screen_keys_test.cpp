@@ -296,6 +296,16 @@ TEST_F(skill_screen_test, TalentInformationAndUses) {
     EXPECT_EQ(player->counter_stun, 9);
     EXPECT_EQ(player->command_energy, 100);
 
+    // Restoration at Holy Alliance 90 brings a drained stat back.
+    player->realm = 1;
+    skill(SKILL_HOLY_ALLIANCE, 90);
+    player->stat_perm[STAT_STR] = 15;
+    player->stat_now[STAT_STR] = 9;
+    player->command_energy = 0;
+    EXPECT_STREQ(talent_effect(13, TALENT_USE), "Y");
+    EXPECT_EQ(player->stat_now[STAT_STR], 15);
+    EXPECT_EQ(player->command_energy, 100);
+
     // Save/stop saving switches and takes no time.
     skill(SKILL_ALCHEMY, 10);
     player->container_saving = 0;
