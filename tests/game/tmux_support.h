@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "game_script.h"
 #include "test_support.h"
 
 namespace tmux_support {
 
 namespace fs = std::filesystem;
-
 
 inline std::string run_output(const std::string& command) {
     std::string out;
@@ -47,15 +47,8 @@ protected:
         socket_name = std::string("quelmire-") + info->name() + "-" + std::to_string(getpid());
         dir = test_temp_dir() + "tmux-" + info->name() + "/";
         fs::remove_all(dir);
-        fs::create_directories(dir + "lib");
-        for (const auto& entry : fs::directory_iterator(fs::path(QUELMIRE_SOURCE_DIR) / "lib")) {
-            if (!entry.is_directory()) continue;
-            const std::string name = entry.path().filename().string();
-            fs::create_directories(dir + "lib/" + name);
-            if (name == "data" || name == "apex" || name == "save" || name == "bone" || name == "user") continue;
-            fs::copy(entry.path(), dir + "lib/" + name,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
+        fs::create_directories(dir);
+        copy_library_for_run(dir);
     }
     void TearDown() override {
         if (socket_name.empty()) return;

@@ -13,18 +13,10 @@
 #include <string>
 #include <thread>
 
-static std::string run_output(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+#include "game/tmux_support.h"
 
-static bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+using tmux_support::have_tmux;
+using tmux_support::run_output;
 
 class ConsoleDemo : public ::testing::Test {
 protected:
