@@ -38,7 +38,6 @@ void (*evil_curse_hook)(int power) = nullptr;
 namespace {
 
 constexpr int SOUND_SUMMON_TRAP = 110;
-constexpr int MSG_CHEST_SMASHED = 22;
 constexpr int MSG_CURSE_VOICES = 17;
 constexpr uint8_t VENOM_PROJECTION = 12;  // poison
 

@@ -472,9 +472,9 @@ void disease_player(int* power) {
 }
 
 bool lose_memories(const char* message) {
-    const uint8_t forget = object_knowledge.sensed | object_knowledge.empty | object_knowledge.known |
-                           object_knowledge.handled;
-    const auto unsense = [forget](object_entry& o) {
+    constexpr uint8_t forget = object_knowledge.sensed | object_knowledge.empty | object_knowledge.known |
+                               object_knowledge.handled;
+    const auto unsense = [](object_entry& o) {
         o.feeling = 0;
         o.knowledge = static_cast<uint8_t>(o.knowledge & ~forget);
     };

@@ -31,7 +31,6 @@ namespace {
 
 constexpr uint8_t GRAPHICS_BIT = 0x80;
 constexpr uint8_t TVAL_SCROLL = 70;
-constexpr uint8_t TVAL_ESSENCE = 98;
 
 // What a blind player sees of each basic colour.
 constexpr std::array<uint8_t, BASIC_COLOR_COUNT> grey_colours = {0, 1, 2, 9, 2, 2, 2, 8, 8, 9, 2, 9, 9, 9, 9, 9};

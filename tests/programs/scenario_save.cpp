@@ -62,6 +62,8 @@
 #include "world/generate.h"
 #include "world/grids.h"
 #include "world/level_storage.h"
+
+#include "../quick_character.h"
 #include "world/effects.h"
 #include "world/trap_list.h"
 
@@ -319,30 +321,6 @@ void load_library() {
     game_data_init();
 }
 
-// A Human as creation rolls one, with its kit.
-void make_character(const char* name) {
-    copy_bounded(player_settings.full_name, name, sizeof player_settings.full_name);
-    reset_player_record(true);
-    apply_character_mode_options();
-    player->sex = 1;
-    player->race = 0;
-    bind_player_table_rows();
-    roll_base_stats();
-    roll_body_and_background();
-    roll_starting_gold();
-    player->realm = 0;
-    player->unarmed_style = SKILL_KARATE;
-    quiet_recalculation = 1;
-    player->pending_update |= pending_update.bonuses | pending_update.hitpoints | pending_update.mana;
-    recalculate_player();
-    quiet_recalculation = 0;
-    player->hp_now = player->hp_max;
-    player->mana_now = player->mana_max;
-    finish_new_character();
-    build_random_artifacts();
-    turn = 1;
-}
-
 // An identified object of the kind, refused at the line when there is none.
 object_entry made_object(long type, long sub_type, long count, int line) {
     const int kind = find_kind_quietly(static_cast<int>(type), static_cast<int>(sub_type));
@@ -489,7 +467,7 @@ int main(int argc, char** argv) {
     }
     rng_seed_table(static_cast<uint32_t>(machine_time_seconds()));
     rng_quick_mode = 0;
-    make_character(argv[2]);
+    make_quick_human(argv[2]);
     adjust_character(s);
     build_level(s);
     derive_savefile_name(true);

@@ -39,6 +39,8 @@
 #include "world/level_storage.h"
 #include "world/trap_list.h"
 
+#include "../../quick_character.h"
+
 // The fuzz harness calls this entry; the seed maker has none of its own.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }
 
@@ -48,26 +50,7 @@ void make_character(const char* name, uint32_t seed) {
     fuzz_savefile_reset();
     rng_quick_mode = 0;
     rng_seed_table(seed);
-    copy_bounded(player_settings.full_name, name, sizeof player_settings.full_name);
-    reset_player_record(true);
-    apply_character_mode_options();
-    player->sex = 1;
-    player->race = 0;
-    bind_player_table_rows();
-    roll_base_stats();
-    roll_body_and_background();
-    roll_starting_gold();
-    player->realm = 0;
-    player->unarmed_style = SKILL_KARATE;
-    quiet_recalculation = 1;
-    player->pending_update |= pending_update.bonuses | pending_update.hitpoints | pending_update.mana;
-    recalculate_player();
-    quiet_recalculation = 0;
-    player->hp_now = player->hp_max;
-    player->mana_now = player->mana_max;
-    finish_new_character();
-    build_random_artifacts();
-    turn = 1;
+    make_quick_human(name);
 }
 
 void build_level(int depth) {
