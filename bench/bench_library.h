@@ -11,9 +11,17 @@
 #include "data/datafile.h"
 #include "data/init.h"
 #include "data/lib_paths.h"
+#include "data/limits.h"
+#include "data/monster_data.h"
+#include "data/terrain.h"
+#include "monsters/monster_list.h"
+#include "objects/object_record.h"
 #include "platform/colors.h"
 #include "platform/display.h"
 #include "platform/headless.h"
+#include "world/grids.h"
+#include "world/level_storage.h"
+#include "world/view.h"
 
 // Points lib_dir_edit at the shipped lib/edit and lib_dir_data at a fresh
 // temporary directory, and silences the data-file messages; false when the
@@ -79,5 +87,36 @@ inline bool start_game_on_library_copy() {
     set_lib_paths(lib->c_str());
     game_data_init();
     ready = 1;
+    return true;
+}
+
+// A level of the largest size on the shipped terrain and monsters: permanent
+// walls round a glowing open floor, extra_flags on every grid, and no
+// monster or object on it. False without the shipped files.
+inline bool open_lit_cavern(uint16_t extra_flags = 0) {
+    if (!feature_list || !monster_kind_list) {
+        if (!use_shipped_edit_files("monster.txt")) return false;
+        if (!feature_list) {
+            load_limits_file();
+            load_terrain_file();
+        }
+        if (!monster_kind_list) load_monster_file();
+    }
+    if (!cave_info) allocate_level_storage();
+    if (!object_list) allocate_object_list();
+    allocate_monster_lists();
+    if (view_table[1].x != 1) build_view_tables();
+    level_width = LEVEL_MAX_COLUMNS;
+    level_height = LEVEL_MAX_ROWS;
+    for (int y = 0; y < level_height; y++) {
+        for (int x = 0; x < level_width; x++) {
+            const bool edge = !grid_in_interior(y, x);
+            cave_feat[y][x] = edge ? feat.permanent_wall : feat.floor;
+            cave_info[y][x] =
+                static_cast<uint16_t>(cave_flags.glowing | extra_flags | (edge ? 0 : cave_flags.transparent));
+            cave_monster_index[y][x] = 0;
+            grid_pile_index[y][x] = 0;
+        }
+    }
     return true;
 }

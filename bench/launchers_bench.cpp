@@ -38,27 +38,7 @@ constexpr int16_t MONSTER_HP = 30000;
 bool set_up_cavern() {
     static bool ready = false;
     if (ready) return true;
-    if (!use_shipped_edit_files("monster.txt")) return false;
-    if (!feature_list) {
-        load_limits_file();
-        load_terrain_file();
-    }
-    if (!monster_kind_list) load_monster_file();
-    if (!cave_info) allocate_level_storage();
-    if (!object_list) allocate_object_list();
-    allocate_monster_lists();
-    if (view_table[1].x != 1) build_view_tables();
-    level_width = LEVEL_MAX_COLUMNS;
-    level_height = LEVEL_MAX_ROWS;
-    for (int y = 0; y < level_height; y++) {
-        for (int x = 0; x < level_width; x++) {
-            const bool edge = !grid_in_interior(y, x);
-            cave_feat[y][x] = edge ? feat.permanent_wall : feat.floor;
-            cave_info[y][x] = static_cast<uint16_t>(cave_flags.glowing | (edge ? 0 : cave_flags.transparent));
-            cave_monster_index[y][x] = 0;
-            grid_pile_index[y][x] = 0;
-        }
-    }
+    if (!open_lit_cavern()) return false;
     *player = player_record{};
     player->luck = 100;
     player->dungeon_level = 30;

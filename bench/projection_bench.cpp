@@ -1,3 +1,4 @@
+#include "bench_library.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -39,40 +40,7 @@ constexpr uint32_t MONSTERS = projection_flags.affect_monsters | projection_flag
 bool set_up_cave() {
     static bool ready = false;
     if (ready) return true;
-    const fs::path edit = fs::path(__FILE__).parent_path().parent_path() / "lib" / "edit";
-    if (!fs::exists(edit / "monster.txt")) return false;
-    std::string pattern = (fs::temp_directory_path() / "quelmire-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    static const struct remover {
-        std::string dir;
-        ~remover() {
-            std::error_code ignored;
-            fs::remove_all(dir, ignored);
-        }
-    } cleanup{pattern};
-    lib_dir_edit = string_duplicate(edit.c_str());
-    lib_dir_data = string_duplicate(pattern.c_str());
-    data_file_message_hook = [](const char*) {};
-    if (!feature_list) {
-        load_limits_file();
-        load_terrain_file();
-    }
-    if (!monster_kind_list) load_monster_file();
-    if (!cave_info) allocate_level_storage();
-    if (!object_list) allocate_object_list();
-    allocate_monster_lists();
-    if (view_table[1].x != 1) build_view_tables();
-    level_width = LEVEL_MAX_COLUMNS;
-    level_height = LEVEL_MAX_ROWS;
-    for (int y = 0; y < level_height; y++) {
-        for (int x = 0; x < level_width; x++) {
-            const bool edge = !grid_in_interior(y, x);
-            cave_feat[y][x] = edge ? feat.permanent_wall : feat.floor;
-            cave_info[y][x] = static_cast<uint16_t>(cave_flags.glowing | (edge ? 0 : cave_flags.transparent));
-            cave_monster_index[y][x] = 0;
-            grid_pile_index[y][x] = 0;
-        }
-    }
+    if (!open_lit_cavern()) return false;
     *player = player_record{};
     player->luck = 100;
     player->dungeon_level = 30;
