@@ -22,8 +22,10 @@
 namespace {
 
 int master_fd = -1;
-std::mutex output_lock;
-std::string output;
+// Never destroyed: a check ends with exit() while the detached reader thread
+// still appends, and a destroyed string under it is a use after free.
+std::mutex& output_lock = *new std::mutex;
+std::string& output = *new std::string;
 std::atomic<bool> stop_reader{false};
 
 void read_terminal() {
