@@ -16,6 +16,8 @@
 #include "data/terrain.h"
 #include "monsters/monster_list.h"
 #include "objects/object_record.h"
+#include "player/player_record.h"
+#include "world/generate.h"
 #include "platform/colors.h"
 #include "platform/display.h"
 #include "platform/headless.h"
@@ -119,4 +121,17 @@ inline bool open_lit_cavern(uint16_t extra_flags = 0) {
         }
     }
     return true;
+}
+
+// A fresh player of 30000 hit points at depth 30 in the middle of the
+// cavern, with the level live.
+inline void put_player_in_cavern() {
+    *player = player_record{};
+    player->luck = 100;
+    player->dungeon_level = 30;
+    player->hp_max = player->hp_now = 30000;
+    player->pos_y = LEVEL_MAX_ROWS / 2;
+    player->pos_x = LEVEL_MAX_COLUMNS / 2;
+    cave_monster_index[player->pos_y][player->pos_x] = -1;
+    level_is_live = 1;
 }

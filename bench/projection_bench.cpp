@@ -41,14 +41,7 @@ bool set_up_cave() {
     static bool ready = false;
     if (ready) return true;
     if (!open_lit_cavern()) return false;
-    *player = player_record{};
-    player->luck = 100;
-    player->dungeon_level = 30;
-    player->hp_max = player->hp_now = 30000;
-    player->pos_y = LEVEL_MAX_ROWS / 2;
-    player->pos_x = LEVEL_MAX_COLUMNS / 2;
-    cave_monster_index[player->pos_y][player->pos_x] = -1;
-    level_is_live = 1;
+    put_player_in_cavern();
     rng_seed_table(99);
     rng_quick_mode = 0;
     recompute_view_and_light();

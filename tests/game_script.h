@@ -50,14 +50,15 @@ struct game_run_result {
     std::string err;     // what the program wrote to its error stream
 };
 
-// Runs build/quelmire with the arguments on the headless machine: the key
-// script, a fixed clock, the library at lib and any extra variables (which
-// replace inherited ones of the same name); gives up
-// (and fails the test) after two minutes.
+// Runs build/quelmire (or another program of the build) with the arguments
+// on the headless machine: the key script, a fixed clock, the library at lib
+// and any extra variables (which replace inherited and default ones of the
+// same name); gives up (and fails the test) after two minutes.
 inline game_run_result run_game_script(const std::string& dir, const std::string& lib, const std::string& script,
                                        const std::vector<std::string>& args = {"-n"},
-                                       const std::vector<std::string>& extra_env = {}) {
-    const std::string program = std::string(QUELMIRE_BINARY_DIR) + "/quelmire";
+                                       const std::vector<std::string>& extra_env = {},
+                                       const std::string& program_name = "quelmire") {
+    const std::string program = std::string(QUELMIRE_BINARY_DIR) + "/" + program_name;
     const std::string keys = dir + "keys.txt";
     const std::string screen = dir + "screen.txt";
     const std::string err = dir + "stderr.txt";
@@ -75,11 +76,10 @@ inline game_run_result run_game_script(const std::string& dir, const std::string
         if (std::strncmp(*e, "QUELMIRE_", 9) != 0 && std::strncmp(*e, "Quelmire_PATH=", 14) != 0 && !given(*e))
             vars.emplace_back(*e);
     }
-    vars.push_back("QUELMIRE_MACHINE=headless");
-    vars.push_back("QUELMIRE_CLOCK=1700000000");
-    vars.push_back("QUELMIRE_KEYS=" + keys);
-    vars.push_back("QUELMIRE_SCREEN=" + screen);
-    vars.push_back("Quelmire_PATH=" + lib);
+    for (const std::string& v : {std::string("QUELMIRE_MACHINE=headless"), std::string("QUELMIRE_CLOCK=1700000000"),
+                                 "QUELMIRE_KEYS=" + keys, "QUELMIRE_SCREEN=" + screen, "Quelmire_PATH=" + lib}) {
+        if (!given(v.c_str())) vars.push_back(v);
+    }
     for (const std::string& v : extra_env) vars.push_back(v);
     std::vector<char*> envp;
     for (auto& v : vars) envp.push_back(v.data());
@@ -107,7 +107,7 @@ inline game_run_result run_game_script(const std::string& dir, const std::string
         if (std::chrono::steady_clock::now() > give_up) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            ADD_FAILURE() << "quelmire hung";
+            ADD_FAILURE() << program_name << " hung";
             return r;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -1,9 +1,7 @@
 // The map demo run end to end on the headless machine: a picture file, a key
 // script, and the screens it dumps.
 
-#include <gtest/gtest.h>
-
-#include "test_support.h"
+#include "game_script.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,8 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -38,77 +34,23 @@ protected:
     static void SetUpTestSuite() {
         dir = test_temp_dir() + "map-demo/";
         fs::remove_all(dir);
-        const fs::path source = fs::path(QUELMIRE_SOURCE_DIR) / "lib";
-        for (const auto& entry : fs::directory_iterator(source)) {
-            if (!entry.is_directory()) continue;
-            const std::string name = entry.path().filename().string();
-            fs::create_directories(dir + "lib/" + name);
-            if (name == "data" || name == "apex" || name == "save" || name == "bone" || name == "user") continue;
-            fs::copy(entry.path(), dir + "lib/" + name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
+        fs::create_directories(dir);
+        copy_library_for_run(dir);
     }
 
     static demo_run run(const std::vector<std::string>& picture, const std::string& keys) {
-        const std::string pic_path = dir + "picture.txt", key_path = dir + "keys.txt";
-        const std::string screen_path = dir + "screen.txt", err_path = dir + "stderr.txt";
+        const std::string pic_path = dir + "picture.txt";
         {
             std::ofstream pic(pic_path);
             for (const std::string& row : picture) pic << row << "\n";
-            std::ofstream(key_path) << keys;
         }
-        std::remove(screen_path.c_str());
-        std::vector<std::string> vars;
-        for (char** e = environ; *e; e++)
-            if (std::strncmp(*e, "QUELMIRE_", 9) != 0 && std::strncmp(*e, "Quelmire_PATH=", 14) != 0) vars.emplace_back(*e);
-        vars.push_back("QUELMIRE_MACHINE=headless");
-        vars.push_back("QUELMIRE_KEYS=" + key_path);
-        vars.push_back("QUELMIRE_SCREEN=" + screen_path);
-        vars.push_back("QUELMIRE_CLOCK=1000000000");
-        vars.push_back("Quelmire_PATH=" + dir + "lib");
-        std::vector<char*> envp;
-        for (auto& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string program = std::string(QUELMIRE_BINARY_DIR) + "/map_demo";
-        std::vector<char*> argv = {program.data(), const_cast<char*>(pic_path.c_str()), nullptr};
-
+        std::vector<std::string> words = {pic_path};
+        const game_run_result played =
+            run_game_script(dir, dir + "lib", keys, words, {"QUELMIRE_CLOCK=1000000000"}, "map_demo");
         demo_run r;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null_fd = open("/dev/null", O_RDWR);
-            const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(null_fd, 0);
-            dup2(null_fd, 1);
-            dup2(err_fd, 2);
-            execve(program.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        int status = 0;
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > give_up) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "map_demo hung";
-                return r;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-        std::ifstream in(screen_path);
-        std::vector<std::string> rows;
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("cursor:", 0) == 0) continue;
-            if (line == std::string(80, '-')) {
-                r.screens.push_back(rows);
-                rows.clear();
-                continue;
-            }
-            rows.push_back(line);
-        }
-        std::ifstream err(err_path);
-        std::stringstream s;
-        s << err.rdbuf();
-        r.err = s.str();
+        r.status = played.status;
+        r.err = played.err;
+        for (const std::string& dump : screen_dumps(played.screen)) r.screens.push_back(rows_of(dump));
         return r;
     }
 
