@@ -19,6 +19,7 @@
 #include "test_support.h"
 
 #include "core/input.h"
+#include "core/strings.h"
 #include "game/options.h"
 #include "platform/colors.h"
 #include "player/window_flags.h"
@@ -169,4 +170,33 @@ TEST_F(PrefDumpTest, EntriesWithALineTooLongForTheReaderAreLeftOut) {
     add_pref_dump_entry(dump, {"Y:b"});
     EXPECT_EQ(dump.left_out, 1);
     EXPECT_EQ(dump.entries, "# fits\nA:" + std::string(1020, 'a') + "\n\nY:b\n\n");
+}
+
+// The colour row writer used by the colour dump: a row with a name holding
+// an 8-bit character and a separator-free letter reads back whole.
+TEST_F(PrefDumpTest, ColourRowsReadBack) {
+    reset_color_table();
+    color_entry& row = color_table[20];
+    row.letter = 'z';
+    copy_bounded(row.name, "Deep \xE9 sea", sizeof row.name);
+    row.extra = 1;
+    row.red = 200;
+    row.green = 0;
+    row.blue = 255;
+    row.basic_color = 6;
+    const color_entry written = row;
+    const std::string path = dir + "colours.prf";
+    spill(path, pref_colour_line(20) + "\n");
+    reset_color_table();
+    ASSERT_EQ(load_pref_file_from_path(path.c_str()), 0) << slurp(path);
+    const color_entry& read = color_table[20];
+    EXPECT_EQ(read.letter, written.letter);
+    EXPECT_STREQ(read.name, written.name);
+    EXPECT_EQ(read.extra, 1);
+    EXPECT_EQ(read.red, 200);
+    EXPECT_EQ(read.green, 0);
+    EXPECT_EQ(read.blue, 255);
+    EXPECT_EQ(read.basic_color, 6);
+    EXPECT_EQ(pref_colour_line(100), "");  // a row without a letter is no colour
+    reset_color_table();
 }
