@@ -133,6 +133,16 @@ void show_numbers(int row, const char* label, uint8_t attr, uint8_t chr) {
     put_line(line, row, 10);
 }
 
+// A key of the feature and spell editors, directions as digits.
+char read_editor_key() {
+    char k = 0;
+    do k = static_cast<char>(read_key(0));
+    while (static_cast<uint8_t>(k) == 255);
+    bool shifted = false;
+    map_direction_key(&k, DIRECTION_ORTHOGONAL_LETTERS, &shifted);
+    return k;
+}
+
 // ---- Monsters, objects, flavors ----
 
 struct record_editor {
@@ -201,11 +211,7 @@ void edit_features(bool* changed) {
 
         uint8_t attr = *attrs[mode];
         uint8_t chr = *chars[mode];
-        char k = 0;
-        do k = static_cast<char>(read_key(0));
-        while (static_cast<uint8_t>(k) == 255);
-        bool shifted = false;
-        map_direction_key(&k, DIRECTION_ORTHOGONAL_LETTERS, &shifted);
+        const char k = read_editor_key();
         if (k == KEY_ESCAPE || k == '\n' || k == '\r') return;
         int jump = 0;
         switch (k) {
@@ -293,11 +299,7 @@ void edit_spells(bool* changed) {
 
         uint8_t attr = looks[pair].attr;
         uint8_t chr = looks[pair].chr;
-        char k = 0;
-        do k = static_cast<char>(read_key(0));
-        while (static_cast<uint8_t>(k) == 255);
-        bool shifted = false;
-        map_direction_key(&k, DIRECTION_ORTHOGONAL_LETTERS, &shifted);
+        const char k = read_editor_key();
         if (k == KEY_ESCAPE || k == '\n' || k == '\r') return;
         int jump = 0;
         switch (k) {

@@ -1,7 +1,7 @@
 #pragma once
 // The shipped monsters, objects, flavors and terrain on a headless main
 // window, with their looks put back after every test, private user and pref
-// directories, and the messages the game logged.
+// directories.
 
 #include <gtest/gtest.h>
 
@@ -90,33 +90,5 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
-    }
-    static std::vector<std::string> messages() {
-        std::vector<std::string> out;
-        for (int age = logged_message_count() - 1; age >= 0; age--) out.emplace_back(logged_message_text(age));
-        return out;
-    }
-    // The rows of each {dump} of the keys while the routine runs (the rows,
-    // then as many rows of colour letters).
-    template <typename F>
-    std::vector<std::vector<std::string>> dumped(const std::string& keys, F routine) {
-        const std::string file = test_temp_dir() + "looks-dump.txt";
-        std::remove(file.c_str());
-        headless_set_screen_file(file, true);
-        load_keys(keys);
-        routine();
-        headless_set_screen_file("", false);
-        std::ifstream in(file);
-        std::vector<std::vector<std::string>> out(1);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.rfind("--------------------", 0) == 0) {
-                out.emplace_back();
-                continue;
-            }
-            out.back().push_back(line);
-        }
-        if (out.back().empty()) out.pop_back();
-        return out;
     }
 };

@@ -55,17 +55,6 @@ protected:
         load_keys(keys);
         macro_keymap_menu();
     }
-    static std::vector<std::string> messages() {
-        std::vector<std::string> out;
-        for (int age = logged_message_count() - 1; age >= 0; age--) out.emplace_back(logged_message_text(age));
-        return out;
-    }
-    // Also as a repeated message ("text <2x>").
-    static bool logged(const std::string& text) {
-        for (const std::string& m : messages())
-            if (m == text || m.rfind(text + " <", 0) == 0) return true;
-        return false;
-    }
     static std::string action_of(const std::string& trigger) {
         const int i = find_macro_by_trigger(trigger.c_str());
         return i < 0 ? "<none>" : macro_actions[i];
@@ -83,7 +72,7 @@ TEST_F(MacroMenuTest, AFunctionKeyIsOneTriggerAndRedefiningKeepsTheCount) {
     ASSERT_EQ(macro_count, 1);
     EXPECT_EQ(std::string(macro_triggers[0]), F1);
     EXPECT_EQ(action_of(F1), "\x1B" "1");
-    EXPECT_TRUE(logged("Added a macro."));
+    EXPECT_TRUE(was_logged("Added a macro."));
 
     run_menu("4{F1}abc\\r\\e\\e");
     EXPECT_EQ(macro_count, 1);
@@ -93,17 +82,18 @@ TEST_F(MacroMenuTest, AFunctionKeyIsOneTriggerAndRedefiningKeepsTheCount) {
     pref_pending_action.fill(0);
     run_menu("3{F1}\\e{dump}\\e");
     EXPECT_STREQ(pref_pending_action.data(), "abc");
-    EXPECT_TRUE(logged("Found a macro."));
+    EXPECT_TRUE(was_logged("Found a macro."));
     run_menu("3{F2}\\e\\e");
-    EXPECT_TRUE(logged("Found no macro."));
+    EXPECT_TRUE(was_logged("Found no macro."));
 }
 
 TEST_F(MacroMenuTest, RemovingAnAbsentMacroMakesItTypeItsOwnTrigger) {
-    run_menu("5{F1}\\e5q\\e\\e");
+    run_menu("5{F1}\\e\\e");
+    EXPECT_TRUE(was_logged("Removed a macro."));
+    run_menu("5q\\e\\e");
     ASSERT_EQ(macro_count, 2);
     EXPECT_EQ(action_of(F1), F1);
     EXPECT_EQ(action_of("q"), "q");
-    EXPECT_TRUE(logged("Removed a macro."));
 
     // Each delivers its keys once: the function key's trigger is passed over
     // as an unknown trigger, 'q' comes through as itself.
@@ -121,15 +111,15 @@ TEST_F(MacroMenuTest, AFullTableAddsNothing) {
     run_menu("4{F1}z\\r\\e{dump}\\e");
     EXPECT_EQ(macro_count, MACRO_LIMIT);
     EXPECT_EQ(find_macro_by_trigger(F1.c_str()), -1);
-    EXPECT_TRUE(logged("Too many macros!"));
-    EXPECT_FALSE(logged("Added a macro."));
+    EXPECT_TRUE(was_logged("Too many macros!"));
+    EXPECT_FALSE(was_logged("Added a macro."));
 }
 
 TEST_F(MacroMenuTest, KeymapsOfTheRoguelikeSet) {
     set_option(option_id::rogue_like_commands, true);
     // Removing a keymap that is not there still reports.
     run_menu("9q\\e\\e");
-    EXPECT_TRUE(logged("Removed a keymap."));
+    EXPECT_TRUE(was_logged("Removed a keymap."));
     // An 8-bit key indexes the table as an unsigned byte.
     run_menu("8q\\\\e\\r\\e8\\xE9w\\r\\e6km.prf\\r\\e\\e");
     EXPECT_STREQ(keymap_actions[1]['q'], "\x1B");
@@ -139,16 +129,16 @@ TEST_F(MacroMenuTest, KeymapsOfTheRoguelikeSet) {
     std::stringstream s;
     s << in.rdbuf();
     EXPECT_NE(s.str().find("\n\n\nA:\\e\nC:1:q\n\nA:w\nC:1:\\xE9\n\n\n"), std::string::npos) << s.str();
-    EXPECT_TRUE(logged("Keymaps saved in the \"" + user_dir + "\" directory."));
+    EXPECT_TRUE(was_logged("Keymaps saved in the \"" + user_dir + "\" directory."));
 
     run_menu("7q\\e\\e");
-    EXPECT_TRUE(logged("Found a keymap."));
+    EXPECT_TRUE(was_logged("Found a keymap."));
     EXPECT_STREQ(pref_pending_action.data(), "\x1B");
 }
 
 TEST_F(MacroMenuTest, AFailedDumpSaysSo) {
     ASSERT_EQ(define_macro("q", "x"), MACRO_DEFINED);
     run_menu("2../out.prf\\r\\e\\e");
-    EXPECT_TRUE(logged("Failed!"));
+    EXPECT_TRUE(was_logged("Failed!"));
     EXPECT_FALSE(std::filesystem::exists(user_dir + "/../out.prf"));
 }

@@ -57,16 +57,6 @@ protected:
         for (int r = 0; r < rows; r++) out.push_back(row_text(r));
         return out;
     }
-    static std::vector<std::string> messages() {
-        std::vector<std::string> out;
-        for (int age = logged_message_count() - 1; age >= 0; age--) out.emplace_back(logged_message_text(age));
-        return out;
-    }
-    static bool logged(const std::string& text) {
-        for (const std::string& m : messages())
-            if (m == text) return true;
-        return false;
-    }
 };
 
 }  // namespace
@@ -97,42 +87,37 @@ TEST_F(OptionMenusTest, ADelayAnswerThatIsNoNumberKeepsTheValueAndEnds) {
 }
 
 TEST_F(OptionMenusTest, WithoutAUserHookTheMenuHasNoUserInterfaceRow) {
-    const std::string file = test_temp_dir() + "options-dump.txt";
-    std::remove(file.c_str());
-    headless_set_screen_file(file, false);
-    run("{dump}!\\e");
-    headless_set_screen_file("", false);
-    std::ifstream in(file);
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(in, line) && line.rfind("cursor:", 0) != 0;) rows.push_back(line);
+    const auto d = dumps_while("{dump}!\\e", options_main_menu);
+    ASSERT_EQ(d.size(), 1u);
+    const std::vector<std::string>& rows = d[0];
     ASSERT_GE(rows.size(), 21u);
     EXPECT_EQ(rows[2], "Quelmire options:");
     EXPECT_EQ(rows[8], "     (5) Difficulty");
     EXPECT_EQ(rows[10], "");
     EXPECT_EQ(rows[11], "     (D) Base Delay Factor");
     EXPECT_EQ(rows[20], "Command:");
-    EXPECT_TRUE(logged("Illegal command for options!"));
+    EXPECT_TRUE(was_logged("Illegal command for options!"));
 }
 
 TEST_F(OptionMenusTest, LoadingReportsMissingAndBadFiles) {
     run("Lnothing.prf\\r\\e\\e");
-    EXPECT_TRUE(logged("Failed to load 'nothing.prf'!"));
+    EXPECT_TRUE(was_logged("Failed to load 'nothing.prf'!"));
     std::ofstream(user_dir + "/bad.prf") << "D:7\nQ:what\n";
     run("Lbad.prf\\r\\e\\e\\e\\e");
-    EXPECT_TRUE(logged("Error 1 in line 1 of file '" + user_dir + "/bad.prf'."));
-    EXPECT_TRUE(logged("Failed to load 'bad.prf'!"));
+    EXPECT_TRUE(was_logged("Error 1 in line 1 of file '" + user_dir + "/bad.prf'."));
+    EXPECT_TRUE(was_logged("Failed to load 'bad.prf'!"));
     EXPECT_EQ(player_settings.delay_factor, 7);  // the lines before the bad one count
     std::ofstream(user_dir + "/good.prf") << "H:4\n";
     run("Lgood.prf\\r\\e\\e");
-    EXPECT_TRUE(logged("Loaded 'good.prf'."));
+    EXPECT_TRUE(was_logged("Loaded 'good.prf'."));
     EXPECT_EQ(player_settings.hitpoint_warn, 4);
 }
 
 TEST_F(OptionMenusTest, SavingUnderANameThatLeavesTheDirectoryFails) {
     run("S../up.prf\\r\\e\\e");
-    EXPECT_TRUE(logged("Failed!"));
+    EXPECT_TRUE(was_logged("Failed!"));
     EXPECT_FALSE(std::filesystem::exists(user_dir + "/../up.prf"));
     run("S\\r\\e\\e");  // the offered name
-    EXPECT_TRUE(logged("Options saved in the \"" + user_dir + "\" directory."));
+    EXPECT_TRUE(was_logged("Options saved in the \"" + user_dir + "\" directory."));
     EXPECT_TRUE(std::filesystem::exists(user_dir + "/user.prf"));
 }

@@ -31,11 +31,6 @@ protected:
             }
     }
     int load(const std::string& name) { return load_pref_file_from_path((user_dir + "/" + name).c_str()); }
-    bool logged(const std::string& text) {
-        for (const std::string& m : messages())
-            if (m == text) return true;
-        return false;
-    }
 
     struct settings {
         std::array<uint8_t, OPTION_COUNT> options{};
@@ -199,7 +194,7 @@ TEST_F(PrefReadBack, AnActionTooLongForALineIsLeftOutAndTheRestLoads) {
     ASSERT_EQ(define_macro("b", "fine"), MACRO_DEFINED);
     load_keys("2m.prf\\r\\e\\e\\e");
     macro_keymap_menu();
-    const std::vector<std::string> shown = messages();
+    const std::vector<std::string> shown = logged_so_far();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[shown.size() - 2], "Macros saved in the \"" + user_dir + "\" directory.");
     EXPECT_EQ(shown.back(), "Left out 1 entries too long for a pref line.");

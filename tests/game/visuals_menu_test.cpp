@@ -27,7 +27,7 @@ protected:
         return out;
     }
     std::vector<int> step(const std::string& keys, const std::string& label) {
-        return indexes(dumped(keys, [] { visuals_menu(0); }), label);
+        return indexes(dumps_while(keys, [] { visuals_menu(0); }), label);
     }
 };
 
@@ -105,14 +105,14 @@ TEST_F(VisualsMenuTest, ColourAndCharacterKeysWrapAndEscapeChangesNothing) {
     // Escape at the number questions keeps the look.
     r.attr = 7;
     r.char_ = 'x';
-    const auto d = dumped(jump + "^A\\e^C\\e^N\\e{dump}\\e\\e", [] { visuals_menu(0); });
+    const auto d = dumps_while(jump + "^A\\e^C\\e^N\\e{dump}\\e\\e", [] { visuals_menu(0); });
     EXPECT_EQ(r.attr, 7);
     EXPECT_EQ(r.char_, 'x');
     EXPECT_EQ(indexes(d, "Monster"), (std::vector<int>{race}));
 }
 
 TEST_F(VisualsMenuTest, TorchOnlyKeyMarksTheFeaturesChanged) {
-    const auto d = dumped("{dump}3!{dump}\\e{dump}\\e", [] { visuals_menu(0); });
+    const auto d = dumps_while("{dump}3!{dump}\\e{dump}\\e", [] { visuals_menu(0); });
     ASSERT_EQ(d.size(), 3u);
     ASSERT_GE(d[0].size(), 100u);
     // Row 7 of the menu: "(8) Dump feature attr/chars" at column 45, white, then yellow.
@@ -132,6 +132,6 @@ TEST_F(VisualsMenuTest, ScreenshotDigitWritesOneSectionSilentlyAndRedraws) {
     EXPECT_EQ(file.rfind("### (Automatic deletion marker) ### begin Feature attr/char definitions\n", 0), 0u) << file;
     EXPECT_EQ(file.find("begin", 60), std::string::npos);
     EXPECT_NE(file.find("\nF:1:"), std::string::npos);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(logged_so_far().empty());
     EXPECT_EQ(row_text(30), "");  // the screen came back redrawn, not as saved
 }
