@@ -294,8 +294,9 @@ void edit_spells(bool* changed) {
         } words[LOOK_SHAPE_COUNT] = {{"vert", 20, 10}, {"horiz", 20, 30}, {"rdiag", 20, 50}, {"ldiag", 21, 10},
                                      {"ball", 21, 30}};
         put_text_colored(COLOR_LIGHT_BLUE, words[pair].word, words[pair].row, words[pair].column);
-        draw_spell_preview(index, pair);
         put_line("Edit spell: (index: n/N/^n, pair: <dir>, attr: a/A/^a, char: c/C/^c): ", TITLE_ROW, 0);
+        // Last, as the rows above erase to their ends.
+        draw_spell_preview(index, pair);
 
         uint8_t attr = looks[pair].attr;
         uint8_t chr = looks[pair].chr;

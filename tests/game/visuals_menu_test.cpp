@@ -135,3 +135,28 @@ TEST_F(VisualsMenuTest, ScreenshotDigitWritesOneSectionSilentlyAndRedraws) {
     EXPECT_TRUE(logged_so_far().empty());
     EXPECT_EQ(row_text(30), "");  // the screen came back redrawn, not as saved
 }
+
+// The spell editor's preview at the window's right: only the selected line
+// shows its character, the ball always; colour 0 is the kind's own colour.
+TEST_F(VisualsMenuTest, SpellPreviewShowsTheSelectedLineAndTheBall) {
+    projection_graphics[1] = {{{0, '|'}, {4, '-'}, {5, '/'}, {6, '\\'}, {13, '*'}}};
+    const std::string letters = "dwsorgbuDWvyRGBU";
+    const char own = letters[projection_colour(1) & 15];
+    const auto d = dumps_while("5{dump}6{dump}\\e\\e", [] { visuals_menu(0); });
+    ASSERT_EQ(d.size(), 2u);
+    ASSERT_GE(d[0].size(), 100u);
+    for (int y = 16; y <= 19; y++) {
+        EXPECT_EQ(d[0][y][74], '|') << y;
+        EXPECT_EQ(d[0][50 + y][74], own) << y;
+        EXPECT_EQ(d[1][y].size() > 74 ? d[1][y][74] : ' ', ' ') << y;
+    }
+    EXPECT_EQ(d[0][22].substr(68, 4), "    ");
+    EXPECT_EQ(d[1][22].substr(68, 4), "----");
+    EXPECT_EQ(d[1][50 + 22].substr(68, 4), "rrrr");
+    for (int y = 20; y <= 24; y++) EXPECT_EQ(d[0][y][74], '*') << y;
+    EXPECT_EQ(d[0][22].substr(72, 5), "*****");
+    EXPECT_EQ(d[0][50 + 22].substr(72, 5), "GGGGG");
+    EXPECT_EQ(d[0][20].substr(10, 4), "vert");
+    EXPECT_EQ(d[0][50 + 20].substr(10, 4), "BBBB");
+    EXPECT_EQ(d[1][50 + 20].substr(30, 5), "BBBBB");  // "horiz" selected
+}
