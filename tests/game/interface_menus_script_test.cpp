@@ -144,7 +144,8 @@ TEST_F(InterfaceMenusScript, LeftPanelRowsArePutSwappedRemovedAndClosedUp) {
                                "\\r\\r2\\r{dump}"  // two blank lines, the closest monster's health
                                "K\\r{dump}"       // the kill count
                                "8{dump}"         // up past a used kind
-                               "6{dump}2+{dump}8\\r!{dump}\\e\\e{dump}^X");
+                               "6{dump}2+{dump}8\\r!{dump}\\e\\e{dump}"
+                               "V\\e^O{dump}^X");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> d = dumps(r.screen);
     ASSERT_GE(d.size(), 7u) << r.screen;
@@ -177,4 +178,7 @@ TEST_F(InterfaceMenusScript, LeftPanelRowsArePutSwappedRemovedAndClosedUp) {
     // In play the kill count stands on the third row below the side panel.
     ASSERT_GE(d.size(), 8u);
     EXPECT_EQ(row(d[7], 20).substr(0, 12), "Kills      0") << d[7];
+    // Ctrl-O: the last message again.
+    ASSERT_GE(d.size(), 9u);
+    EXPECT_EQ(row(d[8], 0), "> You are playing Quelmire 1.0.0.  Type '?' for more info.");
 }
