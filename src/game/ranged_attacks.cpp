@@ -91,7 +91,8 @@ void plain_kind_name(char* buffer, size_t size, const object_entry& o) { format_
 
 const char* death_note_for(const monster_kind& r) {
     if (r.gen_flags & RACE_UNIQUE) return " is slain!";
-    if ((r.kind_flags & (RACE_DEMON | RACE_UNDEAD)) || std::strchr("Ev*g$+#|\\/][}{", r.char_))
+    if ((r.kind_flags & (RACE_DEMON | RACE_UNDEAD)) ||
+        (r.default_char && std::strchr("Ev*g$+#|\\/][}{", r.default_char)))
         return " is destroyed.";
     return " dies.";
 }
@@ -155,8 +156,10 @@ void knock_back(int index, const monster_kind& r, int damage, int chance, int di
     constexpr uint32_t force = monster_flag(monster_innate_spell_names, "BRTH_FORCE");
     if (random_below(100) >= chance || (r.innate_spells & force)) return;
     int power = damage;
-    if (std::strchr("DGP#", r.char_)) power /= 3;
-    else if (std::strchr("OTdgv", r.char_)) power /= 2;
+    // The race's own symbol, as in melee, never its pref-file look.
+    const char symbol = static_cast<char>(r.default_char);
+    if (symbol && std::strchr("DGP#", symbol)) power /= 3;
+    else if (symbol && std::strchr("OTdgv", symbol)) power /= 2;
     const int distance = std::min(power / divisor + (divisor == 10 ? 2 : 1), limit);
     if (melee_thrust_away_hook) melee_thrust_away_hook(index, distance);
 }

@@ -485,7 +485,8 @@ int water_neighbours(int y, int x) {
     return n;
 }
 
-bool has_symbol(const monster_kind& r, const char* set) { return r.char_ && std::strchr(set, r.char_); }
+// The race's own symbol, never the look a pref file gave it.
+bool has_symbol(const monster_kind& r, const char* set) { return r.default_char && std::strchr(set, r.default_char); }
 
 // A monster's distance after its race's resistances.
 int monster_move_distance(const monster_kind& r, int kind, int damage) {

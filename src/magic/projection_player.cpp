@@ -88,7 +88,7 @@ bool morgul(const player_hit& h) { return h.race && (h.race->behaviour_flags & M
 bool sorcerer_or_ringwraith(const player_hit& h) {
     if (!h.race) return false;
     const char* name = monster_kind_names ? monster_kind_names + h.race->name : "";
-    return std::strncmp(name, "Sauron, the Sorcerer", 20) == 0 || ((h.race->gen_flags & UNIQUE) && h.race->char_ == 'W');
+    return std::strncmp(name, "Sauron, the Sorcerer", 20) == 0 || ((h.race->gen_flags & UNIQUE) && h.race->default_char == 'W');
 }
 
 void psionic_force(player_hit& h) {
