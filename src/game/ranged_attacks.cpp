@@ -265,7 +265,11 @@ void walk_path(flight_state& f) {
     }
 }
 
+// Takes one object off the stack in the slot; the rest of the stack counts
+// as handled, as the copy that flies does.
 void take_one_off(int slot, int kind) {
+    object_entry* stack = object_at_slot(slot);
+    const bool rest = stack && stack->quantity > 1;
     if (slot >= 0) {
         adjust_pack_count(slot, -1);
         tell_shot_or_throw(slot, kind);
@@ -275,6 +279,7 @@ void take_one_off(int slot, int kind) {
         tell_shot_or_throw(slot, kind);
         settle_floor_item(-slot);
     }
+    if (rest) stack->knowledge |= object_knowledge.handled;
 }
 
 void notice_on_use(object_entry* o, int slot) {
