@@ -2,6 +2,12 @@
 // Effects fired from the player in one keypad direction (5: the current
 // target), range 20. Each returns whether the player noticed anything.
 
+#include <cstdint>
+
+// The launcher of these wrappers: player_bolt_or_beam_by_flag (tests put a
+// double in).
+extern bool (*directional_launcher)(int kind, int direction, int damage, int range, uint32_t extra_flags);
+
 // A beam of weak light, 4d5 rolled on each call, that also lights the grids.
 bool light_line(int direction);
 bool drain_life_bolt(int direction, int damage);

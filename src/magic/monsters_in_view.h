@@ -10,6 +10,10 @@
 // empty message shows the default text, if any.
 void wake_and_anger_monsters(int source, bool angry, const char* message);
 
+// The launcher of the in-view wrappers: affect_visible_monsters (tests put
+// a double in).
+extern bool (*in_view_launcher)(int y, int x, int damage, int kind);
+
 // One effect on every monster in the player's view; true when the player
 // noticed anything. Wrappers with a race filter store it first; the others
 // keep a filter their caller stored.
