@@ -14,6 +14,7 @@
 #include "core/input.h"
 #include "core/messages.h"
 #include "core/numeric.h"
+#include "core/prompts.h"
 #include "core/random.h"
 #include "core/screen.h"
 #include "core/terminal.h"
@@ -335,9 +336,10 @@ use_result craft(int talent) {
 
 use_result nab_or_detect() {
     for (;;) {
-        message_show("Detect objects in current room, or Nab an object? (d, n):");
-        const int k = read_key(0);
-        if (k == 0x1b) return use_result::cancelled;
+        // A prompt, not a message: what the choice does is told on the same row.
+        char k = 0;
+        if (!prompt_for_key("Detect objects in current room, or Nab an object? (d, n):", &k))
+            return use_result::cancelled;
         if (k == 'd' || k == 'D') {
             sense_objects_in_room(player->pos_y, player->pos_x);
             return use_result::done;
