@@ -92,10 +92,12 @@ void create_stairs() {
         return;
     }
     clear_grid_pile(y, x);
-    int stairs = random_below(2) ? feat.up_staircase : feat.down_staircase;
+    int stairs = feat.down_staircase;
     if (player->dungeon_level == 0) {
         stairs = feat.down_staircase;
     } else if (quest_kind_at_depth(player->dungeon_level) == 1 || player->dungeon_level > 126) {
+        stairs = feat.up_staircase;
+    } else if (random_below(2) == 0) {
         stairs = feat.up_staircase;
     }
     set_grid_feature(y, x, stairs);
@@ -171,6 +173,7 @@ int drain_area_light(int pace, int y, int x, int radius, char* text, int text_si
 }
 
 bool project_around_at_type106(int y, int x) {
+    if (!grid_in_level(y, x)) return false;
     return cast_projection(-1, 1, y, x, y, x, 0, projection_kind.make_traps,
                            projection_flags.explode | projection_flags.affect_grids | projection_flags.hidden, 0, 0);
 }
