@@ -42,6 +42,16 @@ void update_view_and_monsters_now() {
     recalculate_player();
 }
 
+// The text unless blind, a ball of the kind on the player's grid, then the room there.
+bool player_light_or_darkness(const char* text, int kind, void (*room)(int, int), int damage, int radius) {
+    if (!player->counter_blind) message_show(text);
+    const int py = player->pos_y, px = player->pos_x;
+    cast_projection(-1, radius, py, px, py, px, damage, kind,
+                    projection_flags.explode | projection_flags.affect_grids | projection_flags.affect_monsters, 0, 0);
+    room(py, px);
+    return true;
+}
+
 }  // namespace
 
 void light_room(int y, int x) {
@@ -77,12 +87,8 @@ void light_room(int y, int x) {
 }
 
 bool light_area(int damage, int radius) {
-    if (!player->counter_blind) message_show("You are surrounded by white light.");
-    const int py = player->pos_y, px = player->pos_x;
-    cast_projection(-1, radius, py, px, py, px, damage, projection_kind.weak_light,
-                    projection_flags.explode | projection_flags.affect_grids | projection_flags.affect_monsters, 0, 0);
-    light_room(py, px);
-    return true;
+    return player_light_or_darkness("You are surrounded by white light.", projection_kind.weak_light, light_room,
+                                    damage, radius);
 }
 
 void create_stairs() {
@@ -124,12 +130,8 @@ void darken_room(int y, int x) {
 }
 
 bool darken_area(int damage, int radius) {
-    if (!player->counter_blind) message_show("Darkness surrounds you.");
-    const int py = player->pos_y, px = player->pos_x;
-    cast_projection(-1, radius, py, px, py, px, damage, projection_kind.weak_darkness,
-                    projection_flags.explode | projection_flags.affect_grids | projection_flags.affect_monsters, 0, 0);
-    darken_room(py, px);
-    return true;
+    return player_light_or_darkness("Darkness surrounds you.", projection_kind.weak_darkness, darken_room, damage,
+                                    radius);
 }
 
 int drain_area_light(int pace, int y, int x, int radius, char* text, int text_size, bool drain) {
