@@ -64,6 +64,7 @@ def main():
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
                            "BM_hidden_strikes_100"]
+    names += ["BM_build_random_artifacts", "BM_invent_artifact_name"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -108,6 +109,12 @@ def main():
     holy, strikes = ms(got["BM_holy_word_100_in_view"]), ms(got["BM_hidden_strikes_100"])
     budget("holy word on 100 in view", holy / strikes, f"{holy:.3f} ms, 100 strikes {strikes:.3f} ms",
            "<= 2.2 x 100 strikes", f"{holy / strikes / 2.2:.2f}", holy <= 2.2 * strikes)
+    build = ms(got["BM_build_random_artifacts"])
+    budget("random artifacts", build, f"{build:.3f} ms ({got['BM_build_random_artifacts']['designs']:.0f} designs)",
+           "<= 10 ms", f"{build / 10:.2f}", build <= 10)
+    invented = got["BM_invent_artifact_name"]["items_per_second"]
+    budget("invented names", invented, f"{invented:,.0f} names/s", ">= 100,000 names/s",
+           f"{invented / 1e5:.2f} of budget", invented >= 1e5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

@@ -20,11 +20,10 @@
 #include "magic/displacement.h"
 #include "game/melee.h"
 
-// Stores, quests, artifacts and the second half of world processing.
+// Stores, quests and the second half of world processing.
 void replace_store_owner(int store);
 void tick_quest_deadline(int mode);
 void top_up_quest_monsters();
-void build_random_artifacts();
 // Writes a quest's sentence for the dungeon level in the given mode; false
 // when no quest lies there.
 bool quest_task_text(int level, int mode, char* out, int size);

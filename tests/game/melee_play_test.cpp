@@ -80,12 +80,15 @@ TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
     // Race 27 (an apprentice swordsman, 'p') asleep with 1 hit point; each
     // try is one '6', so the first kill shows where the blow was struck. A
     // try of two blows may end on "(+)": the dump after it shows the rest.
+    // A master of the character's unarmed style hits nearly always, so the
+    // kill comes within the six tries whatever the rolls.
     save("#######\n"
          "#.....#\n"
          "#.@p..#\n"
          "#.....#\n"
          "#######\n"
          "p 27 asleep 1\n"
+         "skill 8 100\n"
          "lit\n",
          "Cid");
     std::string keys = arrive + "{dump}";

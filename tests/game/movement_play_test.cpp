@@ -1,7 +1,12 @@
-// Walking, dropping, picking up, running and resting in the town, played
-// from a key script on the headless machine and seen through screen dumps.
+// Walking, dropping, picking up and running in the town, and a rest that a
+// key cancels, played from a key script on the headless machine and seen
+// through screen dumps.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
 #include "game_script.h"
+#include "scenario_support.h"
 
 namespace {
 
@@ -29,7 +34,7 @@ const direction_step* free_run_line(const std::vector<std::string>& rows, int y,
 
 }  // namespace
 
-TEST_F(MovementPlay, DropSeePickUpRunAndRestInTheTown) {
+TEST_F(MovementPlay, DropSeePickUpAndRunInTheTown) {
     const result look = run(creation + "{dump}\\e^X");
     ASSERT_EQ(look.status, 0) << look.err;
     const std::vector<std::string> first = dumps(look.screen);
@@ -53,11 +58,11 @@ TEST_F(MovementPlay, DropSeePickUpRunAndRestInTheTown) {
 
     const std::string run_key = std::string("{S-KP") + line->key + "}";
     const std::string script = creation + "{dump}\\e;" + step->key + "da\\r;" + step->back + ";" + step->key +
-                               "{dump}\\eg{dump}\\e" + run_key + "{dump}\\eR5000\\r{wait:20}z{dump}\\e^X";
+                               "{dump}\\eg{dump}\\e" + run_key + "{dump}\\e^X";
     const result r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> d = dumps(r.screen);
-    ASSERT_GE(d.size(), 5u) << r.screen;
+    ASSERT_GE(d.size(), 4u) << r.screen;
 
     // Back on the dropped object: the message line names it.
     const std::vector<std::string> seen = rows_of(d[1]);
@@ -87,7 +92,26 @@ TEST_F(MovementPlay, DropSeePickUpRunAndRestInTheTown) {
     const int along = line->dy ? (y - sy) * line->dy : (x - sx) * line->dx;
     EXPECT_GT(along, 1) << d[3];
     EXPECT_EQ(line->dy ? x : y, line->dy ? sx : sy) << d[3];
+}
 
-    // A key while the rest polls cancels it.
-    EXPECT_TRUE(has(rows_of(d[4])[0], "Cancelled.")) << d[4];
+// A rest in a closed room where no monster is or can come (new ones appear
+// at least 25 grids away), so that only the key ends it: a key while the
+// rest polls cancels it.
+using RestPlay = ScenarioPlay;
+
+TEST_F(RestPlay, AKeyWhileTheRestPollsCancelsIt) {
+    const program_result saved = save_scenario("#########\n"
+                                               "#.......#\n"
+                                               "#...@...#\n"
+                                               "#.......#\n"
+                                               "#########\n"
+                                               "lit\n",
+                                               "Ray");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    ASSERT_TRUE(std::filesystem::exists(lib + "save/Ray")) << saved.out << saved.err;
+    const result r = run(" {wait:10} {wait:10}\\e\\e\\eR5000\\r{wait:20}z{dump}\\e^X", {"-uRay"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> d = dumps(r.screen);
+    ASSERT_GE(d.size(), 1u) << r.screen;
+    EXPECT_TRUE(has(rows_of(d[0])[0], "Cancelled.")) << d[0];
 }
