@@ -295,7 +295,7 @@ void message_print_typed(int type, const char* text) {
         if (split < 2) break;  // a window too narrow to split in
         char saved = t[split];
         t[split] = '\0';
-        put_text_colored(colour, t, 0, 0);
+        put_line_colored(colour, t, 0, 0);
         message_more_prompt(split + 1);
         t[split] = saved;
         t[split - 1] = ' ';
@@ -303,7 +303,9 @@ void message_print_typed(int type, const char* text) {
         m -= split - 1;
     }
 
-    put_text_colored(colour, t, 0, message_column);
+    // The rest of the row goes too: a view may have drawn on it, and the
+    // "(+)" must not stand among its leftovers.
+    put_line_colored(colour, t, 0, message_column);
     message_line_busy = 1;
     message_column += m + 1;
 

@@ -11,6 +11,7 @@
 #include "data/savefile_files.h"
 #include "game/interface_commands.h"
 #include "game/look_commands.h"
+#include "game/message_recall.h"
 #include "game/ranged_attacks.h"
 #include "game/symbol_command.h"
 #include "game/movement.h"
@@ -45,6 +46,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t[ctrl('F')] = level_feeling_command;
     t[ctrl('S')] = save_command;
     t[ctrl('R')] = redraw_everything;
+    t[ctrl('P')] = message_recall_screen;
     t[','] = hold_command;
     t['-'] = jump_command;
     t['.'] = run_command;
