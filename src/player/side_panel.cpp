@@ -531,7 +531,8 @@ void panel_show_name() {
 void panel_show_title() {
     compose_field field(ROW_TITLE, 0, 13);
     char title[16];
-    format_bounded(title, sizeof title, "%.12s", choose_player_title(13, true, false));
+    // A title is shortened to 13 characters, and all 13 fit the field.
+    format_bounded(title, sizeof title, "%.13s", choose_player_title(13, true, false));
     put(LIGHT_BLUE, title, ROW_TITLE, 0);
 }
 
