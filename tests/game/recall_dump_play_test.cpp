@@ -93,3 +93,17 @@ TEST_F(RecallDumpPlay, AHelpFileThatCannotBeOpenedSaysSoOnAClearRow) {
     ASSERT_GE(d.size(), 1u) << r.screen;
     EXPECT_EQ(top_row(d[0]), "Cannot open 'nosuchfile'.  (+)") << d[0];
 }
+
+TEST_F(RecallDumpPlay, ALatinOneNameLooksTheSameEverywhere) {
+    // É (0xC9) has no letter of its own on the screen: it is shown as E on
+    // the panel, the tombstone and in the Hall of Fame alike.
+    const result r = run_utc(" {wait:10}ba{wait:10}\\r{wait:10}\\xC9mile\\r{wait:10} {wait:10}\\e{dump}" + FIVE_INTERRUPTS +
+                             "{dump}v{dump}\\e{wait:10}\\e{wait:10}y");
+    ASSERT_EQ(r.status, 1) << r.err;
+    const std::vector<std::string> d = dumps(r.screen);
+    ASSERT_GE(d.size(), 3u) << r.screen;
+    EXPECT_EQ(rows_of(d[0]).at(1).substr(0, 13), "Emile        ") << d[0];
+    EXPECT_TRUE(has(d[1], "|                Emile                   |")) << d[1];
+    EXPECT_TRUE(has(d[2], "  1.        0  Emile the Human")) << d[2];
+    for (const std::string& dump : d) EXPECT_FALSE(has(dump, "\xE2\x95\x94")) << dump;  // the box corner of code 0xC9
+}
