@@ -368,10 +368,10 @@ void message_format_typed_va(int type, uint16_t delay, const char* fmt, format_a
 // Each line of the message on its own row from row 0 (a missing library
 // adds its hints below the first line); a line longer than the row goes on
 // at the start of the next, so that no path is cut off.
-static void draw_quit_message(const char* msg) {
+static int draw_quit_message(const char* msg) {
     int width = 0, height = 0;
     terminal_get_size(&width, &height);
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return 0;
     int row = 0;
     const char* p = msg;
     while (row < height) {
@@ -387,6 +387,7 @@ static void draw_quit_message(const char* msg) {
         if (!end) break;
         p = end + 1;
     }
+    return row;
 }
 static void wait_quit_key() { read_key(0); }
 
