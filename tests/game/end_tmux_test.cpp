@@ -62,7 +62,8 @@ TEST_F(EndTmux, TerminationDuringPlaySavesAndTheTerminalComesBack) {
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     const std::string screen = wait_for({"GAME-EXIT=", "STTY-DONE"});
     EXPECT_NE(screen.find("GAME-EXIT=1"), std::string::npos) << screen;
-    EXPECT_TRUE(fs::exists(dir + "lib/save/Bob")) << screen;
+    // The name made an empty savefile; the panic save filled it.
+    EXPECT_TRUE(fs::exists(dir + "lib/save/Bob") && fs::file_size(dir + "lib/save/Bob") > 0) << screen;
     expect_sane_modes(screen);
 }
 
@@ -71,13 +72,15 @@ TEST_F(EndTmux, AClosedTerminalSavesTheGame) {
     ASSERT_TRUE(enter_town("Bob"));
     const pid_t pid = game_pid();
     ASSERT_GT(pid, 0);
-    ASSERT_FALSE(fs::exists(dir + "lib/save/Bob"));
+    // Naming the character made its savefile, empty until a save.
+    ASSERT_TRUE(fs::exists(dir + "lib/save/Bob"));
+    ASSERT_EQ(fs::file_size(dir + "lib/save/Bob"), 0u);
     tmux_support::run_output(tmux() + " kill-server 2>/dev/null");
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(kill(pid, 0), 0) << "the game outlived its terminal";
-    EXPECT_TRUE(fs::exists(dir + "lib/save/Bob"));
+    EXPECT_TRUE(fs::exists(dir + "lib/save/Bob") && fs::file_size(dir + "lib/save/Bob") > 0);
 }
 
 }  // namespace
