@@ -1,4 +1,4 @@
-// The end of a game in a real terminal: five interrupts, a termination
+// The end of a game in a real terminal: five interrupts (the fourth warns), a termination
 // signal and a closed terminal, and the terminal's modes afterwards.
 
 #include "tmux_support.h"
@@ -38,11 +38,15 @@ protected:
 TEST_F(EndTmux, FiveInterruptsShowTheTombstoneAndTheTerminalComesBack) {
     start_game(stty_line());
     ASSERT_TRUE(enter_town("Bob"));
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < 4; i++) {
         send_keys("C-c");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    std::string screen = wait_for({"R E S T    I N    P E A C E"});
+    // The fourth warns on the top row, while the game still waits for a key.
+    std::string screen = wait_for({"Contemplating suicide!"});
+    ASSERT_EQ(rows(screen).at(0).rfind("Contemplating suicide!", 0), 0u) << screen;
+    send_keys("C-c");
+    screen = wait_for({"R E S T    I N    P E A C E"});
     ASSERT_NE(screen.find("R E S T    I N    P E A C E"), std::string::npos) << screen;
     EXPECT_NE(screen.find("interrupts)."), std::string::npos) << screen;
     escape_then("");
