@@ -182,5 +182,26 @@ std::vector<uint8_t> savefile_encode(const std::vector<uint8_t>& plain) {
 
 bool savefile_sums_match(const std::vector<uint8_t>& file) {
     if (file.size() < SAVEFILE_VERSION_BYTES + SAVEFILE_SUM_BYTES) return false;
-    return savefile_encode(savefile_decode(file)) == file;
+    // One pass over the file as the writer made the sums: every byte after
+    // the version adds its value and its raw byte; the value-sum is written
+    // first and counts towards the raw-sum written after it.
+    uint32_t value_sum = 0, raw_sum = 0;
+    uint8_t chain = file[SAVEFILE_VERSION_BYTES - 1];
+    const size_t body_end = file.size() - SAVEFILE_SUM_BYTES;
+    for (size_t i = SAVEFILE_VERSION_BYTES; i < body_end; i++) {
+        value_sum += static_cast<uint8_t>(file[i] ^ chain);
+        raw_sum += file[i];
+        chain = file[i];
+    }
+    auto stored_word = [&](size_t at, uint32_t expected) {
+        for (int b = 0; b < 4; b++) {
+            const uint8_t raw = file[at + static_cast<size_t>(b)];
+            if (static_cast<uint8_t>(raw ^ chain) != static_cast<uint8_t>(expected >> (8 * b))) return false;
+            chain = raw;
+            raw_sum += raw;
+        }
+        return true;
+    };
+    if (!stored_word(body_end, value_sum)) return false;
+    return stored_word(body_end + 4, raw_sum);
 }

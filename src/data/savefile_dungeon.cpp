@@ -1,6 +1,7 @@
 #include "data/savefile_dungeon.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/format.h"
@@ -460,14 +461,11 @@ void empty_current_level() {
     wipe_trap_list();
     wipe_effect_list();
     if (cave_info) {
-        for (int y = 0; y < LEVEL_MAX_ROWS; y++) {
-            for (int x = 0; x < LEVEL_MAX_COLUMNS; x++) {
-                cave_info[y][x] = 0;
-                cave_feat[y][x] = 0;
-                grid_pile_index[y][x] = 0;
-                cave_monster_index[y][x] = 0;
-            }
-        }
+        // Each array is one block of rows.
+        std::memset(cave_info, 0, sizeof cave_info[0] * LEVEL_MAX_ROWS);
+        std::memset(cave_feat, 0, sizeof cave_feat[0] * LEVEL_MAX_ROWS);
+        std::memset(grid_pile_index, 0, sizeof grid_pile_index[0] * LEVEL_MAX_ROWS);
+        std::memset(cave_monster_index, 0, sizeof cave_monster_index[0] * LEVEL_MAX_ROWS);
     }
 }
 
