@@ -598,9 +598,14 @@ static void send_row(term_window* t, const refresh_hooks& h, int y, int x1, int 
         auto changed = [&](int x) {
             return force || sa[x] != wa[x] || sc[x] != wc[x] || sta[x] != wta[x] || stc[x] != wtc[x];
         };
+        auto eight = [](const uint8_t* p) {
+            uint64_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        };
         auto same_eight = [&](int x) {
-            return std::memcmp(sa + x, wa + x, 8) == 0 && std::memcmp(sc + x, wc + x, 8) == 0 &&
-                   std::memcmp(sta + x, wta + x, 8) == 0 && std::memcmp(stc + x, wtc + x, 8) == 0;
+            return ((eight(sa + x) ^ eight(wa + x)) | (eight(sc + x) ^ eight(wc + x)) |
+                    (eight(sta + x) ^ eight(wta + x)) | (eight(stc + x) ^ eight(wtc + x))) == 0;
         };
         int x = x1;
         while (x <= x2) {
