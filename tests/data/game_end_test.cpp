@@ -42,6 +42,38 @@ protected:
         lib_dir_bone = saved_bone;
         savefile_test::TearDown();
     }
+    // Empty apex and save directories with an empty score file.
+    void fresh_end_directories(const std::string& apex, const std::string& save) {
+        fs::remove_all(apex);
+        fs::remove_all(save);
+        fs::create_directories(apex);
+        fs::create_directories(save);
+        std::ofstream(apex + "scores.raw").close();
+    }
+    // In a child process: the display, the directories and a dead "Ann" in
+    // the town, with the game in progress and no end saved yet.
+    static void dead_character_in_child(const std::string& apex, const std::string& save) {
+        open_headless_display();
+        set_up_message_log();
+        lib_dir_apex = string_duplicate(apex.c_str());
+        lib_dir_save = string_duplicate(save.c_str());
+        copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
+        derive_savefile_name(true);
+        game_in_progress = 1;
+        character_saved = 0;
+        game_end_saved = 0;
+        player->dead = 1;
+        player->dungeon_level = 0;
+    }
+    // The score file's one record.
+    static score_entry only_score_record(const std::string& apex) {
+        std::ifstream in(apex + "scores.raw", std::ios::binary);
+        uint8_t bytes[SCORE_ENTRY_BYTES];
+        in.read(reinterpret_cast<char*>(bytes), SCORE_ENTRY_BYTES);
+        score_entry e{};
+        EXPECT_TRUE(score_entry_from_bytes(bytes, &e));
+        return e;
+    }
     std::vector<std::string> bones() {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(bone)) names.push_back(e.path().filename().string());
@@ -248,25 +280,11 @@ TEST_F(game_end_test, EndStatesOfADeadCharacter) {
 TEST_F(game_end_test, AnInterruptForTheDeadFinishesTheGameWithoutAScoreEntry) {
     const std::string apex = bone + "apex/", save = bone + "save/";
     for (const int rank : {-1, 0}) {
-        fs::remove_all(apex);
-        fs::remove_all(save);
-        fs::create_directories(apex);
-        fs::create_directories(save);
-        std::ofstream(apex + "scores.raw").close();
+        fresh_end_directories(apex, save);
         EXPECT_EXIT(
             {
-                open_headless_display();
-                set_up_message_log();
-                lib_dir_apex = string_duplicate(apex.c_str());
-                lib_dir_save = string_duplicate(save.c_str());
-                copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
-                derive_savefile_name(true);
-                game_in_progress = 1;
-                character_saved = 0;
-                game_end_saved = 0;
+                dead_character_in_child(apex, save);
                 new_score_rank = rank;
-                player->dead = 1;
-                player->dungeon_level = 0;
                 copy_bounded(player->death_cause, "a cave spider", sizeof player->death_cause);
                 // The death menu: Escape and yes.
                 std::string why;
@@ -279,12 +297,7 @@ TEST_F(game_end_test, AnInterruptForTheDeadFinishesTheGameWithoutAScoreEntry) {
         if (rank == -1) {
             EXPECT_TRUE(fs::exists(save + "Ann"));
             ASSERT_EQ(fs::file_size(apex + "scores.raw"), SCORE_ENTRY_BYTES);
-            std::ifstream in(apex + "scores.raw", std::ios::binary);
-            uint8_t bytes[SCORE_ENTRY_BYTES];
-            in.read(reinterpret_cast<char*>(bytes), SCORE_ENTRY_BYTES);
-            score_entry e{};
-            ASSERT_TRUE(score_entry_from_bytes(bytes, &e));
-            EXPECT_STREQ(e.death_cause, "(Game was aborted)");
+            EXPECT_STREQ(only_score_record(apex).death_cause, "(Game was aborted)");
         } else {
             EXPECT_FALSE(fs::exists(save + "Ann"));
             EXPECT_EQ(fs::file_size(apex + "scores.raw"), 0u);
@@ -307,26 +320,12 @@ TEST_F(game_end_test, AHangupBeforeTheMenuFinishesTheEndOnce) {
         {"a winner at the victory picture", true, "{wait:10} {wait:10}{hangup}", 10000005},
     };
     for (const hangup_case& c : cases) {
-        fs::remove_all(apex);
-        fs::remove_all(save);
-        fs::create_directories(apex);
-        fs::create_directories(save);
-        std::ofstream(apex + "scores.raw").close();
+        fresh_end_directories(apex, save);
         EXPECT_EXIT(
             {
-                open_headless_display();
-                set_up_message_log();
-                lib_dir_apex = string_duplicate(apex.c_str());
-                lib_dir_save = string_duplicate(save.c_str());
+                dead_character_in_child(apex, save);
                 install_savefile_hooks();
-                copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
-                derive_savefile_name(true);
-                game_in_progress = 1;
-                character_saved = 0;
-                game_end_saved = 0;
-                player->dead = 1;
                 player->winner = c.winner;
-                player->dungeon_level = 0;
                 player->gold = 5;
                 copy_bounded(player->death_cause, c.winner ? "Ripe Old Age" : "a cave spider",
                              sizeof player->death_cause);
@@ -340,12 +339,7 @@ TEST_F(game_end_test, AHangupBeforeTheMenuFinishesTheEndOnce) {
             << c.what;
         EXPECT_TRUE(fs::exists(save + "Ann")) << c.what;
         ASSERT_EQ(fs::file_size(apex + "scores.raw"), SCORE_ENTRY_BYTES) << c.what;
-        std::ifstream in(apex + "scores.raw", std::ios::binary);
-        uint8_t bytes[SCORE_ENTRY_BYTES];
-        in.read(reinterpret_cast<char*>(bytes), SCORE_ENTRY_BYTES);
-        score_entry e{};
-        ASSERT_TRUE(score_entry_from_bytes(bytes, &e)) << c.what;
-        EXPECT_EQ(std::atol(e.gold), c.gold) << c.what;
+        EXPECT_EQ(std::atol(only_score_record(apex).gold), c.gold) << c.what;
     }
 }
 

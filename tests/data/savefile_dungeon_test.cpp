@@ -154,6 +154,16 @@ protected:
         for (int x = 1; x < 11; x++) cave_info[1][x] |= cave_flags.remembered;
     }
 
+    // Where an edit of the busy level's state moves its file first; the
+    // level is built again afterwards.
+    long busy_level_field(const std::function<void()>& edit) {
+        const std::vector<uint8_t> before = save();
+        edit();
+        const long at = first_difference(before, save());
+        build_busy_level();
+        return at;
+    }
+
     // Saves, loads, saves again: the same level and the same bytes.
     void expect_round_trip(const char* what) {
         const uint64_t before = level_digest();
@@ -275,14 +285,7 @@ TEST_F(savefile_dungeon_test, DamagedFieldsRefuseTheFileWithTheirNote) {
     const long feature_mark = p;
     const long objects_at = p + 1;
 
-    // Where an edit of the state moves the file first.
-    auto at_field = [&](const std::function<void()>& edit) -> long {
-        const std::vector<uint8_t> before = save();
-        edit();
-        const long at = first_difference(before, save());
-        build_busy_level();
-        return at;
-    };
+    auto at_field = [&](const std::function<void()>& edit) { return busy_level_field(edit); };
     constexpr long LORE_BYTES = 54;
     const long monsters_at = at_field([] { monster_list[1].race = 1; }) - LORE_BYTES * 3 - 2;
     const long effects_at = at_field([] { effect_list[0].kind = 1; }) - 2;
@@ -339,13 +342,7 @@ TEST_F(savefile_dungeon_test, DamagedFieldsRefuseTheFileWithTheirNote) {
 TEST_F(savefile_dungeon_test, RecordsOfNothingAreLeftOutAndTheLevelLoads) {
     build_busy_level();
     const std::vector<uint8_t> good = save();
-    auto at_field = [&](const std::function<void()>& edit) -> long {
-        const std::vector<uint8_t> before = save();
-        edit();
-        const long at = first_difference(before, save());
-        build_busy_level();
-        return at;
-    };
+    auto at_field = [&](const std::function<void()>& edit) { return busy_level_field(edit); };
     const int R = size_limits.monster_races;
     const int r2 = monster_list[2].race;
     struct row {
