@@ -439,6 +439,10 @@ int read_dungeon() {
     if (place_objects(pending, slot_of) != 0) return -1;
     squeeze_object_list(0);
     compact_monster_list(0);
+    // The target and the health bar follow their monsters to their slots.
+    for (int16_t* m : {&player->target_monster, &player->health_bar_monster}) {
+        if (*m > 0 && *m < static_cast<int>(slot_of.size())) *m = slot_of[static_cast<size_t>(*m)];
+    }
     const player_record& p = *player;
     if (p.trap_setting_turns && !grid_in_level(p.trap_setting_y, p.trap_setting_x)) {
         player->trap_setting_turns = 0;

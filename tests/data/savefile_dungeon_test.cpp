@@ -366,6 +366,8 @@ TEST_F(savefile_dungeon_test, RecordsOfNothingAreLeftOutAndTheLevelLoads) {
                  carried++;
              }
              EXPECT_EQ(carried, 2);
+             // The target was monster 2: it follows it to slot 1.
+             EXPECT_EQ(player->target_monster, 1);
              EXPECT_NE(savefile_notes.find("Ignoring a monster of the unknown race 0."), std::string::npos);
          }},
         {"monster race R", at_field([] { monster_list[1].race = 1; }), static_cast<uint32_t>(R), 2, [&] {
