@@ -2,11 +2,16 @@
 
 #include "game/chests.h"
 #include "game/melee_hooks.h"
+#include "magic/carried_harm.h"
 #include "magic/displacement.h"
+#include "magic/objects_going_off.h"
+#include "objects/floor_drops.h"
+#include "magic/object_senses.h"
 #include "magic/player_effects.h"
 #include "magic/projection_hooks.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_melee.h"
+#include "game/combat_rolls.h"
 #include "world/trap_trigger.h"
 
 namespace {
@@ -94,4 +99,12 @@ void install_effect_routine_hooks() {
 
     melee_thrust_away_hook = player_pushes;
     melee_element_damage_hook = element_by_number;
+
+    projection_damage_carried_hook = damage_carried_objects;
+    guardian_item_absorbs_hook = guardian_item_absorbs;
+    curse_equipment_hook = curse_equipment;
+    notice_object_on_use_hook = notice_object_on_use;
+    potion_smash_hook = potion_smash_effect;
+    mushroom_burst_hook = mushroom_burst_effect;
+    trap_pack_devices_discharge_hook = pack_devices_discharge;
 }

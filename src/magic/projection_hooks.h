@@ -32,7 +32,7 @@ extern void (*projection_decrease_stat_hook)(int stat, int steps, const char* me
 extern void (*projection_lose_memories_hook)(const char* message);
 extern void (*projection_disenchant_hook)(int power);
 extern void (*projection_disease_hook)(int power);
-// stand-in: harm to carried objects (damage_carried_objects); unset, 0.
+// Harm to carried objects (damage_carried_objects); unset, nothing is harmed.
 extern int (*projection_damage_carried_hook)(bool (*test)(const object_entry&), int chance, int strength);
 // Magic disarming of a grid (magic_disarm_grid).
 extern bool (*projection_disarm_grid_hook)(int y, int x, int power);

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/help_viewer.h"
 #include "magic/displacement.h"
+#include "magic/identifying.h"
 #include "magic/player_effects.h"
 #include "core/input.h"
 #include "core/messages.h"
@@ -20,6 +21,7 @@
 #include "data/object_data.h"
 #include "game/options.h"
 #include "magic/launchers.h"
+#include "magic/recharging.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "objects/essences.h"
@@ -101,9 +103,6 @@ bool sense_undead(bool) { return false; }
 bool sense_animals(bool) { return false; }
 bool sense_objects_in_room(int, int) { return false; }
 bool nab_objects_bolt(int, int) { return false; }
-bool drain_charges_to_mana() { return false; }
-bool identify_item() { return false; }
-bool recharge_item(int, bool) { return false; }
 bool poison_missiles_command(int) { return false; }
 bool forge_weapon_command() { return false; }
 bool forge_armour_command() { return false; }
