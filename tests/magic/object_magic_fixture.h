@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -107,10 +108,14 @@ protected:
         ASSERT_TRUE(headless_load_keys(script, &error)) << error;
     }
     static std::string last_message() { return logged_message_text(0); }
+    // How often the text was said, a repeated message ("text <3x>") counting each time.
     static int count_said(const std::string& text) {
         int n = 0;
-        for (const std::string& m : messages())
-            if (m.find(text) != std::string::npos) n++;
+        for (const std::string& m : messages()) {
+            if (m.find(text) == std::string::npos) continue;
+            const size_t open = m.rfind(" <");
+            n += open != std::string::npos && m.back() == '>' ? std::atoi(m.c_str() + open + 2) : 1;
+        }
         return n;
     }
 };
