@@ -59,7 +59,8 @@ def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/quelmire_bench"
     names = ["BM_level_generation_catalog", "BM_startup_cold", "BM_startup_warm", "BM_turn_bytes_idle_hold",
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
-             "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns"]
+             "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
+             "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -89,6 +90,12 @@ def main():
            f"{max(save, load) / 10:.2f}", save <= 10 and load <= 10)
     turn200 = ms(got["BM_monster_game_turns_200"])
     budget("a turn with 200 monsters", turn200, f"{turn200:.3f} ms", "<= 1 ms", f"{turn200:.2f}", turn200 <= 1)
+    objects_tick = ms(got["BM_world_objects_tick"]) * 1000
+    budget("world processing of objects", objects_tick, f"{objects_tick:.1f} us (47 slots, 1024 level objects)",
+           "<= 20 us", f"{objects_tick / 20:.2f}", objects_tick <= 20)
+    carried = ms(got["BM_damage_carried_objects_23_stacks"]) * 1000
+    budget("harm to 23 carried stacks", carried, f"{carried:.1f} us", "<= 50 us", f"{carried / 50:.2f}",
+           carried <= 50)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"
