@@ -17,6 +17,9 @@ bool potion_smash_effect(int who, int y, int x, const object_entry* potion);
 // The device spends its charge or recharge time even when its sub-type does
 // nothing in a trap. True when the player noticed the effect.
 bool trap_device_effect(int who, int power, int y, int x, object_entry* device);
+// The sub-type a loaded wand acts as: 23 any of 0..22, 30 any of 0..29 but
+// 23 with half its power again; any other its own.
+int trap_wand_sub_type(int sub_type, int* power);
 // 1 worked and noticed, -1 worked unnoticed, 0 did nothing (the scroll is kept).
 int trap_scroll_effect(int who, int y, int x, const object_entry* scroll);
 // Each charged device of the pack goes off with the chance in percent.
