@@ -18,6 +18,7 @@
 #include "magic/effect_stand_ins.h"
 #include "magic/element_tests.h"
 #include "magic/launchers.h"
+#include "magic/monsters_in_view.h"
 #include "magic/object_senses.h"
 #include "magic/player_effects.h"
 #include "magic/weather.h"

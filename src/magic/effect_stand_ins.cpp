@@ -14,5 +14,3 @@ void staff_backfire(bool, int) {}
 bool has_essences_for(const object_entry&) { return false; }
 bool spend_essences_for(const object_entry&) { return false; }
 void release_wild_essences(object_entry*, int) {}
-
-void item_challenges_monsters(uint32_t, const char*, const char*) {}

@@ -19,8 +19,3 @@ void staff_backfire(bool turns_on_user, int power);
 bool has_essences_for(const object_entry& o);
 bool spend_essences_for(const object_entry& o);
 void release_wild_essences(object_entry* o, int power);
-
-#include <cstdint>
-// stand-in: the challenge of an equipped slaying item (the first half of the
-// magical effects) is not merged yet; nothing wakes.
-void item_challenges_monsters(uint32_t mask, const char* item_name, const char* words);

@@ -17,8 +17,8 @@ void reduce_damage_by_armour(int* damage, int armour);
 int critical_cut_amount(int level);
 int critical_stun_amount(int level);
 
-// stand-ins for routines of the effect modules, unset = nothing happens:
-// stand-in: quake_area (an earthquake around the grid).
+// Routines of the effect modules, unset = nothing happens:
+// quake_area (an earthquake around the grid); start-up points it there.
 extern void (*quake_area_hook)(int y, int x, int radius);
 // mushroom_burst_effect (who 0 a monster eating, -1 the player's throw):
 // food bursting on a grid; start-up points it at the real routine.
