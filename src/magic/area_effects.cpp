@@ -42,6 +42,16 @@ void update_view_and_monsters_now() {
     recalculate_player();
 }
 
+// The text unless blind, a ball of the kind on the player's grid, then the room there.
+bool player_light_or_darkness(const char* text, int kind, void (*room)(int, int), int damage, int radius) {
+    if (!player->counter_blind) message_show(text);
+    const int py = player->pos_y, px = player->pos_x;
+    cast_projection(-1, radius, py, px, py, px, damage, kind,
+                    projection_flags.explode | projection_flags.affect_grids | projection_flags.affect_monsters, 0, 0);
+    room(py, px);
+    return true;
+}
+
 }  // namespace
 
 void light_room(int y, int x) {
@@ -77,12 +87,8 @@ void light_room(int y, int x) {
 }
 
 bool light_area(int damage, int radius) {
-    if (!player->counter_blind) message_show("You are surrounded by white light.");
-    const int py = player->pos_y, px = player->pos_x;
-    cast_projection(-1, radius, py, px, py, px, damage, projection_kind.weak_light,
-                    projection_flags.explode | projection_flags.affect_grids | projection_flags.affect_monsters, 0, 0);
-    light_room(py, px);
-    return true;
+    return player_light_or_darkness("You are surrounded by white light.", projection_kind.weak_light, light_room,
+                                    damage, radius);
 }
 
 void create_stairs() {
@@ -92,10 +98,12 @@ void create_stairs() {
         return;
     }
     clear_grid_pile(y, x);
-    int stairs = random_below(2) ? feat.up_staircase : feat.down_staircase;
+    int stairs = feat.down_staircase;
     if (player->dungeon_level == 0) {
         stairs = feat.down_staircase;
     } else if (quest_kind_at_depth(player->dungeon_level) == 1 || player->dungeon_level > 126) {
+        stairs = feat.up_staircase;
+    } else if (random_below(2) == 0) {
         stairs = feat.up_staircase;
     }
     set_grid_feature(y, x, stairs);
@@ -122,12 +130,8 @@ void darken_room(int y, int x) {
 }
 
 bool darken_area(int damage, int radius) {
-    if (!player->counter_blind) message_show("Darkness surrounds you.");
-    const int py = player->pos_y, px = player->pos_x;
-    cast_projection(-1, radius, py, px, py, px, damage, projection_kind.weak_darkness,
-                    projection_flags.explode | projection_flags.affect_grids | projection_flags.affect_monsters, 0, 0);
-    darken_room(py, px);
-    return true;
+    return player_light_or_darkness("Darkness surrounds you.", projection_kind.weak_darkness, darken_room, damage,
+                                    radius);
 }
 
 int drain_area_light(int pace, int y, int x, int radius, char* text, int text_size, bool drain) {
@@ -171,6 +175,7 @@ int drain_area_light(int pace, int y, int x, int radius, char* text, int text_si
 }
 
 bool project_around_at_type106(int y, int x) {
+    if (!grid_in_level(y, x)) return false;
     return cast_projection(-1, 1, y, x, y, x, 0, projection_kind.make_traps,
                            projection_flags.explode | projection_flags.affect_grids | projection_flags.hidden, 0, 0);
 }

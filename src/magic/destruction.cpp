@@ -140,8 +140,7 @@ bool destroy_area_at_target(bool aimed) {
 }
 
 bool wreck_area(int y, int x, int power) {
-    if (player->dungeon_level == 0) return false;
-    if (!grid_in_level(y, x)) return true;
+    if (player->dungeon_level == 0 || !grid_in_level(y, x)) return false;
     const int32_t p = std::clamp(power, 0, 1 << 20);
     const int reach = std::min<int>(p / 10 + 6, MAX_WRECK_RADIUS);
     const int64_t energy = static_cast<int64_t>(p / 20) * p;

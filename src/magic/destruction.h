@@ -9,7 +9,7 @@ void destroy_area(int y, int x, int radius, bool destroy_centre);
 // player cancels); not aimed: around a random visible grid near the player.
 bool destroy_area_at_target(bool aimed);
 // The ceiling caves in around the grid into rubble; false (nothing
-// happens) in the town.
+// happens) in the town or for a grid outside the level.
 bool wreck_area(int y, int x, int power);
 // An earthquake around the grid, radius at most 12.
 void quake_area(int y, int x, int radius);

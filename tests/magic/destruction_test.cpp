@@ -242,6 +242,12 @@ TEST_F(destruction, WeakWreckStrikesWithoutHarmAndTheTownIsSpared) {
 
     // A negative power acts as 0.
     EXPECT_TRUE(wreck_area(4, 6, -500));
+    // A centre outside the level does nothing.
+    pending_noise = 0;
+    EXPECT_FALSE(wreck_area(-1, 500, 100));
+    quake_area(200, 3, 5);
+    destroy_area(-5, -5, 3, true);
+    EXPECT_EQ(pending_noise, 0);
 
     picture(open_room(7, 11));
     for (int y = 0; y < level_rows(); y++)
