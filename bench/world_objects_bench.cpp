@@ -15,10 +15,10 @@
 #include "objects/flavors.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
-#include "player/pending_updates.h"
 
 // The world processing of objects for one tick on a full inventory and a
-// full level, and elements hitting a pack of 23 stacks.
+// full level, and elements hitting a pack of 23 stacks. No screen is open,
+// so messages go to the log only.
 
 namespace {
 
@@ -40,18 +40,6 @@ bool load_objects_once() {
     set_up_message_log();
     ready = true;
     return true;
-}
-
-// A headless screen, so that messages go where the game sends them.
-bool open_screen() {
-    static bool open = false;
-    if (open) return true;
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    open = init_dos_display(1, argv) == 0;
-    return open;
 }
 
 object_entry of_kind(int type, int sub_type, int quantity) {
@@ -96,8 +84,8 @@ void fill_world() {
 }  // namespace
 
 static void BM_world_objects_tick(benchmark::State& state) {
-    if (!load_objects_once() || !open_screen()) {
-        state.SkipWithError("shipped object data or the headless screen missing");
+    if (!load_objects_once()) {
+        state.SkipWithError("shipped object data missing");
         return;
     }
     *player = player_record{};
@@ -123,13 +111,14 @@ static void BM_world_objects_tick(benchmark::State& state) {
 BENCHMARK(BM_world_objects_tick)->Unit(benchmark::kMicrosecond);
 
 static void BM_damage_carried_objects_23_stacks(benchmark::State& state) {
-    if (!load_objects_once() || !open_screen()) {
-        state.SkipWithError("shipped object data or the headless screen missing");
+    if (!load_objects_once()) {
+        state.SkipWithError("shipped object data missing");
         return;
     }
     *player = player_record{};
     set_option_defaults();
-    messages_in_subwindow = 1;  // to the log, no waits for keys
+    // No screen: the messages go to the log only.
+    game_in_progress = 1;
     const object_entry water = of_kind(tval.potion, 0, 40);
     int64_t destroyed = 0;
     for (auto _ : state) {
@@ -139,6 +128,7 @@ static void BM_damage_carried_objects_23_stacks(benchmark::State& state) {
         state.ResumeTiming();
         destroyed += damage_carried_objects(cold_can_destroy, 40, 400);
     }
+    game_in_progress = 0;
     state.counters["destroyed_per_call"] = benchmark::Counter(static_cast<double>(destroyed), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_damage_carried_objects_23_stacks)->Unit(benchmark::kMicrosecond);

@@ -62,6 +62,7 @@ bool worn_type(int t) { return tval_is_wearable(t); }
 // The rods of a stack still charging, given its summed timeout.
 int rods_charging(const object_entry& o, int per_rod) {
     if (per_rod <= 0 || o.timeout <= 0) return 0;
+    if (o.quantity <= 1) return 1;
     return std::min<int>((o.timeout + per_rod - 1) / per_rod, o.quantity);
 }
 
@@ -79,7 +80,8 @@ bool recharge_rods(object_entry& o) {
     }
     const int before = rods_charging(o, t);
     o.timeout = static_cast<int16_t>(std::max(0, o.timeout - before));
-    return rods_charging(o, t) < before;
+    // Fewer charge now exactly when what is left fits in one rod less.
+    return o.timeout <= (before - 1) * t;
 }
 
 struct worn_walk {
