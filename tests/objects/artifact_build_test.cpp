@@ -235,6 +235,7 @@ TEST_F(ArtifactBuildTest, NamesTxtThatCannotNameFallsBackToTheLists) {
         {"one long word", "quagmirewaterlogged"},
         {"short words only", "ab cd ef"},
         {"a name that can hardly be found", hardly},
+        {"letters only after the first mebibyte", std::string(NAMES_TEXT_LIMIT, '-') + "heron marsh willow sedge"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
