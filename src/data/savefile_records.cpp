@@ -414,19 +414,18 @@ bool rebuild_artifact_names(const std::vector<std::string>& random_names, bool c
     // a zero byte of its own while there is room, else the last terminator
     // that lies below 65536.
     std::vector<size_t> offsets(static_cast<size_t>(count), 0);
-    std::vector<bool> placed(static_cast<size_t>(count), false);
     size_t at = 1;
     size_t last_zero = 0;
     for (int i = 0; i < count; i++) {
-        const size_t length = names[i].size();
-        const bool fits = at <= UINT16_MAX && (last_zero != 0 || at + length <= UINT16_MAX);
-        if (length > 0 && !fits) {
+        // The first name must also end below 65536, so that an empty string
+        // lies there for the names after it.
+        const bool fits = at <= UINT16_MAX && (last_zero != 0 || at + names[i].size() <= UINT16_MAX);
+        if (!names[i].empty() && !fits) {
             if (!cut_names_that_do_not_fit) return false;
             names[i].clear();
         }
-        if (at <= UINT16_MAX && (names[i].empty() || fits)) {
+        if (at <= UINT16_MAX) {
             offsets[i] = at;
-            placed[i] = true;
             if (at + names[i].size() <= UINT16_MAX) last_zero = at + names[i].size();
             at += names[i].size() + 1;
         } else {
@@ -435,9 +434,8 @@ bool rebuild_artifact_names(const std::vector<std::string>& random_names, bool c
     }
     char* buffer = static_cast<char*>(memory_alloc(total));
     std::memset(buffer, 0, total);
-    for (int i = 0; i < count; i++) {
-        if (placed[i]) std::memcpy(buffer + offsets[i], names[i].data(), names[i].size());
-    }
+    // Names left without a place of their own are empty by now.
+    for (int i = 0; i < count; i++) std::memcpy(buffer + offsets[i], names[i].data(), names[i].size());
     for (int i = 0; i < count; i++) {
         artifact_record& a = artifact_list[i];
         // A fixed artifact keeps being one when it had a name; a random one is
