@@ -19,7 +19,10 @@
 //   pack, identified; "wear <type> <sub-type> [<count>]" into its
 //   equipment or quiver slot in place of the kit's, identified (a light lit);
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
-//   <lifetime> <power> <radius>" a lingering effect cast by the player.
+//   <lifetime> <power> <radius>" a lingering effect cast by the player;
+//   "realm <1..4>" the magic realm (Wizard, Priest, Druid, Necromancer),
+//   "oath <bit>" the oath bits (0..255), "int", "wis", "dex", "con" and
+//   "chr" like "str". Mana is full, like the hit points.
 // The character is a Human named <name>, rolled as creation does. A picture that cannot be used prints the line at fault
 // and exits with 1, writing nothing; wrong arguments exit with 2.
 #include <array>
@@ -55,6 +58,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "player/birth.h"
+#include "player/char_tables.h"
 #include "player/pending_updates.h"
 #include "player/player_record.h"
 #include "player/recalculation.h"
@@ -115,6 +119,9 @@ struct scenario {
     std::vector<object_line> items;
     std::vector<object_line> worn;
     std::vector<effect_line> effects;
+    long realm = -1;
+    long oath = -1;
+    std::array<long, STAT_COUNT> other_stats{-1, -1, -1, -1, -1, -1};  // by stat; strength has its own line
 };
 
 [[noreturn]] void refuse(int line, const std::string& why) {
@@ -172,6 +179,14 @@ bool parse_stat(const std::string& word, long* out) {
     if (word.substr(0, slash) != "18" || !parse_number(word.substr(slash + 1), 1, 100, &extra)) return false;
     *out = 18 + extra;
     return true;
+}
+
+// The stat of a "int", "wis", "dex", "con" or "chr" line; -1 for other words.
+int stat_word(const std::string& word) {
+    static constexpr const char* words[STAT_COUNT] = {"str", "int", "wis", "dex", "con", "chr"};
+    for (int i = 1; i < STAT_COUNT; i++)
+        if (word == words[i]) return i;
+    return -1;
 }
 
 // Reads and checks the whole picture; refuses at the first fault.
@@ -277,6 +292,13 @@ scenario read_picture(const char* path) {
             for (size_t k = 0; k < 10; k++)
                 if (!parse_number(w[k + 1], 0, high[k], &e.v[k])) refuse(line, "cannot read the effect's value '" + w[k + 1] + "'");
             s.effects.push_back(e);
+        } else if (w[0] == "realm" && w.size() == 2) {
+            if (!parse_number(w[1], 1, REALM_COUNT - 1, &s.realm)) refuse(line, "the realm must be 1..4");
+        } else if (w[0] == "oath" && w.size() == 2) {
+            if (!parse_number(w[1], 0, 255, &s.oath)) refuse(line, "the oath bits must be 0..255");
+        } else if (stat_word(w[0]) > 0 && w.size() == 2) {
+            if (!parse_stat(w[1], &s.other_stats[static_cast<size_t>(stat_word(w[0]))]))
+                refuse(line, w[0] + " must be 3..18 or 18/01..18/100");
         } else if (w[0].size() == 1 && w[0][0] >= 'a' && w[0][0] <= 'z' && (w.size() == 3 || w.size() == 4)) {
             monster_line& m = s.monsters[static_cast<size_t>(w[0][0] - 'a')];
             if (m.given) refuse(line, "a second line for '" + w[0] + "'");
@@ -358,6 +380,15 @@ void adjust_character(const scenario& s) {
         player->stat_rolled[STAT_STR] = player->stat_perm[STAT_STR] = player->stat_now[STAT_STR] =
             static_cast<int16_t>(s.strength);
     }
+    for (int i = 1; i < STAT_COUNT; i++) {
+        const long v = s.other_stats[static_cast<size_t>(i)];
+        if (v > 0) player->stat_rolled[i] = player->stat_perm[i] = player->stat_now[i] = static_cast<int16_t>(v);
+    }
+    if (s.realm > 0) {
+        player->realm = static_cast<uint8_t>(s.realm);
+        bind_player_table_rows();
+    }
+    if (s.oath >= 0) player->oath = static_cast<uint8_t>(s.oath);
     for (auto [number, level] : s.skills) {
         player->skills[static_cast<size_t>(number)].cur = static_cast<uint16_t>(level);
         player->skills[static_cast<size_t>(number)].max = static_cast<uint16_t>(level);
@@ -383,6 +414,7 @@ void adjust_character(const scenario& s) {
     recalculate_player();
     quiet_recalculation = 0;
     player->hp_now = player->hp_max;
+    player->mana_now = player->mana_max;
     if (s.energy >= 0) player->turn_energy = static_cast<int16_t>(s.energy);
 }
 
