@@ -99,6 +99,8 @@ void destroy_whole_dungeon() {
 
 }  // namespace
 
+int (*backfire_roll_source)(int index) = backfire_roll;
+
 int backfire_roll(int index) {
     const int count = player_realm_record->spell_count;
     return random_below((100 * index + 1000) / (count + 10));
@@ -188,11 +190,11 @@ void spell_failed(int index, int chance, int book_sub_type) {
             run_spell(SPELL_MODE_SECONDARY, index);
         } else if (random_below(100) < threshold) {
             message_show("You produce a chaotic effect!");
-            wild_magic(index, backfire_roll(index));
+            wild_magic(index, backfire_roll_source(index));
         }
     } else if (realm == DRUID_REALM) {
         if (random_below(100) < threshold) run_spell(SPELL_MODE_SECONDARY, index);
     } else if (realm == NECROMANCER_REALM) {
-        if (random_below(100) < threshold) necromantic_backlash(backfire_roll(index), book_sub_type == NECRONOMICON_SUB_TYPE);
+        if (random_below(100) < threshold) necromantic_backlash(backfire_roll_source(index), book_sub_type == NECRONOMICON_SUB_TYPE);
     }
 }

@@ -9,6 +9,8 @@ void spell_failed(int index, int chance, int book_sub_type);
 // The severity roll of the spell index: 0..(100 n + 1000) / (count + 10) - 1;
 // the severity is one more.
 int backfire_roll(int index);
+// The roll that failed casts use; backfire_roll unless a test fixes it.
+extern int (*backfire_roll_source)(int index);
 // The wild magic of a spell index with the severity roll given.
 void wild_magic(int index, int roll);
 // The necromantic backlash with the severity roll given; the Necronomicon
