@@ -139,7 +139,7 @@ void list_book_spells(int book_tval, int book_sub_type, int row, int column) {
     book_range b;
     if (!realm_book(book_tval, book_sub_type, &b)) return;
     const int title = title_colour(book_tval, book_sub_type);
-    char text[160];
+    char text[160] = "";
     center_in_buffer(text, sizeof text, book_title(book_tval, book_sub_type), LIST_WIDTH);
     put_text_colored(title, text, row, column);
     erase_cells(row + 1, column, LIST_WIDTH);

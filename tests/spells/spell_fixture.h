@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,7 @@ protected:
     }
 
     void TearDown() override {
+        headless_set_screen_file("", false);
         for (int i = 0; i < REALM_COUNT; i++) realm_spell_cases[i] = saved_cases[static_cast<size_t>(i)];
         free_effect_list();
         for (object_entry& o : inventory) clear_object_entry(&o);
@@ -141,6 +144,28 @@ protected:
         return s;
     }
     static uint8_t cell_colour(int row, int col) { return terminal_windows[0]->written_grid->color_rows[row][col]; }
+
+    // The screens dumped to the headless screen file since watch_screens, each as its rows.
+    std::string dump_path;
+    void watch_screens() {
+        dump_path = test_temp_dir() + "spell-dumps.txt";
+        std::remove(dump_path.c_str());
+        headless_set_screen_file(dump_path, false);
+    }
+    std::vector<std::vector<std::string>> dumps() const {
+        std::ifstream f(dump_path);
+        std::vector<std::vector<std::string>> out(1);
+        for (std::string line; std::getline(f, line);) {
+            if (line.rfind("cursor: ", 0) == 0) continue;
+            if (line.rfind("--------------------", 0) == 0) {
+                out.emplace_back();
+                continue;
+            }
+            out.back().push_back(line);
+        }
+        out.pop_back();
+        return out;
+    }
 
     static int count_said(const std::string& text) {
         int n = 0;
