@@ -7,7 +7,7 @@ inline void quake_area(int, int, int) {}
 inline bool wreck_area(int, int, int) { return true; }
 inline void destroy_area(int, int, int, bool) {}
 inline bool destroy_area_at_target(bool) { return true; }
-inline bool create_stairs() { return false; }
+inline void create_stairs() {}
 inline bool sense_monsters(bool, bool) { return false; }
 inline bool sense_doors(bool) { return false; }
 inline bool sense_stairs(bool) { return false; }

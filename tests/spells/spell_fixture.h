@@ -60,7 +60,12 @@ protected:
         spell_mana_cost = 0;
         set_option(option_id::always_show_list, false);
         set_option(option_id::delay_failure, false);
-        plain_races();
+        // Kobolds and orcs, and what the backfires summon: a vortex and an undead.
+        race(1, "kobold", 'k', 0);
+        race(2, "orc", 'o', 0);
+        race(3, "vortex", 'v', 20);
+        race(4, "ghoul", 'z', 20).kind_flags = monster_test_flags::UNDEAD;
+        finish_races();
         wizard();
         picture(open_room(9, 15, '.'));
         light_level();
@@ -94,6 +99,8 @@ protected:
         player->stat_table_index.fill(13);  // no spell-failure adjustment
         player->stat_table_index[realm_table[static_cast<size_t>(realm)].stat] = 37;
         player->mana_max = player->mana_now = 100;
+        player->stat_now.fill(15);
+        player->stat_perm.fill(15);
         player->spell_state.fill(0);
         player->command_energy = 0;
     }
