@@ -1,0 +1,128 @@
+// The Wizard's spells: their information texts and costs at three skill
+// sets, the aura boosts, the timed states, and a cast of every spell.
+#include "spell_fixture.h"
+
+#include "monsters/monster_list.h"
+#include "spells/wizard_spells.h"
+
+namespace {
+
+class WizardSpells : public spell_test {
+protected:
+    void SetUp() override {
+        spell_test::SetUp();
+        // Room for Prismatic Armageddon's radius 16 all round.
+        picture(open_room(35, 41, '.'));
+        light_level();
+    }
+
+    // Spellcasting and Wizardry at those levels, the oath or not.
+    static void skills(int spellcasting, int wizardry, bool oath) {
+        caster(1, wizardry, spellcasting);
+        player->oath = oath ? oath_flags.sorcery : 0;
+    }
+};
+
+struct catalogue_row {
+    int index;
+    const char* low;     // Spellcasting 0, Wizardry 0: P = 0, R = 0, H = 0
+    const char* middle;  // Spellcasting 60, Wizardry 80: P = 45, R = 80 - level, H = 40
+    const char* high;    // Spellcasting 100 under the oath, Wizardry 100: P = 100, R = 100 - level, H = 50
+};
+
+// Every spell with an information text; all others have none.
+const catalogue_row catalogue[] = {
+    {0, "dam 2d5", "dam 2d10", "dam 2d17"},
+    {2, "range 10", "range 10", "range 10"},
+    {3, "dam 2d0", "dam 2d11", "dam 2d25"},
+    {5, "heal 5%", "heal 5%", "heal 5%"},
+    {7, "dam 5, rad = 2", "dam 10, rad = 3", "dam 17, rad = 3"},
+    {9, "dam 4d5", "dam 4d5", "dam 4d5"},
+    {11, "range 100", "range 100", "range 100"},
+    {14, "dam 12, rad 3", "dam 27, rad 4", "dam 45, rad 6"},
+    {15, "dam 10", "dam 19", "dam 30"},
+    {18, "dam 0d8", "dam 7d8", "dam 16d8"},
+    {21, "dur 0-30 ", "dur 11-41 ", "dur 25-55 "},
+    {23, "dur 15-30", "dur 21-36", "dur 25-40"},
+    {24, "dam 0, rad 3", "dam 56, rad 4", "dam 125, rad 7"},
+    {26, "dur 0-20 ", "dur 11-31 ", "dur 25-45 "},
+    {27, "dam -10", "dam 46", "dam 115"},
+    {28, "dam 0-0", "dam 67-112", "dam 150-250"},
+    {30, "dur 20-20", "dur 42-87", "dur 70-170"},
+    {32, "dam -40", "dam 50", "dam 160"},
+    {33, "dam 0/ea, rad 6", "dam 60/ea, rad 7", "dam 133/ea, rad 9"},
+    {36, "dur 6-12 ", "dur 6-12 ", "dur 6-12 "},
+    {39, "range 10, varies 8", "range 12, varies 6", "range 16, varies 2"},
+    {42, "dur 0-0 ", "dur 11-22 ", "dur 25-50 "},
+    {43, "dur 0-0 ", "dur 22-45 ", "dur 50-100 "},
+    {44, "dur 0-0 ", "dur 22-45 ", "dur 50-100 "},
+    {45, "dur 3-6 ", "dur 7-15 ", "dur 13-26 "},
+    {46, "dur 0-0 ", "dur 30-60 ", "dur 66-133 "},
+    {47, "dam 0, rad 3", "dam 67, rad 5", "dam 150, rad 8"},
+    {49, "dam -45", "dam 90", "dam 255"},
+    {50, "dam 0", "dam 67", "dam 150"},
+    {51, "dam -60", "dam 75", "dam 240"},
+    {52, "dam 0 each hit, rad 16", "dam 67 each hit, rad 16", "dam 150 each hit, rad 16"},
+};
+
+}  // namespace
+
+TEST_F(WizardSpells, InformationTextsAndCostsAtThreeSkillSets) {
+    struct skill_set {
+        int spellcasting, wizardry;
+        bool oath;
+        int wonder_cost;  // R / 7 + 4 with R = Wizardry - 18
+    };
+    const skill_set sets[3] = {{0, 0, false, 4}, {60, 80, false, 12}, {100, 100, true, 15}};
+    for (int s = 0; s < 3; s++) {
+        SCOPED_TRACE(s);
+        skills(sets[s].spellcasting, sets[s].wizardry, sets[s].oath);
+        for (int i = 0; i < WIZARD_SPELL_COUNT; i++) {
+            SCOPED_TRACE(i);
+            std::string expected;
+            for (const catalogue_row& r : catalogue)
+                if (r.index == i) expected = s == 0 ? r.low : s == 1 ? r.middle : r.high;
+            EXPECT_EQ(info(i), expected);
+            // Open floor all round: both storms cost their most.
+            const int record = realm_table[1].spells[i].mana;
+            const int expected_cost = i == 10 ? sets[s].wonder_cost : i == 33 ? 25 : i == 52 ? 35 : record;
+            EXPECT_EQ(cost(i), expected_cost);
+            EXPECT_FALSE(std::string(run_spell(SPELL_MODE_DESCRIBE, i)).empty());
+        }
+        // The empty slot after the last spell and indexes outside the slots answer nothing.
+        EXPECT_EQ(info(53), "");
+        EXPECT_EQ(std::string(run_spell(SPELL_MODE_DESCRIBE, 53)), "");
+        EXPECT_EQ(info(64), "");
+        EXPECT_EQ(info(-1), "");
+        EXPECT_EQ(cost(-1), 0);
+    }
+    EXPECT_STREQ(run_spell(SPELL_MODE_DESCRIBE, 49),
+                 "Fires an intense vortex of electric fire. \n(This spell is not affected by auras of fire or frost.)");
+}
+
+TEST_F(WizardSpells, TimedTextsSayLongerWhileTheStateRuns) {
+    skills(100, 100, true);
+    player->counter_evasion = 5;
+    player->counter_protection = 5;
+    player->counter_shield = 5;
+    EXPECT_EQ(info(21), "dur 1-20 longer");
+    EXPECT_EQ(info(46), "dur 33-50 longer");
+    EXPECT_EQ(info(42), "dur 1-25 longer");
+    player->counter_invisible = 5;
+    EXPECT_EQ(info(30), "dur 5-20");
+}
+
+TEST_F(WizardSpells, AurasStrengthenFireAndColdButNotThePlasma) {
+    skills(100, 100, true);
+    player->counter_fire_aura = 10;
+    EXPECT_EQ(info(18), "dam 16d12");
+    EXPECT_EQ(info(15), "dam 45");
+    EXPECT_EQ(info(27), "dam 172");
+    EXPECT_EQ(info(24), "dam 125, rad 7");
+    EXPECT_EQ(info(49), "dam 255");
+    player->counter_fire_aura = 0;
+    player->counter_frost_aura = 10;
+    EXPECT_EQ(info(24), "dam 187, rad 7");
+    EXPECT_EQ(info(18), "dam 16d8");
+    EXPECT_EQ(info(49), "dam 255");
+}
