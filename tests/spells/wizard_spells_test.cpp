@@ -126,3 +126,149 @@ TEST_F(WizardSpells, AurasStrengthenFireAndColdButNotThePlasma) {
     EXPECT_EQ(info(18), "dam 16d8");
     EXPECT_EQ(info(49), "dam 255");
 }
+
+namespace {
+
+// The keys after the book and the spell letter that answer a spell's prompts.
+std::string answers(int index) {
+    switch (index) {
+    case 0: case 4: case 7: case 8: case 9: case 10: case 13: case 14: case 16: case 17: case 18: case 19:
+    case 24: case 27: case 29: case 32: case 37: case 47: case 49: case 50: case 51:
+        return "6";
+    case 28: return "6f";
+    case 39: return "666t";   // three grids east
+    case 48: return ".";      // the closest monster
+    default: return "";
+    }
+}
+
+// The letter of a spell in its book, and the book.
+void place_in_book(int index, int* sub_type, char* letter) {
+    const magic_realm_table& r = realm_table[1];
+    for (int b = 0; b + 1 < REALM_BOOK_STARTS; b++) {
+        if (index >= r.book_start[b] && index < r.book_start[b + 1]) {
+            *sub_type = b;
+            *letter = static_cast<char>('a' + index - r.book_start[b]);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(WizardSpells, EverySpellCastsWithItsPromptsAnswered) {
+    for (int i = 0; i < WIZARD_SPELL_COUNT; i++) {
+        SCOPED_TRACE(i);
+        clear_monster_list();
+        picture(open_room(15, 31, '.'));
+        light_level();
+        skills(100, 100, true);
+        player->mana_max = player->mana_now = 200;
+        player->hp_max = player->hp_now = 1000;
+        player->dungeon_level = 10;
+        player->leave_level = 0;
+        const int py = player->pos_y, px = player->pos_x;
+        sturdy(1, py, px + 4, 500);
+        sturdy(2, py - 3, px - 5, 500);
+        int sub_type = 0;
+        char letter = 'a';
+        place_in_book(i, &sub_type, &letter);
+        give_book(sub_type);
+        set_up_message_log();
+        int chosen = -1;
+        cast(std::string("a") + letter + answers(i), &chosen);
+        EXPECT_EQ(chosen, i);
+        EXPECT_TRUE(said(std::string("You cast ") + realm_table[1].spells[i].name + "."));
+        for (const std::string& m : messages()) EXPECT_EQ(m.find('%'), std::string::npos) << m;
+        EXPECT_LE(player->hp_now, player->hp_max);
+        EXPECT_GE(player->mana_now, 0);
+        EXPECT_LE(player->mana_now, player->mana_max);
+        EXPECT_TRUE(grid_in_interior(player->pos_y, player->pos_x));
+        EXPECT_EQ(cave_monster_index[player->pos_y][player->pos_x], -1);
+        for (int s = 0; s < STAT_COUNT; s++) EXPECT_GE(player->stat_now[static_cast<size_t>(s)], 3);
+        expect_sound_list();
+    }
+}
+
+TEST_F(WizardSpells, ElementalProtectionTwiceAddsHalfTheSecondTime) {
+    // R = 100 - 46 = 54: 10 + 15 + 0..15 the first time, half that the second.
+    for (uint32_t seed = 1; seed <= 30; seed++) {
+        SCOPED_TRACE(seed);
+        skills(100, 100, true);
+        give_book(2);
+        player->counter_res_acid = player->counter_res_elec = 0;
+        player->counter_res_fire = player->counter_res_cold = 0;
+        rng_seed_table(seed);
+        cast("ad");
+        const int first = player->counter_res_fire;
+        EXPECT_GE(first, 25);
+        EXPECT_LE(first, 40);
+        EXPECT_EQ(player->counter_res_cold, first);
+        EXPECT_EQ(player->counter_res_acid, first) << "Wizardry above 59: all four";
+        EXPECT_EQ(player->counter_res_elec, first);
+        player->command_energy = 0;
+        cast("ad");
+        const int second = player->counter_res_fire - first;
+        EXPECT_GE(second, 12);
+        EXPECT_LE(second, 20);
+        EXPECT_EQ(player->counter_res_acid - first, second);
+    }
+    // Below 60 only fire and frost (4 % to fail here); the fire aura doubles the fire.
+    for (uint32_t seed = 1; seed <= 10 && !player->counter_res_cold; seed++) {
+        skills(100, 59, true);
+        give_book(2);
+        player->counter_res_acid = player->counter_res_elec = player->counter_res_fire = player->counter_res_cold = 0;
+        player->counter_fire_aura = 10;
+        rng_seed_table(seed);
+        cast("ad");
+    }
+    EXPECT_EQ(player->counter_res_acid, 0);
+    EXPECT_EQ(player->counter_res_elec, 0);
+    EXPECT_GT(player->counter_res_cold, 0);
+    EXPECT_EQ(player->counter_res_fire, 2 * player->counter_res_cold);
+}
+
+TEST_F(WizardSpells, WallOfFireRecordsItsAdvancingWall) {
+    skills(100, 100, true);
+    give_book(2);
+    cast("ah6");
+    int slot = -1;
+    for (int i = 0; i < size_limits.effects; i++)
+        if (effect_list[i].kind) slot = i;
+    ASSERT_GE(slot, 0);
+    const effect_record& e = effect_list[slot];
+    EXPECT_EQ(e.kind, EFFECT_ADVANCING_WALL);
+    EXPECT_EQ(e.projection, 10);
+    EXPECT_EQ(e.y, player->pos_y);
+    EXPECT_EQ(e.x, player->pos_x);
+    EXPECT_EQ(e.target_y, player->pos_y);
+    EXPECT_EQ(e.target_x, player->pos_x + 20);
+    EXPECT_EQ(e.source, 9);
+    EXPECT_EQ(e.interval, 3);  // 5 - (100 - 60) / 15
+    EXPECT_EQ(e.power, 115);   // 5 x 100 / 4 - 10
+    EXPECT_EQ(e.lifetime, 20);
+    EXPECT_EQ(e.radius, 4);
+    EXPECT_EQ(e.flags, 0x0d);
+    EXPECT_EQ(player->mana_now, 100 - 14);
+}
+
+TEST_F(WizardSpells, WallOfFireWithAFullTableStillSpends) {
+    skills(100, 100, true);
+    give_book(2);
+    for (int i = 0; i < size_limits.effects; i++) effect_list[i].kind = EFFECT_LINGERING_CLOUD;
+    ASSERT_EQ(effect_alloc_slot(), -1);
+    EXPECT_STREQ(cast("ah6"), "");
+    EXPECT_EQ(player->mana_now, 100 - 14);
+    EXPECT_EQ(player->command_energy, 100);
+    for (int i = 0; i < size_limits.effects; i++) EXPECT_EQ(effect_list[i].kind, EFFECT_LINGERING_CLOUD);
+}
+
+TEST_F(WizardSpells, ChromaticBurstAsksAgainAndTakesUpperCase) {
+    skills(100, 100, true);
+    give_book(2);
+    set_up_message_log();
+    EXPECT_STREQ(cast("ai6x9E"), "");
+    EXPECT_TRUE(said("Unknown element. <2x>"));
+    EXPECT_EQ(player->mana_now, 100 - 20);
+    EXPECT_EQ(player->command_energy, 100);
+}
