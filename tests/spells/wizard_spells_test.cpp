@@ -214,6 +214,7 @@ TEST_F(WizardSpells, ElementalProtectionTwiceAddsHalfTheSecondTime) {
         EXPECT_EQ(player->counter_res_acid - first, second);
     }
     // Below 60 only fire and frost (4 % to fail here); the fire aura doubles the fire.
+    player->counter_res_cold = 0;
     for (uint32_t seed = 1; seed <= 10 && !player->counter_res_cold; seed++) {
         skills(100, 59, true);
         give_book(2);
