@@ -84,10 +84,11 @@ TEST_F(CastFrame, RefusalsInTheirOrderSpendNothing) {
         EXPECT_EQ(player->mana_now, 100);
         EXPECT_EQ(player->unspent_exp, 0);
         // Blocked gear gives no text at all; the frame's own refusals an empty one.
-        if (i + 1 == conditions.size())
+        if (i + 1 == conditions.size()) {
             EXPECT_EQ(r, nullptr);
-        else
+        } else {
             EXPECT_STREQ(r, "");
+        }
     }
 }
 
@@ -256,10 +257,11 @@ TEST_F(CastFrame, CancelsSpendNothing) {
         const int effects_before = effect_alloc_slot();
         effect_list[effects_before].kind = 0;
         const char* text = cast(r.keys);
-        if (r.no_text)
+        if (r.no_text) {
             EXPECT_EQ(text, nullptr);
-        else
+        } else {
             EXPECT_STREQ(text, "");
+        }
         EXPECT_EQ(player->command_energy, 0);
         EXPECT_EQ(player->mana_now, 100);
         EXPECT_EQ(player->unspent_exp, 0);

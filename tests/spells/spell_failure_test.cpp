@@ -148,11 +148,20 @@ TEST_F(SpellFailure, EveryRowOfWildMagic) {
             wild_magic(10, r.v - 1);
             if (!said(wild_texts[r.text])) continue;
             found = true;
-            for (int t = 0; t < 9; t++)
-                if (t != r.text && !(r.text == 3 && t == 0)) EXPECT_FALSE(said(wild_texts[t])) << wild_texts[t];
-            if (r.text == 0) EXPECT_EQ(cave_info[y][x] & cave_flags.glowing, 0);
-            if (r.text == 1) EXPECT_TRUE(player->pos_y != y || player->pos_x != x);
-            if (r.text == 2) EXPECT_GE(monsters_of(3), 1);
+            for (int t = 0; t < 9; t++) {
+                if (t != r.text && !(r.text == 3 && t == 0)) {
+                    EXPECT_FALSE(said(wild_texts[t])) << wild_texts[t];
+                }
+            }
+            if (r.text == 0) {
+                EXPECT_EQ(cave_info[y][x] & cave_flags.glowing, 0);
+            }
+            if (r.text == 1) {
+                EXPECT_TRUE(player->pos_y != y || player->pos_x != x);
+            }
+            if (r.text == 2) {
+                EXPECT_GE(monsters_of(3), 1);
+            }
             if (r.text == 4) {
                 int rubble = 0;
                 for (int gy = 0; gy < level_height; gy++)
