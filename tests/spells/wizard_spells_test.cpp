@@ -273,3 +273,63 @@ TEST_F(WizardSpells, ChromaticBurstAsksAgainAndTakesUpperCase) {
     EXPECT_EQ(player->mana_now, 100 - 20);
     EXPECT_EQ(player->command_energy, 100);
 }
+
+TEST_F(WizardSpells, WondersRollFollowsWizardry) {
+    // W = 0: r is 0..20, so only bolts and (r = 20) beams of an element;
+    // W = 100: r is 6..50, balls and explosions too.
+    struct outcome {
+        int silent = 0, bolts = 0, beams = 0, balls = 0, explosions = 0, dungeon = 0;
+    };
+    const auto cast_wonders = [this](int wizardry, bool oath, int32_t* bolt_damage) {
+        outcome o;
+        for (uint32_t seed = 1; seed <= 300; seed++) {
+            clear_monster_list();
+            picture(open_room(15, 31, '.'));
+            light_level();
+            skills(100, wizardry, oath);
+            player->spell_level = 100;
+            sturdy(1, player->pos_y, player->pos_x + 4, 30000);
+            set_up_message_log();
+            rng_seed_table(seed);
+            observed_calls = 0;
+            damage_by_distance.clear();
+            spell_cast_context c = spell_context_for(10);
+            keys("6");
+            player->command_direction = 0;
+            wizard_spell_case(SPELL_MODE_CAST, 10, c);
+            EXPECT_FALSE(c.cancelled);
+            const bool bolt = said("You cast a bolt of ");
+            o.bolts += bolt;
+            o.beams += said("You cast a beam of ");
+            o.balls += said("You cast a ball of ");
+            o.explosions += said("You invoke an explosion of ");
+            o.dungeon += said("The spell alters the dungeon around you!");
+            o.silent += messages().empty();
+            if (bolt && !damage_by_distance.empty()) *bolt_damage = damage_by_distance[0];
+        }
+        return o;
+    };
+    int32_t damage = -1;
+    const outcome unskilled = cast_wonders(0, true, &damage);
+    EXPECT_GT(unskilled.bolts, 0);
+    EXPECT_GT(unskilled.beams, 0);
+    EXPECT_EQ(unskilled.balls, 0);
+    EXPECT_EQ(unskilled.explosions, 0);
+    EXPECT_GT(unskilled.silent, 100);  // r <= 9: 10 of 21
+    EXPECT_EQ(damage, 0);              // W + W^2 / 80
+    const outcome master = cast_wonders(100, true, &damage);
+    EXPECT_GT(master.balls, 0);
+    EXPECT_GT(master.explosions, 0);
+    EXPECT_GT(master.dungeon, 0);
+    EXPECT_LT(master.silent, 50);  // r 6..9: 4 of 45
+    EXPECT_EQ(damage, 225);
+    cast_wonders(100, false, &damage);
+    EXPECT_EQ(damage, 150) << "two thirds without the Oath of Sorcery";
+    // The aim cancelled: nothing at all.
+    skills(100, 100, true);
+    keys("\\e");
+    player->command_direction = 0;
+    spell_cast_context c = spell_context_for(10);
+    wizard_spell_case(SPELL_MODE_CAST, 10, c);
+    EXPECT_TRUE(c.cancelled);
+}
