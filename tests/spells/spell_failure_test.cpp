@@ -145,6 +145,7 @@ TEST_F(SpellFailure, EveryRowOfWildMagic) {
         for (uint32_t seed = 1; seed <= 400 && !found; seed++) {
             fresh(seed);
             const int y = player->pos_y, x = player->pos_x;
+            const uint64_t clock_before = headless_clock_microseconds();
             wild_magic(10, r.v - 1);
             if (!said(wild_texts[r.text])) continue;
             found = true;
@@ -174,6 +175,9 @@ TEST_F(SpellFailure, EveryRowOfWildMagic) {
                 EXPECT_EQ(player->counter_stun, 50);
                 EXPECT_EQ(player->counter_confused, 200);
                 EXPECT_EQ(player->leave_level, 1);
+                // Eight destructions, each followed by its 100 ms pause, and
+                // the 50 ms of the heavy stun's announcement.
+                EXPECT_EQ(headless_clock_microseconds() - clock_before, 850000u);
             }
         }
         EXPECT_TRUE(found);
