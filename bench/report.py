@@ -61,6 +61,9 @@ def main():
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
              "BM_message_recall_full_log", "BM_pref_dump_10000_lines"]
+    area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
+    names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
+                           "BM_hidden_strikes_100"]
     names += ["BM_spell_list_last_wizard_book", "BM_spell_fail_prismatic", "BM_spell_cast_prismatic_100_monsters",
               "BM_spell_wild_magic_v100"]
     got = {name: run(binary, name) for name in names}
@@ -97,6 +100,16 @@ def main():
            f"{recall / 5:.2f}", recall <= 5)
     dump = ms(got["BM_pref_dump_10000_lines"])
     budget("pref dump", dump, f"{dump:.3f} ms (into 10,000 lines)", "<= 30 ms", f"{dump / 30:.2f}", dump <= 30)
+    area = [ms(got[n]) for n in area_names]
+    budget("destruction, quake, wreck", max(area), "r15 {:.3f}, r12 {:.3f}, p200 {:.3f} ms".format(*area),
+           "<= 1 ms each", f"{max(area):.2f}", max(area) <= 1)
+    sense = ms(got["BM_sense_everything_extended"])
+    budget("detect everything, extended", sense, f"{sense:.3f} ms", "<= 0.3 ms", f"{sense / 0.3:.2f}", sense <= 0.3)
+    lit = ms(got["BM_light_room_2000_grids"])
+    budget("light a 2000-grid room", lit, f"{lit:.3f} ms", "<= 1 ms", f"{lit:.2f}", lit <= 1)
+    holy, strikes = ms(got["BM_holy_word_100_in_view"]), ms(got["BM_hidden_strikes_100"])
+    budget("holy word on 100 in view", holy / strikes, f"{holy:.3f} ms, 100 strikes {strikes:.3f} ms",
+           "<= 2.2 x 100 strikes", f"{holy / strikes / 2.2:.2f}", holy <= 2.2 * strikes)
     spell_list = got["BM_spell_list_last_wizard_book"]
     list_ms, list_cells = ms(spell_list), spell_list["cells_sent_unchanged"]
     budget("a book's spell list", list_ms, f"{list_ms:.4f} ms, {list_cells:.0f} cells unchanged",

@@ -6,6 +6,7 @@
 #include "core/sound_delay.h"
 #include "game/options.h"
 #include "magic/area_effects.h"
+#include "magic/destruction.h"
 #include "magic/displacement.h"
 #include "magic/launchers.h"
 #include "magic/player_effects.h"
@@ -13,7 +14,6 @@
 #include "player/experience.h"
 #include "player/player_record.h"
 #include "player/timed_states.h"
-#include "spells/effects_pending.h"
 #include "spells/spell_routine.h"
 #include "world/grids.h"
 

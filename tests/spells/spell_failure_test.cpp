@@ -175,6 +175,10 @@ TEST_F(SpellFailure, EveryRowOfWildMagic) {
                 EXPECT_EQ(player->counter_stun, 50);
                 EXPECT_EQ(player->counter_confused, 200);
                 EXPECT_EQ(player->leave_level, 1);
+                int rock = 0;
+                for (int gy = 1; gy < level_height - 1; gy++)
+                    for (int gx = 1; gx < level_width - 1; gx++) rock += !(grid_feature_flags(gy, gx) & TF_PASSABLE);
+                EXPECT_GT(rock, 20) << "the level is torn apart";
                 // Eight destructions, each followed by its 100 ms pause, and
                 // the 50 ms of the heavy stun's announcement.
                 EXPECT_EQ(headless_clock_microseconds() - clock_before, 850000u);
@@ -187,6 +191,12 @@ TEST_F(SpellFailure, EveryRowOfWildMagic) {
     wild_magic(4, 59);
     EXPECT_TRUE(said("Darkness surrounds you."));
     EXPECT_EQ(messages().size(), 1u);
+    fresh(5);
+    for (int y = 0; y < level_height; y++)
+        for (int x = 0; x < level_width; x++) cave_info[y][x] &= static_cast<uint16_t>(~cave_flags.glowing);
+    wild_magic(2, 3);
+    EXPECT_TRUE(said("You are surrounded by white light."));
+    EXPECT_NE(cave_info[player->pos_y][player->pos_x] & cave_flags.glowing, 0);
 }
 
 TEST_F(SpellFailure, HurledOutOfTheDungeonChargesNothing) {

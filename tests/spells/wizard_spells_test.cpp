@@ -275,10 +275,11 @@ TEST_F(WizardSpells, ChromaticBurstAsksAgainAndTakesUpperCase) {
 }
 
 TEST_F(WizardSpells, WondersRollFollowsWizardry) {
-    // W = 0: r is 0..20, so only bolts and (r = 20) beams of an element;
-    // W = 100: r is 6..50, balls and explosions too.
+    // W = 0: r is 0..20, so clones (r <= 3), and of the elements only bolts
+    // and (r = 20) beams; W = 100: r is 6..50, balls and explosions too, and
+    // never a clone.
     struct outcome {
-        int silent = 0, bolts = 0, beams = 0, balls = 0, explosions = 0, dungeon = 0;
+        int clones = 0, bolts = 0, beams = 0, balls = 0, explosions = 0, dungeon = 0;
     };
     const auto cast_wonders = [this](int wizardry, bool oath, int32_t* bolt_damage) {
         outcome o;
@@ -289,6 +290,7 @@ TEST_F(WizardSpells, WondersRollFollowsWizardry) {
             skills(100, wizardry, oath);
             player->spell_level = 100;
             sturdy(1, player->pos_y, player->pos_x + 4, 30000);
+            const int monsters_before = monster_count;
             set_up_message_log();
             rng_seed_table(seed);
             observed_calls = 0;
@@ -304,7 +306,7 @@ TEST_F(WizardSpells, WondersRollFollowsWizardry) {
             o.balls += said("You cast a ball of ");
             o.explosions += said("You invoke an explosion of ");
             o.dungeon += said("The spell alters the dungeon around you!");
-            o.silent += messages().empty();
+            o.clones += monster_count > monsters_before;
             if (bolt && !damage_by_distance.empty()) *bolt_damage = damage_by_distance[0];
         }
         return o;
@@ -315,13 +317,13 @@ TEST_F(WizardSpells, WondersRollFollowsWizardry) {
     EXPECT_GT(unskilled.beams, 0);
     EXPECT_EQ(unskilled.balls, 0);
     EXPECT_EQ(unskilled.explosions, 0);
-    EXPECT_GT(unskilled.silent, 100);  // r <= 9: 10 of 21
+    EXPECT_GT(unskilled.clones, 20);  // r <= 3: 4 of 21
     EXPECT_EQ(damage, 0);              // W + W^2 / 80
     const outcome master = cast_wonders(100, true, &damage);
     EXPECT_GT(master.balls, 0);
     EXPECT_GT(master.explosions, 0);
     EXPECT_GT(master.dungeon, 0);
-    EXPECT_LT(master.silent, 50);  // r 6..9: 4 of 45
+    EXPECT_EQ(master.clones, 0);  // r is never below 6
     EXPECT_EQ(damage, 225);
     cast_wonders(100, false, &damage);
     EXPECT_EQ(damage, 150) << "two thirds without the Oath of Sorcery";
@@ -332,4 +334,67 @@ TEST_F(WizardSpells, WondersRollFollowsWizardry) {
     spell_cast_context c = spell_context_for(10);
     wizard_spell_case(SPELL_MODE_CAST, 10, c);
     EXPECT_TRUE(c.cancelled);
+}
+
+TEST_F(WizardSpells, CallDestructionStrikesTheTargetOnlyWhenCast) {
+    const auto floor_within = [](int distance) {
+        int changed = 0;
+        for (int y = 1; y < level_height - 1; y++)
+            for (int x = 1; x < level_width - 1; x++)
+                if (grid_distance(y, x, player->pos_y, player->pos_x) <= distance) changed += cave_feat[y][x] != feat.floor;
+        return changed;
+    };
+    for (uint32_t seed = 1; seed <= 5; seed++) {
+        SCOPED_TRACE(seed);
+        clear_monster_list();
+        picture(open_room(9, 61, '.'));
+        light_level();
+        skills(100, 100, true);
+        player->counter_blind = 0;  // the last secondary cast's searing light
+        give_book(6);
+        const int ty = player->pos_y, tx = player->pos_x + 20;
+        sturdy(1, ty, tx, 500);
+        rng_seed_table(seed);
+        // 'b' is Call Destruction; '.' aims at the closest monster.
+        set_up_message_log();
+        EXPECT_STREQ(cast("ab."), "");
+        EXPECT_EQ(player->mana_now, 100 - 40);
+        EXPECT_EQ(cave_monster_index[ty][tx], 0) << "the target's grid is destroyed too";
+        EXPECT_EQ(floor_within(10), 0) << "nothing near the caster";
+        // Its secondary cast, what every failure releases: near the caster instead.
+        sturdy(2, ty, tx + 10, 500);
+        run_spell(SPELL_MODE_SECONDARY, 48);
+        EXPECT_GT(floor_within(13), 0);
+        EXPECT_NE(cave_monster_index[ty][tx + 10], 0);
+    }
+    // A cancelled choice of target still counts as the cast.
+    clear_monster_list();
+    picture(open_room(9, 61, '.'));
+    light_level();
+    skills(100, 100, true);
+    player->counter_blind = 0;
+    give_book(6);
+    EXPECT_STREQ(cast("ab\\e"), "");
+    EXPECT_EQ(player->mana_now, 100 - 40);
+    EXPECT_EQ(player->command_energy, 100);
+}
+
+TEST_F(WizardSpells, DetectionsSayWhenNothingIsFound) {
+    clear_monster_list();
+    picture(open_room(15, 31, '.'));
+    light_level();
+    skills(100, 100, true);
+    give_book(0);
+    set_up_message_log();
+    cast("ab");  // Detect Monsters
+    EXPECT_TRUE(said("You feel safe."));
+    give_book(5);
+    set_up_message_log();
+    cast("aa");  // Detection
+    EXPECT_TRUE(said("You sense no traps nearby."));
+    EXPECT_TRUE(said("You feel safe."));
+    sturdy(1, player->pos_y + 2, player->pos_x + 9, 500);
+    set_up_message_log();
+    cast("aa");
+    EXPECT_TRUE(said("You sense the presence of monsters!"));
 }
