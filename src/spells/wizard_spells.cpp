@@ -126,7 +126,9 @@ duration timed(int counter, int a, int b, int c, int d) {
     return counter != 0 ? duration{c, d, true} : duration{a, b, false};
 }
 int draw(const duration& t) { return t.lo + random_below(t.hi - t.lo + 1); }
-const char* timed_info(const duration& t) { return format_static("dur %d-%d %s", t.lo, t.hi, t.longer ? "longer" : ""); }
+const char* timed_info(const duration& t) {
+    return format_static("dur %d-%d %s", t.lo, t.hi, t.longer ? "longer" : "");
+}
 
 bool fire_aura() { return player->counter_fire_aura != 0; }
 bool frost_aura() { return player->counter_frost_aura != 0; }
@@ -405,7 +407,8 @@ void cast(int index, spell_cast_context& c) {
     case 40: toggle_charged_air(); break;
     case 41: sense_everything(false, true); break;
     case 42:
-        change_mystic_shield(player->counter_shield + draw(magic_shield(p)), "A magical shield forms around your body!");
+        change_mystic_shield(player->counter_shield + draw(magic_shield(p)),
+                             "A magical shield forms around your body!");
         break;
     case 43: change_frost_aura(player->counter_frost_aura + draw(frost_aura_time(p))); break;
     case 44: change_fire_aura(player->counter_fire_aura + draw(fire_aura_time(p))); break;
