@@ -20,14 +20,12 @@
 #include "magic/displacement.h"
 #include "game/melee.h"
 
-// Stores, quests, artifacts and the second half of world processing.
-void replace_store_owner(int store);
-void tick_quest_deadline(int mode);
-void top_up_quest_monsters();
+// Stores and quests, for the callers here.
+#include "objects/quests.h"
+#include "objects/stores.h"
+
+// Artifacts and the second half of world processing.
 void build_random_artifacts();
-// Writes a quest's sentence for the dungeon level in the given mode; false
-// when no quest lies there.
-bool quest_task_text(int level, int mode, char* out, int size);
 void process_world_second_half();
 
 // The pending-work stages and the regeneration rates, for the callers here.

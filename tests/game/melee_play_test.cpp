@@ -78,7 +78,8 @@ int index_of_first(const std::vector<std::string>& d, const std::string& text) {
 
 TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
     // Race 27 (an apprentice swordsman, 'p') asleep with 1 hit point; each
-    // try is one '6', so the first kill shows where the blow was struck.
+    // try is one '6', so the first kill shows where the blow was struck. A
+    // dump after the try's Escape catches a kill told after a "(+)".
     save("#######\n"
          "#.....#\n"
          "#.@p..#\n"
@@ -88,7 +89,7 @@ TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
          "lit\n",
          "Cid");
     std::string keys = arrive + "{dump}";
-    for (int i = 0; i < 6; i++) keys += "6{dump}\\e";
+    for (int i = 0; i < 6; i++) keys += "6{dump}\\e{dump}";
     const result played = run(keys + "^X", {"-uCid"});
     ASSERT_EQ(played.status, 0) << played.err;
     const std::vector<std::string> d = dumps(played.screen);
@@ -106,7 +107,8 @@ TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
     EXPECT_EQ(qy * 1000 + qx, py * 1000 + px) << d[k];  // the blow moved nobody
     EXPECT_EQ(count_on_map(rows, 'p'), 0) << d[k];
     // Every try before the kill was a miss against the same monster.
-    for (int i = 1; i < k; i++) EXPECT_TRUE(has(d[i], "You miss the Apprentice swordsman.")) << d[i];
+    const int kill_try = k % 2 ? k : k - 1;  // the dump after the killing '6'
+    for (int i = 1; i < kill_try; i += 2) EXPECT_TRUE(has(d[i], "You miss the Apprentice swordsman.")) << d[i];
 }
 
 TEST_F(MeleePlay, AMonstersBlowEndsTheRestAndCostsHitPoints) {
