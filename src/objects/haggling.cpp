@@ -412,6 +412,7 @@ int store_haggle(const object_entry& o, int32_t* price, bool store_buys, uint8_t
                 copy_bounded(prompt, question, sizeof prompt);
             }
             char answer[257] = "";
+            set_cursor_position(0, 0);
             if (!prompt_for_text(prompt, answer, sizeof answer)) return 0;
 
             bool empty = false;

@@ -234,6 +234,7 @@ void sell_or_drop() {
         message_show("Hmmm, it seems to be cursed.");
         return;
     }
+    set_cursor_position(0, 0);
     const int quantity = prompt_for_quantity(nullptr, 1, held.quantity);
     if (quantity <= 0) return;
     object_entry part = held;
@@ -368,6 +369,7 @@ void invest_in_store() {
     char key = 0;
     if (!prompt_for_key("Command (I to invest money, ESC to return)?", &key)) return;
     if (key != 'I' && key != 'i') return;
+    set_cursor_position(0, 0);
     const int32_t amount = prompt_for_quantity("Invest how much of your money in the store?", 0,
                                                std::max(player->gold, 0));
     if (amount <= 0) return;
@@ -650,6 +652,7 @@ void buy_from_store() {
         int64_t most = entry.quantity;
         if (!home && (markup == 0 || option_on(option_id::never_haggle)))
             most = std::min<int64_t>(most, std::max<int32_t>(player->gold, 0) / each);
+        set_cursor_position(0, 0);
         quantity = prompt_for_quantity(nullptr, 0, static_cast<int32_t>(most));
         if (quantity <= 0) return;
     }
