@@ -25,6 +25,7 @@
 #include "objects/store_visit.h"
 #include "objects/stores.h"
 #include "player/races.h"
+#include "player/recalculation.h"
 #include "test_support.h"
 
 // The shipped store file, once per process.
@@ -88,9 +89,17 @@ protected:
         quest_list = quests.data();
         size_limits.monster_races = RACES;
         size_limits.quests = QUESTS;
-        // An Elf with charisma index 15: the price table's 100 %.
+        // An Elf whose charisma (17, one more for the race) has index 15:
+        // the price table's 100 %, kept by every recalculation in the store.
         player->race = 1;
-        player->stat_table_index[STAT_CHR] = 15;
+        bind_player_table_rows();
+        for (int i = 0; i < STAT_COUNT; i++) player->stat_perm[i] = player->stat_now[i] = 15;
+        player->stat_perm[STAT_CHR] = player->stat_now[STAT_CHR] = 17;
+        quiet_recalculation = 1;
+        player->pending_update |= pending_update.bonuses;
+        recalculate_player();
+        quiet_recalculation = 0;
+        ASSERT_EQ(player->stat_table_index[STAT_CHR], 15);
         player->gold = 5000;
         player->power = 20;
         player->dungeon_level = 0;
