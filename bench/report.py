@@ -59,7 +59,8 @@ def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/quelmire_bench"
     names = ["BM_level_generation_catalog", "BM_startup_cold", "BM_startup_warm", "BM_turn_bytes_idle_hold",
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
-             "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns"]
+             "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
+             "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -89,6 +90,14 @@ def main():
            f"{max(save, load) / 10:.2f}", save <= 10 and load <= 10)
     turn200 = ms(got["BM_monster_game_turns_200"])
     budget("a turn with 200 monsters", turn200, f"{turn200:.3f} ms", "<= 1 ms", f"{turn200:.2f}", turn200 <= 1)
+    stocking = ms(got["BM_stores_birth_stocking"])
+    budget("stocking nine stores at birth", stocking, f"{stocking:.3f} ms", "<= 5 ms", f"{stocking / 5:.2f}",
+           stocking <= 5)
+    tick = ms(got["BM_stores_daily_tick"])
+    budget("a day's upkeep of nine stores", tick, f"{tick:.3f} ms", "<= 0.5 ms", f"{tick / 0.5:.2f}", tick <= 0.5)
+    reward = ms(got["BM_quest_reward_fails"])
+    budget("a quest reward failing 2000 tries", reward, f"{reward:.2f} ms", "<= 50 ms", f"{reward / 50:.2f}",
+           reward <= 50)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"
