@@ -245,8 +245,6 @@ void say_with_owner_name(const char* line) {
 
 int16_t raise16(int16_t v) { return v < INT16_MAX ? static_cast<int16_t>(v + 1) : v; }
 
-constexpr int KEY_ESCAPE = 27;
-
 }  // namespace
 
 void store_say_va(const char* fmt, format_arg_list args) {

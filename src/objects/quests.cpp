@@ -60,7 +60,6 @@ constexpr uint8_t BLUE = 6;
 constexpr uint8_t YELLOW = 11;
 constexpr uint8_t LIGHT_GREEN = 13;
 constexpr uint8_t LIGHT_BLUE = 14;
-constexpr int KEY_ESCAPE = 27;
 
 constexpr uint32_t UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");
 constexpr uint32_t CHAR_MIMIC = monster_flag(monster_gen_flag_names, "CHAR_MIMIC");

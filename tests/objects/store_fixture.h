@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "data/monster_data.h"
 #include "data/store_data.h"
 #include "game/movement_fixture.h"
+#include "game_script.h"
 #include "monsters/monster_list.h"
 #include "objects/creation.h"
 #include "objects/creation_fixture.h"
@@ -198,29 +198,11 @@ protected:
         visit_store();
     }
 
-    std::vector<std::string> dumps() const {
-        std::ifstream in(dump_file);
-        std::vector<std::string> out(1);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("--------------------", 0) == 0) {
-                out.emplace_back();
-                continue;
-            }
-            out.back() += line + "\n";
-        }
-        if (out.back().empty()) out.pop_back();
-        return out;
-    }
-    // Row r of a dump.
+    std::vector<std::string> dumps() const { return screen_dumps(read_whole_file(dump_file)); }
+    // Row r of a dump ("" below its last row).
     static std::string row(const std::string& dump, int r) {
-        size_t at = 0;
-        for (int i = 0; i < r && at != std::string::npos; i++) {
-            at = dump.find('\n', at);
-            if (at != std::string::npos) at++;
-        }
-        if (at == std::string::npos) return "";
-        return dump.substr(at, dump.find('\n', at) - at);
+        const std::vector<std::string> rows = rows_of(dump);
+        return r >= 0 && r < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(r)] : "";
     }
-    static bool has(const std::string& s, const std::string& p) { return s.find(p) != std::string::npos; }
     std::string dump_file;
 };

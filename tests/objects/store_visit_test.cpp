@@ -299,6 +299,30 @@ TEST_F(StoreVisit, AnOverflowingPackFleesAStoreButFillsTheHome) {
     EXPECT_EQ(current_store->stock_count, 1);
 }
 
+TEST_F(StoreVisit, ExaminingShowsTheInformationAndBrowsesARealmBook) {
+    inside(6);
+    player->realm = 1;
+    const object_entry book = valued(100, 90, 0);
+    stock({book, valued(100, 91, 0)});
+    static int browsed = 0;
+    static int browsed_type = 0;
+    browsed = 0;
+    browse_book_spells_hook = [](const object_entry* o) {
+        browsed++;
+        browsed_type = o->tval;
+    };
+    // The book of the Wizard's realm is browsed first, the priest's book not.
+    visit("Ia{dump}zIbz\\e");
+    browse_book_spells_hook = nullptr;
+    EXPECT_EQ(browsed, 1);
+    EXPECT_EQ(browsed_type, 90);
+    EXPECT_TRUE(has(row(dumps().at(0), 1), "Item Information:")) << dumps().at(0);
+    // Nothing to examine.
+    stock({});
+    visit("I\\e");
+    EXPECT_TRUE(logged("I am currently out of stock."));
+}
+
 TEST_F(StoreVisit, RefusedCommandsNameTheBuilding) {
     inside(4);
     stock({valued(100, 75, 1)});
