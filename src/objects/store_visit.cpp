@@ -89,10 +89,16 @@ void refuse_command() {
                                       : "That command does not work in stores.");
 }
 
-// The price of one item of a stock entry that the store's row and a purchase use.
+// The markup of a stock entry; none once its price is fixed.
 int markup_of(const object_entry& o) {
     return (o.knowledge & object_knowledge.price_fixed) ? 0 : store_price_extra(object_shown_price(o));
 }
+
+// What the inn asks for the rumour about the quest monster.
+int64_t rumour_price() { return (static_cast<int64_t>(player->deepest_level) + player->power + 1) * 20; }
+
+// Shut after the owner threw the player out, until that turn.
+bool store_closed(const store_record& s) { return s.closed_until > 0 && s.closed_until >= turn; }
 
 void pay(int64_t amount) {
     player->gold = saturate_gold(std::max<int64_t>(static_cast<int64_t>(player->gold) - amount, 0));
@@ -133,7 +139,7 @@ void draw_command_help() {
         if (player->current_quest) {
             clear_row(last - 3);
             const int q = quest_slot_at_depth(player->current_quest);
-            const int64_t price = (static_cast<int64_t>(player->deepest_level) + player->power + 1) * 20;
+            const int64_t price = rumour_price();
             if (q && !(quest_list[q].monster_learned & 1) && player->gold >= price) {
                 char line[80];
                 format_bounded(line, sizeof line, "   r)   Learn about quest monster (price %ld gold)", price);
@@ -297,7 +303,7 @@ void sell_or_drop() {
     int32_t price = 0;
     uint8_t bargain = 0;
     const int result = store_haggle(part, &price, true, &bargain);
-    if (result == 0 || (current_store->closed_until > 0 && current_store->closed_until >= turn)) return;
+    if (result == 0 || store_closed(*current_store)) return;
     if (bargain) held.knowledge |= object_knowledge.price_fixed;
     if (result == 1 && bargain) say_haggle_comment(1);
     forgive_store_insult();
@@ -401,7 +407,7 @@ void invest_in_store() {
 }
 
 void learn_quest_monster() {
-    const int64_t price = (static_cast<int64_t>(player->deepest_level) + player->power + 1) * 20;
+    const int64_t price = rumour_price();
     const int q = player->current_quest ? quest_slot_at_depth(player->current_quest) : 0;
     if (!q || (quest_list[q].monster_learned & 1) || player->gold < price) {
         refuse_command();
@@ -515,7 +521,7 @@ void display_store_entry(int index) {
         format_bounded(marker, sizeof marker, "(buying %d)", store_buying_quantity);
         put_text_colored(YELLOW, marker, row, 3 + static_cast<int>(std::strlen(name)) + 1);
     }
-    if (object_kind* k = const_cast<object_kind*>(object_kind_of(o))) k->memory |= object_memory.seen;
+    if (object_kind_of(o)) object_kind_list[o.k_idx].memory |= object_memory.seen;
     if (weights) {
         char w[24];
         weight_text(w, sizeof w, o, " %3d.%d");
@@ -699,7 +705,7 @@ void buy_from_store() {
     store_buying_index = -1;
     display_store_entry(i);
     if (result == 0) return;
-    if (current_store->closed_until > 0 && current_store->closed_until >= turn) return;
+    if (store_closed(*current_store)) return;
     if (price > player->gold) {
         message_show("You do not have enough gold.");
         return;
@@ -847,7 +853,7 @@ void visit_store() {
     }
     const int store = f - feat.shop_entrance;
     if (option_on(option_id::birth_no_stores) ||
-        (store_list[store].closed_until > 0 && store_list[store].closed_until >= turn)) {
+        store_closed(store_list[store])) {
         message_show("The doors are locked.");
         return;
     }
@@ -899,7 +905,7 @@ void visit_store() {
                 if (add_to_store_stock(&dropped) >= 0) draw_store_stock();
             }
         }
-        if (current_store->closed_until > 0 && current_store->closed_until >= turn) store_leave_flag = 1;
+        if (store_closed(*current_store)) store_leave_flag = 1;
         if (player->leave_level || player->dead) store_leave_flag = 1;
     }
     leave_building();
