@@ -1,5 +1,6 @@
 #include "game/melee.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/format.h"
@@ -66,8 +67,8 @@ bool barehanded_touch(const monster_kind& r) {
     const int g = gloves.k_idx ? gloves.base_armor + gloves.to_armor : 0;
     const char* name = monster_kind_names + r.name;
     if (std::strstr(name, "Death mold")) {
-        const int amount = roll_dice(25, 25) - 10 * g;
-        if (amount <= 0) return false;  // heavy gloves keep it off; it never heals
+        // Always a touch, however thick the gloves; they never make it heal.
+        const int amount = std::max(0, roll_dice(25, 25) - 10 * g);
         damage_player(amount, 0, "Oh no!  You've touched a Death mold!", "touching a Death mold");
         return true;
     }
@@ -289,6 +290,7 @@ bool attack_monster_at(int y, int x) {
         }
         const object_entry* hand = nullptr;
         bool landed = false;
+        int used_skill = 0;  // the landed try's skill, which also weighs its critical
         for (int h = 1; h <= 2 && !landed; h++) {
             if (h == 1 && i > player->blows_per_round) continue;
             if (h == 2 && !(weapons == 2 && i <= player->blows_extra && object_is_weapon(second))) continue;
@@ -299,9 +301,9 @@ bool attack_monster_at(int y, int x) {
                 !resolve_blow_resistance(o.k_idx && !barehanded ? &o : nullptr, m, attack_mode.melee)) {
                 landed = true;
                 hand = &o;
+                used_skill = skill;
             }
         }
-        const int used_skill = player->ability_melee + sneak_bonus;
         sneak_bonus = 0;
         if (!landed) {
             message_format_typed(2, 0, "You miss %s.", name);
@@ -421,7 +423,7 @@ bool attack_monster_at(int y, int x) {
         }
         if ((player->melee_specials & melee_specials.flee_after_strike) && random_below(max_blows) <= i) {
             message_printf("%s", "You escape into the shadows!");
-            random_teleport_player(skill_blend(SKILL_BURGLARY, 6, 12), 0);
+            random_teleport_player(skill_blend(SKILL_BURGLARY, 6, 12), true, false);
             escaped = true;
             player->melee_specials &= static_cast<uint16_t>(~melee_specials.flee_after_strike);
             player->pending_redraw |= pending_redraw.activity;

@@ -91,7 +91,8 @@ void plain_kind_name(char* buffer, size_t size, const object_entry& o) { format_
 
 const char* death_note_for(const monster_kind& r) {
     if (r.gen_flags & RACE_UNIQUE) return " is slain!";
-    if ((r.kind_flags & (RACE_DEMON | RACE_UNDEAD)) || std::strchr("Ev*g$+#|\\/][}{", r.char_))
+    if ((r.kind_flags & (RACE_DEMON | RACE_UNDEAD)) ||
+        (r.default_char && std::strchr("Ev*g$+#|\\/][}{", r.default_char)))
         return " is destroyed.";
     return " dies.";
 }
@@ -155,8 +156,10 @@ void knock_back(int index, const monster_kind& r, int damage, int chance, int di
     constexpr uint32_t force = monster_flag(monster_innate_spell_names, "BRTH_FORCE");
     if (random_below(100) >= chance || (r.innate_spells & force)) return;
     int power = damage;
-    if (std::strchr("DGP#", r.char_)) power /= 3;
-    else if (std::strchr("OTdgv", r.char_)) power /= 2;
+    // The race's own symbol, as in melee, never its pref-file look.
+    const char symbol = static_cast<char>(r.default_char);
+    if (symbol && std::strchr("DGP#", symbol)) power /= 3;
+    else if (symbol && std::strchr("OTdgv", symbol)) power /= 2;
     const int distance = std::min(power / divisor + (divisor == 10 ? 2 : 1), limit);
     if (melee_thrust_away_hook) melee_thrust_away_hook(index, distance);
 }
@@ -262,7 +265,11 @@ void walk_path(flight_state& f) {
     }
 }
 
+// Takes one object off the stack in the slot; the rest of the stack counts
+// as handled, as the copy that flies does.
 void take_one_off(int slot, int kind) {
+    object_entry* stack = object_at_slot(slot);
+    const bool rest = stack && stack->quantity > 1;
     if (slot >= 0) {
         adjust_pack_count(slot, -1);
         tell_shot_or_throw(slot, kind);
@@ -272,6 +279,7 @@ void take_one_off(int slot, int kind) {
         tell_shot_or_throw(slot, kind);
         settle_floor_item(-slot);
     }
+    if (rest) stack->knowledge |= object_knowledge.handled;
 }
 
 void notice_on_use(object_entry* o, int slot) {

@@ -125,7 +125,7 @@ void element_damage_player(int element, int32_t damage, int message_type, const 
 
     int c = std::min(divide_random_round(d, 15) + 4, 40);
     if (immune)
-        c /= 5;
+        c = divide_random_round(c, 5);
     else if (resistant || timed)
         c /= 2;
 
@@ -144,7 +144,7 @@ void element_damage_player(int element, int32_t damage, int message_type, const 
         decrease_stat(row.stat, 1, false, row.stat_message, nullptr);
 
     if (element == 1 && taken > 30 && random_below(taken) + 1 > taken / 4 + 20)
-        change_stun(player->counter_stun + (taken > 900 ? 50 : taken / 20 + 5));
+        change_stun(player->counter_stun + (taken > 900 ? 50 : divide_random_round(taken, 20) + 5));
 
     if (!guardian_absorbs(row.guardian, c) && projection_damage_carried_hook)
         projection_damage_carried_hook(row.can_destroy, c, damage);
@@ -391,7 +391,7 @@ bool magical_disenchant(int power) {
 }
 
 int drain_pack_charges(int power) {
-    const int k = power / 20 + 2;
+    const int k = divide_random_round(power, 20) + 2;
     if (guardian_absorbs(GUARDIAN_CHARGE_DRAIN, 1)) return 0;
     const int save = player->ability_save + (player->counter_protection ? 50 : 0);
     if (random_below(3 * power) + 1 < save) return 0;

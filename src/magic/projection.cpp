@@ -246,9 +246,8 @@ bool cast_projection(int caster, int radius, int source_y, int source_x, int tar
             axis = 120 - angle_table[static_cast<size_t>(oy)][static_cast<size_t>(ox)];
         }
         if (call.count == 0) add_grid(call, cy, cx, 0);
-        for (int y = cy - radius; y <= cy + radius; y++) {
-            if (call.count >= PROJECTION_GRID_LIST_SIZE) break;
-            for (int x = cx - radius; x <= cx + radius; x++) {
+        for (int y = cy - radius; y <= cy + radius && call.count < PROJECTION_GRID_LIST_SIZE; y++) {
+            for (int x = cx - radius; x <= cx + radius && call.count < PROJECTION_GRID_LIST_SIZE; x++) {
                 if (y == cy && x == cx) continue;
                 if (!grid_in_level(y, x)) continue;
                 const uint32_t f = grid_feature_flags(y, x);

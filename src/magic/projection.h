@@ -29,8 +29,9 @@ struct projection_flag_bits {
 inline constexpr projection_flag_bits projection_flags{};
 
 constexpr int PROJECTION_MAX_RADIUS = 20;
-// Every grid of the 41 x 41 square around a centre, plus a whole path.
-constexpr int PROJECTION_GRID_LIST_SIZE = 41 * 41 + 128;
+// A projection covers at most this many grids: a blast stops adding grids
+// once its list is full, leaving out the rest of its rows.
+constexpr int PROJECTION_GRID_LIST_SIZE = 255;
 
 // One covered grid: row, column and distance from the blast centre.
 struct projection_grid {

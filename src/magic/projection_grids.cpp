@@ -16,6 +16,7 @@
 #include "magic/projection_hooks.h"
 #include "magic/projection_kinds.h"
 #include "magic/projection_stages.h"
+#include "monsters/grid_swap.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/placement.h"
@@ -69,9 +70,10 @@ bool stone_to_mud(int y, int x, int kind) {
         update_view();
         return noticed;
     } else if (f & TF_DOOR_ANY) {
-        say("The door turns into mud!", known);
+        // Doors, rubble and pillars are told of whatever the grid's memory.
+        say("The door turns into mud!", true);
     } else if (feature == feat.rubble) {
-        say("The rubble turns into mud.", known);
+        say("The rubble turns into mud.", true);
         if (cave_loose_rock(y, x)) {
             remove_trap_kind(y, x, TRAP_LOOSE_ROCK);
             if (loud) {
@@ -84,9 +86,9 @@ bool stone_to_mud(int y, int x, int kind) {
             }
         }
     } else if (feature == feat.pillar || feature == feat.golden_pillar) {
-        say("The pillar turns into mud.", known);
+        say("The pillar turns into mud.", true);
         if (feature == feat.golden_pillar && loud) {
-            say("Gold glitters on the ground!", known);
+            say("Gold glitters on the ground!", true);
             forget(y, x);
             become_floor(y, x);
             forced_coin_kind = 7;
@@ -485,14 +487,15 @@ int water_neighbours(int y, int x) {
     return n;
 }
 
-bool has_symbol(const monster_kind& r, const char* set) { return r.char_ && std::strchr(set, r.char_); }
+// The race's own symbol, never the look a pref file gave it.
+bool has_symbol(const monster_kind& r, const char* set) { return r.default_char && std::strchr(set, r.default_char); }
 
 // A monster's distance after its race's resistances.
 int monster_move_distance(const monster_kind& r, int kind, int damage) {
     int d = 0;
     switch (kind) {
         case 30:
-            d = damage / 25 + 4;
+            d = divide_random_round(damage, 25) + 4;
             if (r.innate_spells & BRTH_GRAV) return 0;
             if (r.innate_spells & BRTH_NEXUS) d /= 4;
             if (r.kind_flags & RES_NEXUS_M) d /= 2;
@@ -501,17 +504,17 @@ int monster_move_distance(const monster_kind& r, int kind, int damage) {
             if (has_symbol(r, "OTdgv&")) d /= 2;
             return d;
         case 33:
-            d = std::min(8, damage / 25 + 1);
+            d = std::min(8, divide_random_round(damage, 25) + 1);
             if (has_symbol(r, "DGP#")) d /= 3;
             if (has_symbol(r, "OTdgvq")) d /= 2;
             return d;
         case 34:
-            d = std::min(8, damage / 30);
+            d = std::min(8, divide_random_round(damage, 30));
             if (has_symbol(r, "DGP#")) d /= 3;
             if (has_symbol(r, "OTdgv")) d /= 2;
             return d;
         case 40:
-            d = damage / 10 + 4;
+            d = divide_random_round(damage, 10) + 4;
             if (r.innate_spells & BRTH_NEXUS) return 0;
             if (r.kind_flags & RES_NEXUS_M) d /= 4;
             if (r.kind_flags & RES_TPORT) d = 2 * d / 3;
@@ -616,11 +619,14 @@ bool projection_changes_terrain(int caster, int y, int x, int damage, int kind, 
                 }
                 break;
             case 31:
-                if (caster > 0 && projection_thrust_away_hook) projection_thrust_away_hook(caster, y, x, r / 15 + 1);
+                if (caster > 0 && projection_thrust_away_hook) {
+                    projection_thrust_away_hook(caster, y, x, divide_random_round(r, 15) + 1);
+                }
                 break;
             case 33: case 34: {
-                int d = kind == 33 ? std::min<int64_t>(8, int64_t{20} * r / weight)
-                                   : std::min<int64_t>(6, int64_t{10} * r / weight);
+                // 20 r must fit in 32 bits.
+                const int32_t push = std::clamp<int32_t>(r, 0, 100000000) * (kind == 33 ? 20 : 10);
+                int d = std::min(kind == 33 ? 8 : 6, divide_random_round(push, weight));
                 if (player->falls_softly) d = (d + 2) / 3;
                 if (d >= 6) message_show("The wind grabs you, and whirls you around!");
                 else if (d >= (kind == 33 ? 1 : 2)) message_show("The wind buffets you about.");
@@ -662,15 +668,12 @@ bool projection_changes_terrain(int caster, int y, int x, int damage, int kind, 
             if (n > 0) {
                 const grid_offset o = free[static_cast<size_t>(random_below(n))];
                 const int ny = player->pos_y + o.y, nx = player->pos_x + o.x;
-                cave_monster_index[y][x] = 0;
-                cave_monster_index[ny][nx] = static_cast<int16_t>(index);
-                m->y = static_cast<uint8_t>(ny);
-                m->x = static_cast<uint8_t>(nx);
-                m->status |= monster_status.loses_turn;
-                player->monster_fetched = static_cast<int16_t>(index);
-                redraw_grid(y, x);
-                redraw_grid(ny, nx);
-                refresh_monster_visibility(index, true);
+                // The move springs the traps of the new grid and redraws both.
+                swap_grid_occupants(y, x, ny, nx);
+                if (cave_monster_index[ny][nx] == index) {
+                    m->status |= monster_status.loses_turn;
+                    player->monster_fetched = static_cast<int16_t>(index);
+                }
             }
             noticed |= was_seen;
         } else if (kind == 31) {
@@ -678,7 +681,7 @@ bool projection_changes_terrain(int caster, int y, int x, int damage, int kind, 
                 int d = r;
                 if (has_symbol(race, "DGP#")) d /= 3;
                 if (has_symbol(race, "OTdgv")) d /= 2;
-                projection_thrust_away_hook(caster, y, x, d / 15 + 1);
+                projection_thrust_away_hook(caster, y, x, divide_random_round(d, 15) + 1);
             }
             noticed |= was_seen;
         } else {

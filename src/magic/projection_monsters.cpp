@@ -55,7 +55,10 @@ struct hit {
     bool polymorph = false;
 };
 
-bool symbol_in(const monster_kind* r, const char* set) { return r->char_ && std::strchr(set, r->char_); }
+// The race's own symbol, never the look a pref file gave it.
+bool symbol_in(const monster_kind* r, const char* set) {
+    return r->default_char && std::strchr(set, r->default_char);
+}
 bool has_kind(const hit& h, uint32_t bit) { return h.r->kind_flags & bit; }
 bool breathes(const hit& h, uint32_t bit) { return h.r->innate_spells & bit; }
 bool name_starts(const hit& h, const char* prefix) {
@@ -86,6 +89,11 @@ void r6(hit& h) {
 void half(hit& h) {
     set_note(h, " resists somewhat.");
     h.damage = divide_random_round(h.damage, 2);
+}
+// Resisting somewhat by taking two thirds of the damage.
+void two_thirds(hit& h) {
+    set_note(h, " resists somewhat.");
+    h.damage = h.damage * 2 / 3;
 }
 void hard(hit& h, uint32_t vulnerability) {
     set_note(h, " is hit hard.");
@@ -180,7 +188,7 @@ bool run_kind(hit& h, int caster, int kind, int m, bool* result) {
             } else if (has_kind(h, K("IM_FIRE"))) {
                 set_note(h, " resists the evil fire."); h.damage /= 2; learn_kind(h, K("IM_FIRE"));
             } else if (has_kind(h, K("EVIL"))) {
-                h.damage = h.damage * 2 / 3; half(h);
+                two_thirds(h);
             } else if (random_below(std::max<int32_t>(1, h.damage)) + 1 > 2 * level / 3 + 30) {
                 if (random_below(4) < 3) { if (takes(h, 4, 0)) h.fear = 40; }
                 else if (takes(h, 2, 0)) h.confusion = 20;
@@ -207,7 +215,7 @@ bool run_kind(hit& h, int caster, int kind, int m, bool* result) {
         case 33:
             h.damage += m;
             if (breathes(h, BR("BRTH_WIND")) || name_starts(h, "Air")) { set_note(h, " is unaffected!"); h.damage = 0; }
-            else if (h.r->char_ == 'G') { set_note(h, " resists."); h.damage = divide_random_round(h.damage, 3); }
+            else if (h.r->default_char == 'G') { set_note(h, " resists."); h.damage = divide_random_round(h.damage, 3); }
             else mark_projection_grid();
             break;
         case 34:
@@ -227,12 +235,12 @@ bool run_kind(hit& h, int caster, int kind, int m, bool* result) {
             break;
         case 21: case 22:
             h.damage += m / 2;
-            if (breathes(h, BR("BRTH_LITE")) || h.r->char_ == 'A') r6(h);
+            if (breathes(h, BR("BRTH_LITE")) || h.r->default_char == 'A') r6(h);
             else if (has_kind(h, K("HURT_LITE"))) {
                 learn_kind(h, K("HURT_LITE")); set_note(h, " cringes from the light!");
                 h.damage = h.damage * 3 / 2; h.death = " shrivels away in the light!";
             }
-            if (kind == 22 && h.r->char_ == 'S') {
+            if (kind == 22 && h.r->default_char == 'S') {
                 h.damage = (h.r->gen_flags & UNIQUE) ? h.damage * 3 : h.damage * 3 / 2;
                 if (random_below(2) == 0 && takes(h, 4, 0)) h.fear = 50;
             }
@@ -267,7 +275,7 @@ bool run_kind(hit& h, int caster, int kind, int m, bool* result) {
             h.damage += m / 2;
             if (has_kind(h, K("UNDEAD"))) { set_note(h, " is immune."); h.damage = 0; learn_kind(h, K("UNDEAD")); }
             else if (has_kind(h, K("RES_NETHR")) || breathes(h, BR("BRTH_NETHR"))) { r6(h); learn_kind(h, K("RES_NETHR")); }
-            else if (has_kind(h, K("EVIL"))) { h.damage = h.damage * 2 / 3; half(h); learn_kind(h, K("EVIL")); }
+            else if (has_kind(h, K("EVIL"))) { two_thirds(h); learn_kind(h, K("EVIL")); }
             break;
         case 42:
             h.damage += m / 2;
@@ -288,7 +296,7 @@ bool run_kind(hit& h, int caster, int kind, int m, bool* result) {
         case 54:
             h.damage += m / 2;
             if (has_kind(h, K("EVIL"))) { set_note(h, " is hit hard."); h.damage = h.damage * 3 / 2; learn_kind(h, K("EVIL")); }
-            else if (h.r->char_ == 'A') { set_note(h, " is immune!"); h.damage = 0; }
+            else if (h.r->default_char == 'A') { set_note(h, " is immune!"); h.damage = 0; }
             break;
         case 56: case 57:
             h.damage += m / 2;
@@ -353,7 +361,7 @@ bool run_kind(hit& h, int caster, int kind, int m, bool* result) {
             break;
         case 68: {
             h.noticed = false;
-            if (h.r->char_ == 'v') { *result = false; return false; }
+            if (h.r->default_char == 'v') { *result = false; return false; }
             const int p = mind_value();
             const int save = player->ability_save;
             if (has_kind(h, K("DEMON")) || has_kind(h, K("UNDEAD"))) {

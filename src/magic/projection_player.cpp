@@ -40,6 +40,7 @@ bool blind() { return player->counter_blind != 0; }
 int save() { return player->ability_save; }
 
 constexpr uint32_t MORGUL_MAGIC = monster_flag(monster_behaviour_flag_names, "MORGUL_MAGIC");
+constexpr uint32_t ARCHER = monster_flag(monster_behaviour_flag_names, "ARCHER");
 constexpr uint32_t ANIMAL = monster_flag(monster_kind_flag_names, "ANIMAL");
 constexpr uint32_t UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");
 
@@ -88,7 +89,20 @@ bool morgul(const player_hit& h) { return h.race && (h.race->behaviour_flags & M
 bool sorcerer_or_ringwraith(const player_hit& h) {
     if (!h.race) return false;
     const char* name = monster_kind_names ? monster_kind_names + h.race->name : "";
-    return std::strncmp(name, "Sauron, the Sorcerer", 20) == 0 || ((h.race->gen_flags & UNIQUE) && h.race->char_ == 'W');
+    return std::strncmp(name, "Sauron, the Sorcerer", 20) == 0 || ((h.race->gen_flags & UNIQUE) && h.race->default_char == 'W');
+}
+
+// 1 plain poison, 2 draining, 3 also weakening, 4 and up with foul magic.
+int poison_missile_strength(const player_hit& h) {
+    if (!morgul(h)) return 1;
+    const dungeon_monster* caster = h.caster > 0 ? monster_at_slot(h.caster) : nullptr;
+    // An archer that misses its spell chance shoots a plain poisoned missile.
+    if ((h.race->behaviour_flags & ARCHER) && caster && caster->distance > 1 &&
+        random_below(100) + 1 > h.race->spell_chance) {
+        return 1;
+    }
+    if (sorcerer_or_ringwraith(h)) return 1 + random_below(5);
+    return 1 + random_below(2) + ((h.rlev > 50 && random_below(3) == 0) ? 2 : 0);
 }
 
 void psionic_force(player_hit& h) {
@@ -181,11 +195,7 @@ void handle(player_hit& h, int kind) {
             }
             if (!dam) break;
             int strength = 0;
-            if (kind == 5) {
-                const bool morgul = h.race && (h.race->behaviour_flags & MORGUL_MAGIC);
-                if (!morgul) strength = 1;
-                else strength = 1 + random_below(2) + ((h.rlev > 50 && random_below(3) == 0) ? 2 : 0);
-            }
+            if (kind == 5) strength = poison_missile_strength(h);
             if (strength < 4) dam = armoured(dam);
             if (hurt(h, dam, blind() ? "You are hit by a missile." : "You are hit.") || strength == 0) break;
             if (strength == 4) message_show("Foul magics assault body and mind!");

@@ -97,8 +97,10 @@ bool damage_monster(int monster, int source, int damage, bool* fear, const char*
     m->hit_points = static_cast<int16_t>(left < -32768 ? -32768 : left > 32767 ? 32767 : left);
 
     if (m->hit_points < 0) {
+        // The death mode: an unseen monster is "it", and a hallucinating
+        // player never learns what died.
         char name[80];
-        format_monster_name(name, sizeof name, *m, monster_name_mode.assume_seen);
+        format_monster_name(name, sizeof name, *m, monster_name_mode.hallucination);
         if (pending_noise <= 8000) pending_noise += scale_by_skill_root(0, 500);
         const bool by_player = source < 0;
         const bool outrage = by_player && player->realm == 2 && r.default_char == 'A';
@@ -417,7 +419,7 @@ void special_death_effect(int monster) {
     case 567:
         if (random_below(4) < 3) {
             summon_kind_race = static_cast<int16_t>(race);
-            if (summon_monsters(y, x, false, 128, summon_kind.one_race, 1) > 0 && (cave_info[y][x] & cave_flags.in_view))
+            if (summon_monsters(y, x, false, 128, summon_kind.one_race, 1) > 0 && (cave_info[y][x] & cave_flags.seen))
                 message_printf("%s", "The corpse gets back up!");
         }
         break;

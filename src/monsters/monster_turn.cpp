@@ -404,7 +404,9 @@ void monster_take_turn(int index) {
             const int spell = monster_choose_spell(index, false);
             if (spell && monster_cast_spell(m, spell)) return;
         }
-    } else if ((r.behaviour_flags & ARCHER) && m->fear == 0 && random_below(5) < 4 && m->distance > 1) {
+    }
+    // An archer that cast nothing may still shoot.
+    if ((r.behaviour_flags & ARCHER) && m->fear == 0 && random_below(5) < 4 && m->distance > 1) {
         const int spell = monster_choose_spell(index, true);
         if (spell && monster_cast_spell(m, spell)) return;
     }
@@ -454,10 +456,10 @@ void monster_take_turn(int index) {
 
     if (t.knows || t.wanders) {
         if ((m->status & monster_status.peaceful) && player->dungeon_level == 0) {
+            // An erratic creature keeps wandering now and then on its way.
             choose_town_destination(*m);
             t.uses_target = true;
-            t.wanders = false;
-            if (!monster_has_target(*m)) return;
+            if (!t.wanders && !monster_has_target(*m)) return;
         }
     } else if (monster_has_target(*m)) {
         t.uses_target = true;

@@ -70,7 +70,8 @@ void handle_objects(int index, dungeon_monster* m, move_lessons& learned) {
         object_entry& o = object_list[o_index];
         next = o.next_in_pile;
         if (o.tval == tval.essence) continue;
-        if (crushes && o.tval == tval.gold) continue;
+        // Gold is left alone by any race that crushes, even one that takes.
+        if ((r.behaviour_flags & KILL_ITEM) && o.tval == tval.gold) continue;
         char object_name[120];
         format_object_name(object_name, sizeof object_name, &o, 1, 3);
         if (o.artifact_idx || object_slays_race(o, r)) {

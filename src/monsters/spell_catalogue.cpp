@@ -589,7 +589,8 @@ void cast_drain_mana(monster_spell_cast& c) {
     const int refill = std::clamp(static_cast<int>(c.race->mana) - m->mana, 0, drained);
     m->mana = static_cast<uint8_t>(m->mana + refill);
     const int left = drained - refill;
-    if (left > 0 && m->hit_points < m->max_hit_points) {
+    // What the mana did not take heals, 12 points even when nothing is left.
+    if (m->hit_points < m->max_hit_points) {
         m->hit_points = static_cast<int16_t>(std::min(m->hit_points + 12 * (left + 1), static_cast<int>(m->max_hit_points)));
         redraw_health_of(c);
         if (c.seen) message_printf("%^s looks healthier.", c.name);
@@ -664,17 +665,16 @@ void cast_scare(monster_spell_cast& c) {
         message_printf("%^s screams \"YEEK! YEEK! YEEK!\".", c.name);
         if (player->resist_flags[5]) {
             message_printf("You ignore the noise.");
+        } else if (saves(100 - 3 * player->power)) {
+            if (!afraid) message_printf("You feel unnerved for a moment, but recover quickly.");
         } else {
-            if (saves(100 - 3 * player->power)) {
-                if (!afraid) message_printf("You feel unnerved for a moment, but recover quickly.");
-            } else {
-                change_fear(afraid ? player->counter_afraid + 1 : 4 + random_below(3));
-            }
-            c.m->mana = static_cast<uint8_t>(
-                std::min(c.m->mana + monster_spell_mana_cost[static_cast<size_t>(c.spell - MONSTER_SPELL_FIRST)],
-                         static_cast<int>(c.race->mana)));
-            pending_noise += 10000;
+            change_fear(afraid ? player->counter_afraid + 1 : 4 + random_below(3));
         }
+        // The scream costs nothing and is heard far away, whatever it did.
+        c.m->mana = static_cast<uint8_t>(
+            std::min(c.m->mana + monster_spell_mana_cost[static_cast<size_t>(c.spell - MONSTER_SPELL_FIRST)],
+                     static_cast<int>(c.race->mana)));
+        pending_noise += 10000;
         return;
     }
     say(c, "%^s mumbles, and you hear scary noises.", "%^s casts a terrifying illusion.");

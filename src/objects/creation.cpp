@@ -293,11 +293,12 @@ void magic_for_armour(object_entry* o, int depth, int power, bool cursed) {
         const ego_kind* ego = o->ego_idx ? &ego_item_list[o->ego_idx] : nullptr;
         const bool extra = !ego && chance_in(5);
         add_bonus(&o->to_armor, power, ac1, ac2, ego != nullptr, ego ? ego->max_to_armor : 0, extra);
-        if (o->tval == tval.dragon_armor && power > 0) {
-            level_rating = short_field(level_rating + 15);
-            cheat_note_created_object(o);
-            if (perception_chance(100, 50)) sense(SENSED_REMARKABLE);
-        }
+    }
+    // Dragon armour is remarkable unless the roll was bad.
+    if (o->tval == tval.dragon_armor && power >= 0) {
+        level_rating = short_field(level_rating + 15);
+        cheat_note_created_object(o);
+        if (perception_chance(100, 50)) sense(SENSED_REMARKABLE);
     }
     apply_hidden_curse_chance(o);
 }
@@ -854,7 +855,8 @@ void roll_object_magic(object_entry* o, int depth, int okay, bool good, bool gre
         return;
     }
 
-    if (cursed) mark_cursed(o);
+    // A bad roll only steers the ego and the jewellery that may curse; the
+    // object itself is cursed by what it gets.
     magic_by_type(o, depth, power, cursed);
     if (o->ego_idx) apply_ego(o, depth);
 

@@ -102,12 +102,13 @@ bool slot_passes_tester(int slot)
 {
     object_entry* o = object_at_slot(slot);
     if (!o) return false;
+    // The slot hook judges the slot number itself, floor numbers included.
+    if (item_filter_slot_hook) return item_filter_slot_hook(slot);
     if (slot < 0) {
         // A floor choice names a noticed object lying under the player.
         if (!live(*o) || !o->noticed || o->holder != 0 || o->grid_y != player->pos_y || o->grid_x != player->pos_x)
             return false;
     }
-    if (item_filter_slot_hook) return item_filter_slot_hook(slot);
     return item_passes_tester(*o);
 }
 
@@ -280,9 +281,8 @@ bool prompt_for_item(int* out_slot, const char* prompt, const char* nothing_mess
     if (!nothing) {
         int tagged = 0;
         if (find_tagged_item(&tagged, '*', equip.choosable, pack.choosable, floor_ok)) {
-            const bool allowed = tagged >= inventory_slot.weapon ? equip.choosable
-                                 : tagged >= 0                  ? pack.choosable
-                                                                : floor_ok;
+            // A floor match, like a pack match, needs the pack to be choosable.
+            const bool allowed = tagged >= inventory_slot.weapon ? equip.choosable : pack.choosable;
             if (!allowed || !slot_passes_tester(tagged)) {
                 bell_with_message("Illegal object choice (tag)!");
             } else if (check_inscription_warning(tagged)) {

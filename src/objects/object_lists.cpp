@@ -274,7 +274,7 @@ void show_equip_list()
     for (int s = inventory_slot.weapon; s <= inventory_slot.quiver_last; s++) {
         const object_entry& o = inventory[s];
         if (s >= inventory_slot.quiver_first && !live(o)) continue;
-        if (s == inventory_slot.pouch && item_filter_show_all && !holds_essences()) {
+        if (s == inventory_slot.pouch && !holds_essences()) {
             rows[n++] = list_row{};
             continue;
         }

@@ -611,12 +611,10 @@ void format_object_name(char* buffer, size_t size, const object_entry* obj, int 
         out.add_number(multiplier);
         out.put(')');
     } else if (t == tval.light) {
-        const int radius = object_pval_for(o, object_pval_flags.LIGHT);
-        if (radius != 0) {
-            out.add(" [");
-            out.add_number(radius);
-            out.put(']');
-        }
+        // A light always shows its radius, 0 included.
+        out.add(" [");
+        out.add_number(object_pval_for(o, object_pval_flags.LIGHT));
+        out.put(']');
     }
     const bool device_or_book = tval_is_book(t) || t == tval.staff || t == tval.wand || t == tval.rod;
     if (known && !device_or_book) {

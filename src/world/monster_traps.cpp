@@ -289,9 +289,9 @@ bool monster_meets_trap(int monster, int slot) {
     const auto show = [&](const char* fmt) {
         if (perceived) message_printf(fmt, name);
     };
+    // The caller seeds these draws with the grid: a race meets a given trap
+    // the same way each time.
     const auto chance_in = [](int a, int b) { return random_below(b) < a; };
-    // Seeded by the grid, every reaction of a race there would repeat forever.
-    rng_quick_mode = 0;
     const bool passes_walls = (r.behaviour_flags & turn_flags::PASS_WALL) != 0;
     if (passes_walls && !std::strchr("gEX", r.default_char)) {
         if (lit ? chance_in(4, 5) : chance_in(2, 3)) {
@@ -378,6 +378,8 @@ void monster_triggers_player_trap(int mode, int y, int x, const object_entry* ob
         if (object->flags1 & object_flags1.PERFECT_BALANCE) percent = percent * 3 / 2;
     }
     const int sides = divide_random_round(2 * (5 * object->dice_sides + 5) * percent - 1000, 1000);
+    // Hits and damage are rolled afresh, never seeded by the grid.
+    rng_quick_mode = 0;
     int32_t total = 0;
     for (int i = 0; i < std::max(attacks, 1); i++) {
         if (!roll_to_hit(skill, monster_kind_list[m->race].armour, 2)) continue;

@@ -11,6 +11,7 @@
 #include "data/object_data.h"
 #include "game/combat_rolls.h"
 #include "game/melee.h"
+#include "monsters/grid_swap.h"
 #include "monsters/monster_damage.h"
 #include "objects/object_record.h"
 #include "player/skills.h"
@@ -334,13 +335,75 @@ TEST_F(combat_test, DeathMoldWithHeavyGlovesNeverHeals) {
     inventory[inventory_slot.hands].base_armor = 100;
     player->unarmed_active = 1;
     player->ability_melee = 30000;
+    player->blows_per_round = 4;
     player->hp_now = 50;
     player->hp_max = 100;
     for (int t = 0; t < 20; t++) {
         calm();
+        set_up_message_log();
+        player->command_energy = 100;
         ASSERT_TRUE(attack_monster_at(mon(a).y, mon(a).x));
         EXPECT_EQ(player->hp_now, 50);
+        // Always a touch: it is told and ends the blows after the first.
+        EXPECT_TRUE(logged("Oh no!  You've touched a Death mold!"));
+        EXPECT_EQ(player->command_energy, 25);
     }
+}
+
+TEST_F(combat_test, CriticalsWeighTheWeaponsToSkill) {
+    // Skill 60, plus 2 x 12 with a (+12) sword: a critical when
+    // random_below(s + 200) + 1 <= s - 20, and above 80 one critical in
+    // twelve slices.
+    const struct {
+        int to_skill;
+        double critical, slice;
+    } cases[] = {{0, 40.0 / 260, 0}, {12, 64.0 / 284, 64.0 / 284 / 12}};
+    const int a = one();
+    player->ability_melee = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to_skill);
+        inventory[inventory_slot.weapon] = weapon(tval.sword, 2, 5);
+        inventory[inventory_slot.weapon].to_skill = static_cast<int16_t>(c.to_skill);
+        constexpr int attacks = 6000;
+        int landed = 0, critical = 0, slice = 0;
+        for (int t = 0; t < attacks; t++) {
+            mon(a).hit_points = mon(a).max_hit_points = 30000;
+            calm();
+            set_up_message_log();
+            ASSERT_TRUE(attack_monster_at(mon(a).y, mon(a).x));
+            if (logged("You miss the orc grunt.")) continue;
+            landed++;
+            if (!logged("You hit the orc grunt.")) critical++;
+            slice += logged("You slice into the orc grunt!");
+        }
+        ASSERT_GT(landed, attacks / 2);
+        EXPECT_NEAR(critical / double(landed), c.critical, 0.02) << critical;
+        EXPECT_NEAR(slice / double(landed), c.slice, 0.008) << slice;
+    }
+}
+
+TEST_F(combat_test, FleeingAfterAStrikeLandsOnFloor) {
+    // Water all around: a safe landing takes only floor grids.
+    race(3, "orc grunt", 'o', 5);
+    const int a = build({"###########", "#@a~~~~~~~#", "#~~~~.~~~~#", "#.~~~~~~~~#", "###########"}, "a", {3})[0];
+    mon(a).visibility = 2;
+    player->ability_melee = 30000;
+    player->hp_now = player->hp_max = 30000;
+    int fled = 0;
+    for (int t = 0; t < 30; t++) {
+        if (player->pos_y != 1 || player->pos_x != 1) swap_grid_occupants(player->pos_y, player->pos_x, 1, 1);
+        mon(a).hit_points = mon(a).max_hit_points = 30000;
+        mon(a).visibility = 2;  // the last escape left it out of sight
+        player->melee_specials = melee_specials.flee_after_strike;
+        calm();
+        set_up_message_log();
+        ASSERT_TRUE(attack_monster_at(mon(a).y, mon(a).x));
+        if (logged("You miss the orc grunt.")) continue;  // a blow can always miss
+        ASSERT_TRUE(logged("You escape into the shadows!"));
+        EXPECT_EQ(cave_feat[player->pos_y][player->pos_x], feat.floor) << player->pos_y << "," << player->pos_x;
+        fled += player->pos_y != 1 || player->pos_x != 1;
+    }
+    EXPECT_GT(fled, 20);
 }
 
 TEST_F(combat_test, ShieldOnTheBackNeverBashesAndSoulStealIsCleared) {

@@ -244,6 +244,33 @@ TEST_F(ranged_test, FiringCostsLandsAndBreaks) {
     EXPECT_EQ(floor_quantity(1, last_x), 1);
 }
 
+TEST_F(ranged_test, TheRestOfTheStackIsHandledToo) {
+    // Fired: the shot that lands and the four left in the pack.
+    level({"#########", "#@......#", "#########"}, "");
+    arm();
+    ASSERT_FALSE(inventory[0].knowledge & object_knowledge.handled);
+    fire("a6");
+    ASSERT_EQ(inventory[0].quantity, 4);
+    EXPECT_TRUE(inventory[0].knowledge & object_knowledge.handled);
+    int landed = 0;
+    for (int x = 2; x < 8; x++) {
+        for (object_entry* o = grid_pile_top(1, x); o; o = pile_next(o)) {
+            EXPECT_TRUE(o->knowledge & object_knowledge.handled);
+            landed++;
+        }
+    }
+    EXPECT_EQ(landed, 1);
+
+    // Thrown from a stack of three: the two left are handled as well.
+    level({"#########", "#@......#", "#########"}, "");
+    for (object_entry& o : inventory) o = object_entry{};
+    inventory[0] = of_type(tval.shot, 3);
+    player->pack_count = 1;
+    throw_it("a6");
+    ASSERT_EQ(inventory[0].quantity, 2);
+    EXPECT_TRUE(inventory[0].knowledge & object_knowledge.handled);
+}
+
 TEST_F(ranged_test, ShotsAtMonsters) {
     // A piercing shot goes on through the first monster.
     auto two = level({"#########", "#@.a.b..#", "#########"}, "ab");

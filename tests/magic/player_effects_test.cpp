@@ -290,6 +290,63 @@ TEST_F(player_effects_test, ElectricityAbove30CanStun) {
     EXPECT_EQ(player->counter_stun, 0);
 }
 
+TEST_F(player_effects_test, ElementAndDrainQuotientsRoundAtRandom) {
+    static std::vector<int> chances;
+    int (*const saved_hook)(bool (*)(const object_entry&), int, int) = projection_damage_carried_hook;
+    projection_damage_carried_hook = [](bool (*)(const object_entry&), int chance, int) {
+        chances.push_back(chance);
+        return 0;
+    };
+    // Immune to fire: the object-damage percentage 105 / 15 + 4 = 11, then
+    // 11 / 5 = 2.2.
+    player->immunity_flags[2] = 1;
+    for (int i = 0; i < 2000; i++) fire_damage_player(105, 0, nullptr, "a fire test");
+    player->immunity_flags[2] = 0;
+    ASSERT_EQ(chances.size(), 2000u);
+    double sum = 0;
+    for (int c : chances) {
+        ASSERT_TRUE(c == 2 || c == 3) << c;
+        sum += c;
+    }
+    EXPECT_NEAR(sum / 2000, 2.2, 0.05);
+    // Lightning of 250 stuns by 250 / 20 + 5 = 17.5.
+    std::vector<int> stuns;
+    for (int i = 0; i < 2000; i++) {
+        player->hp_now = player->hp_max = 30000;
+        player->counter_stun = 0;
+        shock_damage_player(250, 0, nullptr, "a shock test");
+        if (player->counter_stun) stuns.push_back(player->counter_stun);
+    }
+    projection_damage_carried_hook = saved_hook;
+    ASSERT_GT(stuns.size(), 1000u);
+    sum = 0;
+    for (int st : stuns) {
+        ASSERT_TRUE(st == 17 || st == 18) << st;
+        sum += st;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(stuns.size()), 17.5, 0.05);
+    player->counter_stun = 0;
+    // Draining charges at power 50 multiplies by 50 / 20 + 2 = 4.5.
+    player->ability_save = 0;
+    object_entry& w = wear(0, tval.wand);
+    int16_t& kind_pval = object_kind_list[w.k_idx].pval;
+    const int16_t saved = kind_pval;
+    kind_pval = 3;
+    int drains = 0;
+    sum = 0;
+    for (int i = 0; i < 2000; i++) {
+        w.pval1 = 10;
+        const int energy = drain_pack_charges(50);
+        if (!energy) continue;
+        ASSERT_TRUE(energy == 4 * 7 || energy == 5 * 7) << energy;
+        sum += energy / 7;
+        drains++;
+    }
+    kind_pval = saved;
+    ASSERT_GT(drains, 1000);
+    EXPECT_NEAR(sum / drains, 4.5, 0.05);
+}
+
 TEST_F(player_effects_test, DiseaseOf30AgainstResistance5) {
     player->stat_table_index[STAT_CON] = 0;  // R = max(0 - 5 + 2, 5)
     int power = 30;
@@ -329,7 +386,8 @@ TEST_F(player_effects_test, AnEmptyPackLosesNoCharges) {
     }
     kind_pval = saved;
     EXPECT_EQ(w.pval1, 7);
-    EXPECT_EQ(energy, (50 / 20 + 2) * 7);
+    // 50 / 20 rounds at random: a multiplier of 4 or 5.
+    EXPECT_TRUE(energy == 4 * 7 || energy == 5 * 7) << energy;
     EXPECT_TRUE(said("Energy drains from your "));
     // A strong saving throw keeps every charge.
     player->ability_save = 200;

@@ -11,6 +11,8 @@
 #include "objects/piles.h"
 #include "world/map_services.h"
 #include "world/trap_list.h"
+#include "world/trap_trigger.h"
+#include "world/traps.h"
 
 namespace {
 
@@ -284,6 +286,134 @@ TEST_F(projection_map_stages, TeleportToThePlayerFetchesTheMonster) {
     EXPECT_EQ(cave_monster_index[2][9], 0);
     EXPECT_TRUE(mon->status & monster_status.loses_turn);
     EXPECT_EQ(player->monster_fetched, m);
+}
+
+TEST_F(projection_map_stages, FetchingAMonsterSpringsTheTrapWhereItLands) {
+    // The one free grid beside the player holds a monster trap.
+    picture({
+        "###########",
+        "###,#######",
+        "##@#,,,,,,#",
+        "###########",
+    });
+    plain_races();
+    trap_list[1] = {TRAP_MONSTER_TRAP, 1, 3, 0, static_cast<uint16_t>(trap_kind[TRAP_MONSTER_TRAP].flags)};
+    trap_list_size = 2;
+    cave_info[1][3] |= cave_flags.has_trap;
+    static int sprung = 0;
+    static int sprung_by = 0;
+    sprung = sprung_by = 0;
+    bool (*const saved)(int, int) = monster_trap_acts_hook;
+    monster_trap_acts_hook = [](int who, int) {
+        sprung++;
+        sprung_by = who;
+        return true;
+    };
+    install_trap_trigger_hooks();
+    const int m = sturdy(1, 2, 9);
+    cast(-1, 0, 2, 9, 2, 9, 10, projection_kind.teleport_to_player, projection_flags.affect_monsters);
+    monster_trap_acts_hook = saved;
+    hit_trap_hook = nullptr;
+    ASSERT_EQ(cave_monster_index[1][3], m);
+    EXPECT_EQ(sprung, 1);
+    EXPECT_EQ(sprung_by, m);
+    EXPECT_EQ(player->monster_fetched, m);
+}
+
+TEST_F(projection_map_stages, MudIsToldOfDoorsRubbleAndPillarsOnForgottenGrids) {
+    picture({
+        "#########",
+        "#,,,,,,,#",
+        "#,,,@,,,#",
+        "#,,,,,,,#",
+        "#########",
+    });
+    const struct {
+        const char* what;
+        int feature;
+        bool remembered;
+        const char* message;
+        bool shown;
+    } cases[] = {
+        {"door", feat.closed_door, false, "The door turns into mud!", true},
+        {"rubble", feat.rubble, false, "The rubble turns into mud.", true},
+        {"pillar", feat.pillar, false, "The pillar turns into mud.", true},
+        {"golden pillar", feat.golden_pillar, false, "Gold glitters on the ground!", true},
+        {"forgotten vein", feat.magma, false, "The vein turns into mud.", false},
+        {"remembered vein", feat.magma, true, "The vein turns into mud.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_grid_feature(1, 1, c.feature);
+        if (c.remembered) {
+            cave_info[1][1] |= cave_flags.remembered;
+        } else {
+            cave_info[1][1] &= static_cast<uint16_t>(~cave_flags.remembered);
+        }
+        set_up_message_log();
+        cast(-1, 0, 1, 1, 1, 1, 10, projection_kind.stone_to_mud, projection_flags.affect_grids);
+        EXPECT_TRUE(grid_feature_flags(1, 1) & TF_FLOOR);
+        EXPECT_EQ(said(c.message), c.shown);
+        while (grid_pile_top(1, 1)) remove_object_by_index(grid_pile_index[1][1]);
+    }
+}
+
+TEST_F(projection_map_stages, DisplacementDistancesRoundAtRandom) {
+    picture({
+        "#################",
+        "#,,,,,,,,,,,,,,,#",
+        "#,@,,,,,,,,,,,,,#",
+        "#,,,,,,,,,,,,,,,#",
+        "#################",
+    });
+    plain_races();
+    static std::vector<int> distances;
+    void (*const saved_blink)(int, int, int) = projection_blink_monster_hook;
+    void (*const saved_thrust)(int, int, int, int) = projection_thrust_away_hook;
+    void (*const saved_teleport)(int, int, int) = projection_random_teleport_hook;
+    projection_blink_monster_hook = [](int, int d, int) { distances.push_back(d); };
+    projection_thrust_away_hook = [](int, int, int, int d) { distances.push_back(d); };
+    projection_random_teleport_hook = [](int d, int, int) { distances.push_back(d); };
+    player->weight = 150;
+    player->falls_softly = 0;
+    const struct {
+        const char* what;
+        int kind;
+        int damage;
+        bool at_player;
+        int low;      // the distance rounded down; one more is the other value
+        double mean;  // the exact quotient's part in it
+    } cases[] = {
+        {"gravity 30 / 25 + 4", projection_kind.gravity, 30, false, 5, 5.2},
+        {"wind 30 / 25 + 1", projection_kind.wind, 30, false, 2, 2.2},
+        {"storm 45 / 30", projection_kind.storm, 45, false, 1, 1.5},
+        {"nexus 15 / 10 + 4", projection_kind.nexus, 15, false, 5, 5.5},
+        {"force on the player 20 / 15 + 1", projection_kind.force, 20, true, 2, 2 + 1.0 / 3},
+        {"wind on the player 20 x 35 / 150", projection_kind.wind, 35, true, 4, 4 + 2.0 / 3},
+    };
+    const int m = sturdy(1, 2, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        distances.clear();
+        const int y = c.at_player ? player->pos_y : 2, x = c.at_player ? player->pos_x : 10;
+        for (int i = 0; i < 2000; i++) {
+            monster_at_slot(m)->hit_points = 30000;
+            player->hp_now = player->hp_max = 30000;
+            player->counter_stun = player->counter_confused = 0;
+            cast(c.at_player ? m : -1, 0, y, x, y, x, c.damage, c.kind,
+                 c.at_player ? projection_flags.affect_player : projection_flags.affect_monsters);
+        }
+        ASSERT_EQ(distances.size(), 2000u);
+        double sum = 0;
+        for (int d : distances) {
+            ASSERT_TRUE(d == c.low || d == c.low + 1) << d;
+            sum += d;
+        }
+        EXPECT_NEAR(sum / 2000, c.mean, 0.06);
+    }
+    projection_blink_monster_hook = saved_blink;
+    projection_thrust_away_hook = saved_thrust;
+    projection_random_teleport_hook = saved_teleport;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/pref_files.h"
 #include "projection_fixture.h"
 
 namespace {
@@ -56,6 +57,9 @@ TEST_F(projection_monster_stage, KindAgainstRaceGivesNoteAndDamage) {
         {"orc captain", KF("ORC"), 0, 24, 100, " resists somewhat.", 50, 0},
         {"Water spirit", 0, 0, 32, 100, " is immune.", 0, 0},
         {"gnome", 0, 0, 12, 100, "", 100, 0},
+        // EVIL against hellfire and nether: " resists somewhat." and two thirds.
+        {"cultist", KF("EVIL"), 0, 14, 90, " resists somewhat.", 60, 0},
+        {"necromancer", KF("EVIL"), 0, 41, 90, " resists somewhat.", 60, KF("EVIL")},
     };
     int r = 2;
     for (const auto& c : cases) race(r++, c.name, 'x', 5).kind_flags = c.kind_flags;
@@ -78,6 +82,30 @@ TEST_F(projection_monster_stage, KindAgainstRaceGivesNoteAndDamage) {
         remove_monster(m);
         r++;
     }
+}
+
+TEST_F(projection_monster_stage, ThePrefLookLeavesTheSymbolAlone) {
+    // A pref line that draws an 'A' as 'x' leaves it what it is: immune to a
+    // Holy Orb, taking a sixth of strong light.
+    room();
+    race(1, "kobold", 'k', 0);
+    race(2, "throne warden", 'A', 30);
+    finish_races();
+    look_slot (*const saved)(int) = monster_race_look_hook;
+    monster_race_look_hook = [](int index) -> look_slot {
+        if (index <= 0 || index >= size_limits.monster_races) return {nullptr, nullptr};
+        return {&monster_kind_list[index].attr, &monster_kind_list[index].char_};
+    };
+    char line[] = "R:2:0x01:0x78";
+    ASSERT_EQ(interpret_pref_line(line), 0);
+    monster_race_look_hook = saved;
+    ASSERT_EQ(monster_kind_list[2].char_, 'x');
+    const int m = sturdy(2, 2, 5);
+    EXPECT_EQ(lost(m, 54, 100), 0);
+    EXPECT_TRUE(said(" is immune!"));
+    const int strong = lost(m, 21, 120);
+    EXPECT_GE(strong, 20);
+    EXPECT_LE(strong, 21);
 }
 
 TEST_F(projection_monster_stage, CoverChangesElementalDamage) {

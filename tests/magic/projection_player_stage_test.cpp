@@ -143,6 +143,55 @@ TEST_F(projection_player_stage, TheDodgeNeedsTheValueAboveTheRoll) {
     }
 }
 
+TEST_F(projection_player_stage, ThePoisonMissileTakesItsStrengthFromTheCaster) {
+    // Strength 4 brings the foul magics, 2 or more drains skills.
+    const uint32_t MORGUL = monster_flag(monster_behaviour_flag_names, "MORGUL_MAGIC");
+    const uint32_t ARCHER = monster_flag(monster_behaviour_flag_names, "ARCHER");
+    const uint32_t UNIQUE_RACE = monster_flag(monster_gen_flag_names, "UNIQUE");
+    struct strength_case {
+        const char* name;
+        char symbol;
+        uint32_t gen, behaviour;
+        int spell_chance;
+        double foul, drain;  // shares of the hits
+    } cases[] = {
+        // 1 + random_below(5): 4 one time in five, 2 and up four in five.
+        {"hooded lord", 'W', UNIQUE_RACE, MORGUL, 0, 0.2, 0.8},
+        {"Sauron, the Sorcerer", 'p', 0, MORGUL, 0, 0.2, 0.8},
+        // 1 + random_below(2) at level 40.
+        {"grave wight", 'W', 0, MORGUL, 0, 0, 0.5},
+        // An archer more than a grid away fails its spell chance of 20 four
+        // times in five and then shoots strength 1.
+        {"wight archer", 'W', 0, MORGUL | ARCHER, 20, 0, 0.2 * 0.5},
+        {"plain archer", 'W', 0, ARCHER, 20, 0, 0},
+    };
+    int index = 3;
+    for (const strength_case& c : cases) {
+        race(index, c.name, c.symbol, 40, c.gen).behaviour_flags = c.behaviour;
+        races[static_cast<size_t>(index)].spell_chance = static_cast<uint8_t>(c.spell_chance);
+        index++;
+    }
+    finish_races();
+    index = 3;
+    for (const strength_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int who = sturdy(index++, 2, 5);
+        player->hp_max = player->hp_now = 30000;
+        constexpr int hits = 1000;
+        int foul = 0, drained = 0;
+        for (int i = 0; i < hits; i++) {
+            set_up_message_log();
+            player->counter_poisoned = 0;
+            hit(projection_kind.poison_missile, 10, who);
+            foul += said("Foul magics assault body and mind!");
+            drained += said("You feel your life draining away!");
+        }
+        EXPECT_NEAR(foul / double(hits), c.foul, 0.045) << foul;
+        EXPECT_NEAR(drained / double(hits), c.drain, 0.045) << drained;
+        remove_monster(who);
+    }
+}
+
 TEST_F(projection_player_stage, TheMorgulChainEndsInTheBlackBreath) {
     monster_kind& wraith = race(3, "Witch-king", 'W', 80, monster_test_flags::UNIQUE);
     wraith.behaviour_flags = monster_flag(monster_behaviour_flag_names, "MORGUL_MAGIC");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "projection_fixture.h"
@@ -80,10 +81,12 @@ TEST_F(projection_shapes, DamageFallsWithDistanceAndTheSourceDiameter) {
 
 TEST_F(projection_shapes, WholeBlastsKeepEveryGridOnce) {
     picture(cave(60, 60));
+    // A blast holds at most 255 grids: radius 9 covers 253 in the open, radius
+    // 10 would cover 309 and radius 20 1149.
     const struct {
         int radius;
         size_t grids;
-    } cases[] = {{0, 1}, {10, 309}, {20, 1149}};
+    } cases[] = {{0, 1}, {9, 253}, {10, 255}, {20, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.radius);
         cast(0, c.radius, 30, 30, 30, 30, 500, projection_kind.fire, BALL, 0, 0);
@@ -97,6 +100,29 @@ TEST_F(projection_shapes, WholeBlastsKeepEveryGridOnce) {
             last = g.distance;
         }
     }
+}
+
+TEST_F(projection_shapes, ABigBallStopsAt255GridsLeavingOutTheBottomRows) {
+    picture(cave(60, 60));
+    constexpr int r = 12;
+    cast(0, r, 30, 30, 30, 30, 500, projection_kind.fire, BALL, 0, 0);
+    ASSERT_EQ(covered.size(), 255u);
+    // The centre, then the grids of the square row by row from the top, each
+    // row from the left, until the list is full.
+    std::set<int> expected = {30 * 256 + 30};
+    for (int y = 30 - r; y <= 30 + r && expected.size() < 255; y++) {
+        for (int x = 30 - r; x <= 30 + r && expected.size() < 255; x++) {
+            if ((y != 30 || x != 30) && grid_distance(30, 30, y, x) <= r) expected.insert(y * 256 + x);
+        }
+    }
+    std::set<int> got;
+    int lowest = 0;
+    for (const projection_grid& g : covered) {
+        got.insert(g.y * 256 + g.x);
+        lowest = std::max<int>(lowest, g.y);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_LT(lowest, 30 + r);  // the bottom rows are left out
 }
 
 TEST_F(projection_shapes, RaggedBlastsTakeFullDamageEverywhere) {

@@ -346,6 +346,52 @@ TEST_F(harm_test, PoisonAgainstBothResistancesIsHalvedAndDoesNotPoison) {
     EXPECT_GE(player->counter_poisoned, 18);
 }
 
+TEST_F(harm_test, DeathMessagesNameOnlyWhatThePlayerSees) {
+    struct death_case {
+        const char* what;
+        int visibility;
+        bool hallucinating;
+        const char* message;
+    } cases[] = {
+        {"seen", 2, false, "You have killed the cave rat."},
+        {"sensed", 1, false, "You have killed it."},
+        {"unseen", 0, false, "You have killed it."},
+        {"seen while hallucinating", 2, true, "You have killed something weird."},
+    };
+    race(3, "cave rat", 'r', 10);
+    for (const death_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int a = build({"#####", "#@a.#", "#####"}, "a", {3})[0];
+        mon(a).visibility = static_cast<uint8_t>(c.visibility);
+        player->counter_hallucinating = c.hallucinating ? 10 : 0;
+        set_up_message_log();
+        bool fear = false;
+        ASSERT_TRUE(damage_monster(a, -1, 100, &fear, nullptr));
+        EXPECT_TRUE(logged(c.message)) << logged_message_text(0);
+        clear_monster_list();
+    }
+    player->counter_hallucinating = 0;
+}
+
+TEST_F(harm_test, AnUnseenThiefBurntByTheAuraIsIt) {
+    monster_kind& r = race(3, "cutpurse", 'p', 1);
+    r.behaviour_flags = monster_flag(monster_behaviour_flag_names, "NOMISS");
+    r.blows[0] = {blow_method("TOUCH"), blow_effect("HURT"), 1, 1};
+    for (int visibility : {2, 0}) {
+        SCOPED_TRACE(visibility);
+        const int a = build({"#####", "#a@.#", "#####"}, "a", {3})[0];
+        mon(a).visibility = static_cast<uint8_t>(visibility);
+        mon(a).hit_points = 1;
+        player->counter_fire_aura = 10;
+        player->hp_now = player->hp_max = 100;
+        set_up_message_log();
+        ASSERT_TRUE(monster_melee_attack(&mon(a), player->pos_y, player->pos_x));
+        EXPECT_EQ(monster_at_slot(a), nullptr);
+        EXPECT_TRUE(logged(visibility ? "The cutpurse turns into a pile of ash." : "It turns into a pile of ash."));
+        clear_monster_list();
+    }
+}
+
 TEST_F(harm_test, FireAuraKillEndsTheAttackWithoutSmoke) {
     monster_kind& r = race(3, "cutpurse", 'p', 1);
     r.behaviour_flags = monster_flag(monster_behaviour_flag_names, "NOMISS");
@@ -891,6 +937,22 @@ TEST_F(death_burst_test, TheRisenCorpseIsNotImmuneToTheNextBall) {
     const int before = risen.hit_points;
     cast_projection(-1, 0, player->pos_y, player->pos_x, risen.y, risen.x, 10, projection_kind.fire, ball, 0, 0);
     EXPECT_LT(risen.hit_points, before);
+
+    // On a grid in view but unlit the player does not see it rise.
+    bool again = false;
+    for (int i = 0; i < 20 && !again; i++) {
+        clear_monster_list();
+        const int corpse = put(567, 3, 5, monster_status.aware);
+        mon(corpse).visibility = 2;
+        cave_info[3][5] = static_cast<uint16_t>((cave_info[3][5] & ~cave_flags.seen) | cave_flags.in_view);
+        set_up_message_log();
+        const int count = monster_count;
+        bool fear = false;
+        ASSERT_TRUE(damage_monster(corpse, -1, 5000, &fear, nullptr));
+        again = monster_count == count;  // one died, one rose
+    }
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(logged("The corpse gets back up!"));
 }
 
 TEST_F(death_burst_test, TheAngelsDeathFrightensDemonsOnly) {

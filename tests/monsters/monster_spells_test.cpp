@@ -13,6 +13,7 @@
 #include "magic/projection_fixture.h"
 #include "monsters/learned_defences.h"
 #include "monsters/monster_spells.h"
+#include "monsters/monster_turn.h"
 #include "monsters/spell_catalogue.h"
 #include "player/timed_states.h"
 #include "world/grids.h"
@@ -382,6 +383,35 @@ TEST_F(MonsterSpellTest, FramePaysLearnsAndResets) {
     EXPECT_TRUE(said("You hear") || said("mumbles")) << "the blind text";
 }
 
+TEST_F(MonsterSpellTest, ArchersShootOnMostTurnsInView) {
+    // The spell chance casts first; whenever that does not end the turn an
+    // archer shoots four times in five: 1 in 5 gives 0.2 + 0.8 x 0.8, 1 in 3
+    // gives 0.33 + 0.67 x 0.8.
+    struct archer_case {
+        int spell_chance;
+        double rate;
+    } cases[] = {{20, 0.84}, {33, 0.33 + 0.67 * 0.8}};
+    for (const archer_case& c : cases) {
+        SCOPED_TRACE(c.spell_chance);
+        fresh();
+        monster_kind& r = caster_race();
+        r.behaviour_flags = monster_flag(monster_behaviour_flag_names, "ARCHER");
+        r.gen_flags = monster_flag(monster_gen_flag_names, "NEVER_MOVE");  // stays at its distance
+        r.innate_spells = bit_of(S("ARROW"));
+        r.spell_chance = static_cast<uint8_t>(c.spell_chance);
+        const int i = room_with_caster(4);
+        constexpr int turns = 1000;
+        int shots = 0;
+        for (int t = 0; t < turns; t++) {
+            mon(i).mana = r.mana;
+            monster_memory_list[CASTER].spells_seen = 0;
+            monster_take_turn(i);
+            shots += monster_memory_list[CASTER].spells_seen;
+        }
+        EXPECT_NEAR(shots / static_cast<double>(turns), c.rate, 0.04) << shots;
+    }
+}
+
 TEST_F(MonsterSpellTest, AntiSummoningAndUnmasking) {
     caster_race().summon_spells = bit_of(S("S_MONSTER"));
     const int i = room_with_caster(4);
@@ -703,6 +733,20 @@ TEST_F(MonsterSpellTest, CatalogueEdgeCases) {
         EXPECT_EQ(mon(i).hit_points, 100 + 12 * 4);
         EXPECT_TRUE(said("draws psychic energy from you!"));
     }
+    // DRAIN_MANA whose whole drain goes to the caster's mana still heals 12.
+    {
+        fresh();
+        caster_race().mana = 10;
+        const int i = room_with_caster(3, 200);
+        mon(i).mana = 8;
+        mon(i).hit_points = 100;
+        player->mana_now = 2;
+        monster_cast_spell(&mon(i), S("DRAIN_MANA"));
+        EXPECT_EQ(player->mana_now, 0);
+        EXPECT_EQ(mon(i).mana, 10);
+        EXPECT_EQ(mon(i).hit_points, 100 + 12);
+        EXPECT_TRUE(said("looks healthier."));
+    }
     // S_UNIQUE with no unique to come: puzzled only when fully visible.
     for (int visibility : {2, 1, 0}) {
         fresh();
@@ -711,16 +755,20 @@ TEST_F(MonsterSpellTest, CatalogueEdgeCases) {
         monster_cast_spell(&mon(i), S("S_UNIQUE"));
         EXPECT_EQ(said("looks puzzled for a moment."), visibility == 2) << visibility;
     }
-    // The 'y' scream gives its mana back and is loud.
-    {
+    // The 'y' scream gives its mana back and is loud, also against a player
+    // who ignores it.
+    for (bool resists : {false, true}) {
+        SCOPED_TRACE(resists ? "fear resistance" : "no resistance");
         fresh();
         caster_race().default_char = 'y';
         const int i = room_with_caster(3);
+        player->resist_flags[5] = resists ? 1 : 0;
         mon(i).mana = 20;
         monster_cast_spell(&mon(i), S("SCARE"));
         EXPECT_EQ(mon(i).mana, 20);
         EXPECT_GE(pending_noise, 10000);
         EXPECT_TRUE(said("screams \"YEEK! YEEK! YEEK!\"."));
+        EXPECT_EQ(said("You ignore the noise."), resists);
     }
     // SHRIEK wakes a sleeper near the caster; S_KIN brings three of its kind.
     {

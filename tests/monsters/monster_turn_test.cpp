@@ -274,6 +274,43 @@ TEST_F(MonsterTurnTest, TownCreaturesHeadForShopEntrancesOrTheEdge) {
     EXPECT_GT(to_edge, 8);
 }
 
+TEST_F(MonsterTurnTest, ErraticTownCreaturesWanderOnTheWayToTheShop) {
+    // A peaceful creature heading for a shop entrance due east steps straight
+    // there; one with RAND_25 and RAND_50 wanders three turns in four, and a
+    // random step goes east one time in eight.
+    struct wander_case {
+        const char* what;
+        uint32_t flags;
+        double straight;
+    } cases[] = {
+        {"steady", 0, 1.0},
+        {"erratic", RAND_25 | RAND_50, 0.25 + 0.75 / 8},
+    };
+    player->dungeon_level = 0;
+    for (const wander_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        race(1, "reveller", 't', 0).gen_flags = c.flags;
+        constexpr int trials = 400;
+        int straight = 0;
+        for (int seed = 1; seed <= trials; seed++) {
+            rng_seed_table(static_cast<uint32_t>(seed));
+            build({"############", "#..........#", "#..........#", "#....a.....#", "#..........#", "#..........#",
+                   "#.........@#", "############"},
+                  "a", {1});
+            set_grid_feature(3, 10, feat.shop_entrance);
+            mark_all(cave_flags.in_view | cave_flags.seen);
+            dungeon_monster& m = mon(1);
+            m.status |= monster_status.peaceful;
+            m.target_y = 3;
+            m.target_x = 10;
+            monster_take_turn(1);
+            if (mon(1).y == 3 && mon(1).x == 6) straight++;
+            clear_monster_list();
+        }
+        EXPECT_NEAR(straight / static_cast<double>(trials), c.straight, 0.06) << straight;
+    }
+}
+
 TEST_F(MonsterTurnTest, TheSenselessTargetIsAnotherMonsterNeverItself) {
     race(1, "dazed", 'p', 5);
     race(2, "bystander", 'p', 5).gen_flags = NEVER_MOVE | NEVER_BLOW;

@@ -241,6 +241,10 @@ TEST_F(PerformMoveTest, ObjectsOnTheNewGrid) {
         {"an essence", TAKE_ITEM, 98, 0, 0, false, nullptr, true},
         {"gold, crusher", KILL_ITEM, 100, 1, 0, false, nullptr, true},
         {"a dagger, crusher", KILL_ITEM, 23, 1, 0, false, "The mover crushes a Dagger (1d4) (+0,+0).", false},
+        // A race that both takes and crushes picks objects up but leaves gold.
+        {"gold, taker and crusher", TAKE_ITEM | KILL_ITEM, 100, 1, 0, false, nullptr, true},
+        {"a dagger, taker and crusher", TAKE_ITEM | KILL_ITEM, 23, 1, 0, false,
+         "The mover picks up a Dagger (1d4) (+0,+0).", false},
     };
     for (const object_case& c : cases) {
         corridor(c.behaviour);

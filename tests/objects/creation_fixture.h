@@ -48,6 +48,9 @@ inline void reset_creation_state() {
     for (auto& s : player->skills) s = skill_state{};
     set_option(option_id::birth_no_artifacts, false);
     rng_quick_mode = 0;
+    // Seeding mixes from the table's position: start from the same one, so
+    // that a test draws the same whichever tests ran before it.
+    rng_index = 0;
     rng_seed_table(20261227);
 }
 

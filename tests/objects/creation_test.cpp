@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "objects/object_names.h"
 #include "creation_fixture.h"
@@ -465,6 +466,116 @@ TEST_F(JewelleryTest, RowsThatMayCurseOnlyCurseBadRolls) {
     EXPECT_GE(plain.to_armor, 6);
 }
 
+// Quick-mode seeds whose first two draws make a bad roll for the good
+// chance: the first misses it, the second falls below it.
+std::vector<uint32_t> bad_roll_seeds(int good, size_t count) {
+    std::vector<uint32_t> seeds;
+    for (uint32_t seed = 1; seeds.size() < count; seed++) {
+        rng_quick_mode = 1;
+        rng_quick_state = seed;
+        const int first = random_below(100);
+        const int second = random_below(100);
+        if (first >= good && second < good) seeds.push_back(seed);
+    }
+    rng_quick_mode = 0;
+    return seeds;
+}
+
+class BadRollTest : public creation_test {
+protected:
+    content_fixture content{12};
+};
+
+TEST_F(BadRollTest, ABadRollCursesOnlyWhatItsMagicCurses) {
+    // Step 7's chance of object_depth percent is the only way a shallow
+    // sword whose bonuses fell becomes cursed; rings that may curse always
+    // are, rings 18..22 and amulet 8 never, and nothing curses a potion, a
+    // scroll or a light.
+    struct row {
+        const char* label;
+        int tval;
+        int sval;
+        double low, high;  // the cursed share over the bad rolls
+    };
+    const row rows[] = {
+        {"potion", tval.potion, 10, 0, 0},       {"scroll", tval.scroll, 5, 0, 0},
+        {"light", tval.light, 0, 0, 0},          {"ring 19", tval.ring, 19, 0, 0},
+        {"amulet 8", tval.amulet, 8, 0, 0},      {"sword at depth 5", tval.sword, 1, 0.03, 0.07},
+        {"ring 25, may curse", tval.ring, 25, 1, 1},
+    };
+    constexpr int depth = 5;
+    object_depth = depth;
+    const magic_chances c = magic_roll_chances(tval.sword, depth, 1, false);
+    ASSERT_EQ(c.good, 24);
+    const std::vector<uint32_t> seeds = bad_roll_seeds(c.good, 2000);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        object_kind& k = content.kind(1, "& Thing~", r.tval, r.sval);
+        k.dice_count = 2;
+        k.dice_sides = 5;
+        k.pval = r.tval == tval.light ? 3000 : 0;
+        int cursed = 0;
+        for (uint32_t seed : seeds) {
+            object_entry o;
+            fill_object_from_kind(&o, 1);
+            rng_quick_mode = 1;
+            rng_quick_state = seed;
+            roll_object_magic(&o, depth, 1, false, false);
+            rng_quick_mode = 0;
+            if (r.tval == tval.sword) {
+                ASSERT_LT(o.to_skill + o.to_deadliness, 0);  // the roll was bad
+            }
+            if (r.sval == 25) {
+                ASSERT_LT(o.pval1, 0);
+            }
+            const bool marked = o.knowledge & object_knowledge.cursed;
+            ASSERT_EQ(marked, (o.flags3 & object_flags3.LIGHT_CURSE) != 0);
+            cursed += marked;
+        }
+        const double share = cursed / static_cast<double>(seeds.size());
+        EXPECT_GE(share, r.low) << cursed;
+        EXPECT_LE(share, r.high) << cursed;
+    }
+}
+
+TEST_F(BadRollTest, DragonArmourIsRemarkableUnlessTheRollWasBad) {
+    content.kind(1, "& Dragon Scale Mail~", tval.dragon_armor, 1).base_armor = 30;
+    constexpr int depth = 40;
+    object_depth = depth;
+    struct row {
+        const char* label;
+        int okay;
+        bool good;
+        int rating;
+    };
+    const row rows[] = {
+        {"average", -2, false, 15},  // okay -2: neither good nor bad
+        {"good", 0, true, 15},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        for (int i = 0; i < 50; i++) {
+            object_entry o;
+            fill_object_from_kind(&o, 1);
+            level_rating = 0;
+            roll_object_magic(&o, depth, r.okay, r.good, false);
+            ASSERT_EQ(level_rating, r.rating);
+        }
+    }
+    const magic_chances c = magic_roll_chances(tval.dragon_armor, depth, 1, false);
+    for (uint32_t seed : bad_roll_seeds(c.good, 50)) {
+        object_entry o;
+        fill_object_from_kind(&o, 1);
+        level_rating = 0;
+        rng_quick_mode = 1;
+        rng_quick_state = seed;
+        roll_object_magic(&o, depth, 1, false, false);
+        rng_quick_mode = 0;
+        ASSERT_LT(o.to_armor, 0);
+        ASSERT_EQ(level_rating, 0);
+    }
+}
+
 class PowerZeroTest : public creation_test {
 protected:
     content_fixture content{4};
@@ -527,6 +638,9 @@ TEST_F(RerollTest, KeepsTheQuantityAndAWeaponsDice) {
     k.dice_count = 2;
     k.dice_sides = 5;
     player->deepest_level = 30;
+    // Without a cursed ego, a blade whose bonuses fell is cursed only by the
+    // percentile chance of the depth objects are made for.
+    object_depth = 30;
     object_entry o;
     fill_object_from_kind(&o, 1);
     o.quantity = 5;

@@ -188,6 +188,15 @@ TEST_F(ItemPromptTest, TagsChooseByKey) {
     EXPECT_FALSE(r.chosen);
     EXPECT_EQ(headless_script_left(), 0u);
     EXPECT_EQ(ask("", ITEM_FROM_PACK | ITEM_FROM_FLOOR).slot, -index);
+    // A floor match also needs the pack to be choosable: with nothing there
+    // the tag rings and the prompt goes on.
+    clear_object_entry(&inventory[0]);
+    recount();
+    set_up_message_log();
+    const outcome refused = ask("\\e", ITEM_FROM_PACK | ITEM_FROM_FLOOR);
+    EXPECT_FALSE(refused.chosen);
+    EXPECT_TRUE(logged("Illegal object choice (tag)!"));
+    EXPECT_EQ(ask("a", ITEM_FROM_PACK | ITEM_FROM_FLOOR).slot, -index);
 }
 
 TEST_F(ItemPromptTest, InscriptionWarningsAsk) {
@@ -275,12 +284,21 @@ TEST_F(ItemPromptTest, ReplayedChoicesAndFilters) {
     command_replay_position = 0;
     repeat_key_store(-far);
     command_replay_position = 0;
-    item_filter_slot_hook = any_slot;
     r = ask("\\e", ITEM_FROM_PACK);
     EXPECT_FALSE(r.chosen);
-    EXPECT_EQ(item_filter_slot_hook, nullptr);
     EXPECT_FALSE(slot_passes_tester(-far));
     EXPECT_TRUE(slot_passes_tester(-here));
+    // A slot hook answers for the slot number alone, floor numbers included:
+    // one that takes any slot takes the far object too.
+    command_replay_count = 0;
+    command_replay_position = 0;
+    repeat_key_store(-far);
+    command_replay_position = 0;
+    item_filter_slot_hook = any_slot;
+    r = ask("\\e", ITEM_FROM_PACK);
+    EXPECT_TRUE(r.chosen);
+    EXPECT_EQ(r.slot, -far);
+    EXPECT_EQ(item_filter_slot_hook, nullptr);
     // An unnoticed object under the player is refused too.
     object_entry hidden = food(4);
     const int16_t unseen = on_floor(hidden, false);

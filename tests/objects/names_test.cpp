@@ -264,6 +264,8 @@ TEST_F(NamesTest, EveryRuleOfTheName) {
          [&](object_entry& o) { o.pval1 = 1; o.pval1_flags = f.MIGHT; }, 1, 2, "a Sling (x2)"},
         {"light radius", tval.light, 1, [&](object_entry& o) { o.pval2 = 2; o.pval2_flags = f.LIGHT; }, 1, 1,
          "a Brass Lantern [2]"},
+        {"light radius 0 is shown", tval.light, 1, [&](object_entry& o) { o.pval2 = 0; o.pval2_flags = f.LIGHT; }, 1,
+         1, "a Brass Lantern [0]"},
         {"light fuel", tval.light, 1,
          [&](object_entry& o) { o.flags3 = object_flags3.LIT; o.pval2 = -1; o.pval2_flags = f.LIGHT; }, 1, 2,
          "a Brass Lantern (lit) [-1] <Fuel: 7500>"},

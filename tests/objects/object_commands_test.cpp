@@ -149,6 +149,11 @@ TEST_F(ObjectCommandsTest, TwoHandedWeaponAndCursedHand) {
 
 TEST_F(ObjectCommandsTest, HiddenCurseOutcomes) {
     rng_quick_mode = 0;
+    // A cursed version comes from a cursed ego, or from the chance of the
+    // depth objects are made for (as on level 30) when the armour bonus falls.
+    const int16_t saved_depth = object_depth;
+    object_depth = 30;
+    player->deepest_level = 30;
     // With no skill the change is never noticed: it is worn, changed.
     int changed_worn = 0, saved = 0;
     for (uint32_t seed = 1; seed <= 40 && (!changed_worn || !saved); seed++) {
@@ -177,6 +182,7 @@ TEST_F(ObjectCommandsTest, HiddenCurseOutcomes) {
             saved++;
         }
     }
+    object_depth = saved_depth;
     EXPECT_GT(changed_worn, 0);
     EXPECT_GT(saved, 0);
 }

@@ -82,6 +82,14 @@ TEST_F(ObjectListsTest, ShowAllListsReadyAmmunitionAndThePouchGap) {
     EXPECT_EQ(row_text(15).substr(0, 6), "2) 51 ");
     item_filter_show_all = 0;
 
+    // Without show-all the empty slots go, but the empty pouch keeps its
+    // blank row before the quiver.
+    terminal_clear();
+    show_equip_list();
+    EXPECT_EQ(row_text(1), "");
+    EXPECT_EQ(row_text(2).substr(0, 6), "1) 99 ");
+    EXPECT_EQ(row_text(3).substr(0, 6), "2) 51 ");
+
     // Without show-all only what passes is listed; weights at the right.
     set_option(option_id::show_weights, true);
     terminal_clear();

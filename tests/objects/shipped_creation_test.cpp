@@ -90,6 +90,32 @@ TEST_F(ShippedCreationTest, HundredThousandObjectsAreSound) {
     EXPECT_EQ(kind_filter_hook, nullptr);
 }
 
+TEST_F(ShippedCreationTest, FewObjectsComeOutCursedAndNoPotions) {
+    // Objects made for depth 10 as level building makes them: potions,
+    // scrolls and food never curse, and all in all only jewellery, curse
+    // flags, cursed egos and the depth's percentile chance on a weapon or an
+    // armour whose bonuses fell make a few percent cursed.
+    object_depth = 10;
+    player->dungeon_level = 10;
+    level_is_live = 0;
+    int made = 0, cursed = 0, consumables = 0, cursed_consumables = 0;
+    for (int i = 0; i < 20000; i++) {
+        object_entry o;
+        ASSERT_EQ(create_object_for_depth(&o, false, false, false), 1);
+        const bool is_cursed = (o.flags3 & object_flags3.LIGHT_CURSE) != 0;
+        made++;
+        cursed += is_cursed;
+        if (o.tval == tval.potion || o.tval == tval.scroll || o.tval == tval.food) {
+            consumables++;
+            cursed_consumables += is_cursed;
+        }
+    }
+    ASSERT_GT(consumables, 2000);
+    EXPECT_EQ(cursed_consumables, 0);
+    EXPECT_GT(cursed, made / 1000);
+    EXPECT_LT(cursed, made * 7 / 100);
+}
+
 TEST_F(ShippedCreationTest, GoldAndBouldersByDepth) {
     for (int depth = 0; depth < 128; depth++) {
         object_depth = static_cast<int16_t>(depth);

@@ -74,7 +74,10 @@ struct reaction_case {
     double rate;
 };
 
-TEST_F(MonsterTrapTest, EachRaceMeetsTheTrapAtItsOwnRate) {
+TEST_F(MonsterTrapTest, EachRaceMeetsAGivenTrapTheSameWayEachTime) {
+    // The reaction is seeded by the trap's grid: on one grid a race meets
+    // the trap the same way every time, and over many grids each reaction
+    // comes at its own rate.
     using namespace turn_flags;
     const reaction_case cases[] = {
         {"ghost lit", PASS_WALL, 'G', true, false, false, false, " floats over your trap.", 0.8},
@@ -90,6 +93,10 @@ TEST_F(MonsterTrapTest, EachRaceMeetsTheTrapAtItsOwnRate) {
         {"smart confused never disarms", SMART, 'p', true, true, false, false, " finds your trap and disarms it.", 0},
         {"plain lit", 0, 'o', true, false, false, false, " finds your trap and smashes it.", 1.0 / 16},
     };
+    std::vector<std::string> rows(12, "#" + std::string(64, '.') + "#");
+    rows.front() = rows.back() = std::string(66, '#');
+    rows[6][33] = '@';
+    ASSERT_TRUE(make_level_from_picture(rows));
     race(1, "kobold", 'k', 0);
     finish_races();
     for (const reaction_case& c : cases) {
@@ -99,36 +106,44 @@ TEST_F(MonsterTrapTest, EachRaceMeetsTheTrapAtItsOwnRate) {
         r.behaviour_flags = c.behaviour;
         r.default_char = r.char_ = static_cast<uint8_t>(c.symbol);
         monster_memory_list[2] = monster_memory{};
-        const int y = 1, x = 1;
-        const int m = put(2, y, x, c.wary ? monster_status.wary : 0);
-        dungeon_monster* d = monster_at_slot(m);
-        d->visibility = 2;
-        d->confusion = c.confused ? 10 : 0;
-        d->stun = c.stunned ? 10 : 0;
-        if (c.lit) {
-            cave_info[y][x] |= cave_flags.glowing;
-        } else {
-            cave_info[y][x] &= static_cast<uint16_t>(~(cave_flags.glowing | cave_flags.seen));
+        int grids = 0, hits = 0;
+        for (int y = 1; y < level_height - 1; y++) {
+            for (int x = 1; x < level_width - 1; x++) {
+                if (cave_monster_index[y][x] == -1) continue;
+                const int m = put(2, y, x, c.wary ? monster_status.wary : 0);
+                dungeon_monster* d = monster_at_slot(m);
+                d->visibility = 2;
+                d->confusion = c.confused ? 10 : 0;
+                d->stun = c.stunned ? 10 : 0;
+                if (c.lit) {
+                    cave_info[y][x] |= cave_flags.glowing;
+                } else {
+                    cave_info[y][x] &= static_cast<uint16_t>(~(cave_flags.glowing | cave_flags.seen));
+                }
+                char name[80];
+                format_monster_name(name, sizeof name, *d, 0);
+                std::string expected = name;
+                expected[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(expected[0])));
+                expected += c.text;
+                const auto meets = [&] {
+                    set_trap(y, x);
+                    free_message_log();
+                    hit_trap(m, y, x);
+                    return logged_message_count() == 1 && expected == logged_message_text(0);
+                };
+                const bool first = meets();
+                for (int again = 0; again < 3; again++) ASSERT_EQ(meets(), first) << y << "," << x;
+                hits += first;
+                grids++;
+                remove_monster_at(y, x);
+            }
         }
-        char name[80];
-        format_monster_name(name, sizeof name, *d, 0);
-        std::string expected = name;
-        expected[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(expected[0])));
-        expected += c.text;
-        int hits = 0;
-        const int trials = 2000;
-        for (int i = 0; i < trials; i++) {
-            set_trap(y, x);
-            free_message_log();
-            hit_trap(m, y, x);
-            if (logged_message_count() == 1 && expected == logged_message_text(0)) hits++;
-        }
-        EXPECT_NEAR(hits / double(trials), c.rate, 0.035) << hits;
+        EXPECT_NEAR(hits / double(grids), c.rate, 0.035) << hits << " of " << grids;
         if (c.behaviour == EVASIVE_FLAG) {
             EXPECT_TRUE(monster_memory_list[2].known_behaviour_flags & EVASIVE_FLAG);
         }
-        remove_monster_at(y, x);
     }
+    wipe_trap_list();
 }
 
 class TrapLoadTest : public MonsterTrapTest {
