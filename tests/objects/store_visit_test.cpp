@@ -204,11 +204,15 @@ TEST_F(StoreVisit, AHiddenCurseInAPoorStoreLocksIt) {
     // Half the time the shopkeeper spots the curse before haggling; in a
     // store with little gold invested he throws the player out.
     inside(2);
-    player->power = 30;  // no weaker stock for the weak
+    // Deep enough for the cursed egos the shopkeeper's reroll needs (its
+    // roll is at the deepest level, its egos for object_depth).
+    player->deepest_level = 40;
+    object_depth = 40;
     bool locked = false;
     for (int seed = 1; seed <= 40 && !locked; seed++) {
         rng_seed_table(static_cast<uint32_t>(seed));
         for (object_entry& o : inventory) clear_object_entry(&o);
+        player->pack_count = 0;
         current_store->closed_until = 0;
         current_store->invested_gold = 49 * 49;
         stock({});
