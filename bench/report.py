@@ -60,6 +60,7 @@ def main():
     names = ["BM_level_generation_catalog", "BM_startup_cold", "BM_startup_warm", "BM_turn_bytes_idle_hold",
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
+             "BM_message_recall_full_log", "BM_pref_dump_10000_lines",
              "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
@@ -90,6 +91,11 @@ def main():
            f"{max(save, load) / 10:.2f}", save <= 10 and load <= 10)
     turn200 = ms(got["BM_monster_game_turns_200"])
     budget("a turn with 200 monsters", turn200, f"{turn200:.3f} ms", "<= 1 ms", f"{turn200:.2f}", turn200 <= 1)
+    recall = ms(got["BM_message_recall_full_log"])
+    budget("message history", recall, f"{recall:.3f} ms (2047 messages: a page and a find)", "<= 5 ms",
+           f"{recall / 5:.2f}", recall <= 5)
+    dump = ms(got["BM_pref_dump_10000_lines"])
+    budget("pref dump", dump, f"{dump:.3f} ms (into 10,000 lines)", "<= 30 ms", f"{dump / 30:.2f}", dump <= 30)
     stocking = ms(got["BM_stores_birth_stocking"])
     budget("stocking nine stores at birth", stocking, f"{stocking:.3f} ms", "<= 5 ms", f"{stocking / 5:.2f}",
            stocking <= 5)
