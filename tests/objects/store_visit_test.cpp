@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "game/dispatcher.h"
 #include "platform/headless.h"
 
 namespace {
@@ -330,7 +331,20 @@ TEST_F(StoreVisit, ExaminingShowsTheInformationAndBrowsesARealmBook) {
 TEST_F(StoreVisit, RefusedCommandsNameTheBuilding) {
     inside(4);
     stock({valued(100, 75, 1)});
-    visit("Q:\\e");
+    visit("Q\\e");
+    EXPECT_TRUE(logged("That command does not work in stores."));
+    // A general command runs the dispatcher's routine once it exists, and is
+    // refused until then.
+    set_up_message_log();
+    const command_routine saved = command_table['V'];
+    command_table['V'] = [] { message_show("version shown"); };
+    command_routine& colours = command_table['&'];
+    const command_routine saved_colours = colours;
+    colours = nullptr;
+    visit("Vz&\\e");
+    command_table['V'] = saved;
+    colours = saved_colours;
+    EXPECT_TRUE(logged("version shown"));
     EXPECT_TRUE(logged("That command does not work in stores."));
     inside(STORE_HOME);
     visit("r\\e");
