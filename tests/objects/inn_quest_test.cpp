@@ -10,6 +10,7 @@
 
 #include "monsters/monster_list.h"
 #include "platform/headless.h"
+#include "world/look_target.h"
 
 namespace {
 
@@ -131,6 +132,10 @@ TEST_F(InnQuests, OffersGrowWithFame) {
     EXPECT_EQ(machine_cell_attr(9, 7), 13);   // Light Green
     EXPECT_EQ(machine_cell_attr(11, 7), 3);   // Orange
     EXPECT_EQ(screen_row(2), "                              Mother Hesk's");
+    // The look command names the entrance of the player's inn the same way.
+    EXPECT_EQ(inn_name_hook, &inn_name);
+    EXPECT_STREQ(inn_name(8), "Mother Hesk's");
+    EXPECT_STREQ(inn_name(0), "The Green Dragon");
 }
 
 TEST_F(InnQuests, GreetingsAndFameLines) {
