@@ -29,7 +29,3 @@
 
 // stand-in: random artifacts are not made yet.
 void build_random_artifacts() {}
-
-// stand-in: of the second half of world processing only its last step, the
-// time row.
-void process_world_second_half() { map_refresh_status_item(6); }

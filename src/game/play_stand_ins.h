@@ -20,13 +20,15 @@
 #include "magic/displacement.h"
 #include "game/melee.h"
 
+// The second half of world processing.
+#include "game/world_objects.h"
+
 // Stores and quests, for the callers here.
 #include "objects/quests.h"
 #include "objects/stores.h"
 
-// Artifacts and the second half of world processing.
+// Artifacts.
 void build_random_artifacts();
-void process_world_second_half();
 
 // The pending-work stages and the regeneration rates, for the callers here.
 #include "player/pending_updates.h"

@@ -78,10 +78,10 @@ int index_of_first(const std::vector<std::string>& d, const std::string& text) {
 
 TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
     // Race 27 (an apprentice swordsman, 'p') asleep with 1 hit point; each
-    // try is one '6', so the first kill shows where the blow was struck. A
+    // try is one '6', so the first kill shows where the blow was struck. The
+    // melee skills are full and the hit points many, so that the outcome does
+    // not hang on the seeded stream (which world processing draws from). A
     // try of two blows may end on "(+)": the dump after it shows the rest.
-    // A falchion (2d5) kills it with any hit, and 500 hit points outlast its
-    // blows, whatever the rolls give.
     save("#######\n"
          "#.....#\n"
          "#.@p..#\n"
@@ -89,8 +89,8 @@ TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
          "#######\n"
          "p 27 asleep 1\n"
          "lit\n"
-         "hp 500\n"
-         "wear 23 15\n",
+         "skill 0 100\nskill 1 100\nskill 2 100\nskill 7 100\nskill 8 100\n"
+         "hp 200\n",
          "Cid");
     std::string keys = arrive + "{dump}";
     for (int i = 0; i < 6; i++) keys += "6{dump}\\e{dump}";
@@ -111,7 +111,7 @@ TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
     EXPECT_EQ(qy * 1000 + qx, py * 1000 + px) << d[k];  // the blow moved nobody
     EXPECT_EQ(count_on_map(rows, 'p'), 0) << d[k];
     // Every try before the kill struck at the same monster, which stayed
-    // beside the player.
+    // beside the player (a hit of 1 leaves it on 0 hit points, alive).
     for (int i = 1; i < k; i++) {
         const std::vector<std::string> r = rows_of(d[static_cast<size_t>(i)]);
         ASSERT_TRUE(find_player(r, &qy, &qx)) << d[i];
