@@ -47,6 +47,11 @@ int order_object_list(int tracked, int store, bool announce);
 // Whether a comes before b in the canonical order (store as above).
 bool object_sorts_before(const object_entry& a, const object_entry& b, int store);
 
+// A carried slot followed while its object is in use: closing a pack gap,
+// merging stacks and ordering the pack move it with its object, and it
+// becomes -1 when that object leaves the inventory. -1 follows nothing.
+extern int tracked_pack_slot;
+
 void adjust_pack_count(int slot, int change);
 void settle_pack_slot(int slot);
 void consume_pack_item(int slot);
