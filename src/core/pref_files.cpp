@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "core/files.h"
+#include "core/format.h"
 #include "core/input.h"
 #include "core/messages.h"
 #include "core/strings.h"
@@ -693,4 +696,250 @@ int load_pref_file_from_path(const char* path) {
 int load_pref_file(const char* name) {
     if (!name || !name[0]) return -1;
     return load_pref_copies(name, false);
+}
+
+// ---------------------------------------------------------------------------
+// Dumps
+
+const char* const dump_marker_text = "### (Automatic deletion marker) ###";
+const std::array<const char*, PREF_DUMP_SECTION_COUNT> pref_dump_section_names = {
+    "Options dump",
+    "Keymap dump",
+    "Macro dump",
+    "Color redefinitions",
+};
+
+static std::string marker_line(const char* word, const char* section) {
+    return std::string(dump_marker_text) + " " + word + " " + (section ? section : "");
+}
+
+void write_pref_section_begin(std::string& out, const char* section) {
+    out += marker_line("begin", section) + "\n";
+    out += "#\n";
+    out += "# If marked, changes below will be deleted and replaced automatically.\n";
+}
+
+void write_pref_section_end(std::string& out, const char* section) {
+    out += "# If marked, changes above will be deleted and replaced automatically.\n";
+    out += "#\n";
+    out += marker_line("end", section) + "\n";
+}
+
+bool strip_marked_pref_section(std::string& text, const char* section) {
+    const std::string begin = marker_line("begin", section);
+    const std::string end = marker_line("end", section);
+    const std::string_view marker = dump_marker_text;
+    std::string kept;
+    kept.reserve(text.size());
+    bool inside = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t stop = text.find('\n', at);
+        const size_t next = stop == std::string::npos ? text.size() : stop + 1;
+        if (stop == std::string::npos) stop = text.size();
+        std::string_view line(text.data() + at, stop - at);
+        // A file edited elsewhere may end its lines with CR LF.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const bool marked = line.substr(0, marker.size()) == marker;
+        if (inside) {
+            if (line == end) {
+                inside = false;
+            } else if (marked) {
+                return false;
+            }
+        } else if (marked && line == begin) {
+            inside = true;
+        } else {
+            kept.append(text, at, next - at);
+        }
+        at = next;
+    }
+    if (inside) return false;
+    text = std::move(kept);
+    return true;
+}
+
+void add_pref_dump_entry(pref_dump& dump, std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines) {
+        if (line.empty()) return;  // a writer had no record to write
+        if (line.size() > PREF_LINE_LIMIT) {
+            dump.left_out++;
+            return;
+        }
+    }
+    for (std::string_view line : lines) {
+        dump.entries += line;
+        dump.entries += '\n';
+    }
+    dump.entries += '\n';
+}
+
+// The whole file as it is; an absent file reads as empty. False when it
+// exists but cannot be read.
+static bool read_whole_file(const char* path, std::string* out) {
+    out->clear();
+    errno = 0;
+    FILE* f = file_open_stream(path, "rb");
+    if (!f) return errno == ENOENT;
+    char buf[8192];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    const bool ok = std::ferror(f) == 0;
+    return file_close_stream(f) == 0 && ok;
+}
+
+bool replace_pref_section(const char* path, const char* section, const pref_dump& dump) {
+    if (!path || !path[0] || !section) return false;
+    std::string text;
+    if (!read_whole_file(path, &text)) return false;
+    // A section without its end keeps its lines; the new one follows them.
+    strip_marked_pref_section(text, section);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    write_pref_section_begin(text, section);
+    text += "\n\n";
+    text += dump.entries;
+    text += "\n";
+    write_pref_section_end(text, section);
+
+    const std::string fresh = std::string(path) + ".new";
+    struct stat old_info {};
+    const int mode = stat(path, &old_info) == 0 ? static_cast<int>(old_info.st_mode & 0777) : 0644;
+    file_delete(fresh.c_str());  // a leftover of an earlier failure
+    const int fd = file_create(fresh.c_str(), mode);
+    if (fd < 0) return false;
+    bool ok = file_write_chunked(fd, text.data(), text.size()) == 0;
+    ok = file_close(fd) == 0 && ok;
+    ok = ok && file_rename(fresh.c_str(), path) == 0;
+    if (!ok) file_delete(fresh.c_str());
+    return ok;
+}
+
+bool write_pref_dump(const char* dir, const char* name, const char* section, const pref_dump& dump) {
+    char path[line_size];
+    if (!dir || !name || join_path_checked(path, sizeof path, dir, name) != 0) return false;
+    return replace_pref_section(path, section, dump);
+}
+
+void report_pref_dump_left_out(const pref_dump& dump) {
+    if (dump.left_out > 0) message_printf("Left out %d entries too long for a pref line.", dump.left_out);
+}
+
+// Line writers
+
+static std::string number(int64_t n) { return std::to_string(n); }
+
+// A colour as its letter when the letter reads back as this colour, else as
+// a number (which reads back as itself below color_count or with bit 7 set).
+static std::string colour_text(uint8_t colour) {
+    if (colour < COLOR_TABLE_ROWS) {
+        const uint8_t letter = color_table[colour].letter;
+        const char token[2] = {static_cast<char>(letter), '\0'};
+        int64_t n = 0;
+        char c = 0;
+        const bool plain = letter > ' ' && letter < 127 && !is_separator(static_cast<char>(letter)) &&
+                           letter != '\\' && letter != '\'';
+        if (plain && !pref_parse_value(token, &n, &c) && static_cast<uint8_t>(color_letter_to_index(letter)) == colour)
+            return token;
+    }
+    return number(colour);
+}
+
+std::string pref_key_text(const char* keys) {
+    // Every key may take four characters.
+    std::array<char, 4 * (line_size - 1) + 1> encoded{};
+    encode_key_text(encoded.data(), encoded.size(), keys);
+    // The line reader would turn a bracketed character name into that
+    // character; such a bracket is written as a hexadecimal key instead.
+    std::string out;
+    for (const char* p = encoded.data(); *p; p++) {
+        if (*p == '[' && decode_leading_escape(p, nullptr)) {
+            out += "\\x5B";
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+std::string pref_option_line(int option) {
+    if (!option_is_named(option) || option >= BIRTH_OPTION_FIRST) return "";
+    return std::string(player_settings.options[option] ? "Y:" : "X:") + option_names[option];
+}
+
+std::string pref_window_line(int window) {
+    if (window < 2 || window >= SETTINGS_WINDOW_COUNT) return "";
+    const uint32_t flags = player_settings.window_flags[window];
+    for (int bit = 0; bit < WINDOW_FLAG_BITS; bit++) {
+        if ((flags & (1u << bit)) && window_flag_is_named(bit)) return "W:" + number(window) + ":" + number(bit) + ":1";
+    }
+    return "W:" + number(window) + ":-1:0";
+}
+
+std::string pref_delay_line() { return "D:" + number(player_settings.delay_factor); }
+std::string pref_hitpoint_warn_line() { return "H:" + number(player_settings.hitpoint_warn); }
+std::string pref_autosave_line() { return std::string("a:") + (autosave_frequency ? "1" : "0") + ":" + number(autosave_frequency); }
+
+std::string pref_screen_line() {
+    return std::string("t:0:") + (more_tall_display ? "1" : "0") + ":" + (map_display_precise_fit ? "1" : "0") + ":" +
+           number(clear_y) + ":" + number(clear_x);
+}
+
+std::string pref_action_line(const char* keys) { return "A:" + pref_key_text(keys); }
+std::string pref_trigger_line(const char* keys) { return "P:" + pref_key_text(keys); }
+
+std::string pref_keymap_line(int set, uint8_t key) {
+    if (set < 0 || set >= KEYMAP_SET_COUNT || key == 0) return "";
+    const char keys[2] = {static_cast<char>(key), '\0'};
+    return "C:" + number(set) + ":" + pref_key_text(keys);
+}
+
+static std::string data_look_text(char letter, int index, uint16_t count, look_slot (*hook)(int)) {
+    if (!hook || index < 0 || index >= count) return "";
+    const look_slot slot = hook(index);
+    if (!slot.attr || !slot.chr) return "";
+    return std::string(1, letter) + ":" + number(index) + ":" + colour_text(*slot.attr) + ":" + number(*slot.chr);
+}
+
+std::string pref_race_look_line(int race) {
+    return data_look_text('R', race, size_limits.monster_races, monster_race_look_hook);
+}
+std::string pref_kind_look_line(int kind) {
+    return data_look_text('K', kind, size_limits.object_kinds, object_kind_look_hook);
+}
+
+std::string pref_flavor_look_line(int flavor) {
+    if (!flavor_look_hook || flavor < 0 || flavor >= size_limits.flavors) return "";
+    const look_slot slot = flavor_look_hook(flavor);
+    if (!slot.attr || !slot.chr) return "";
+    return "L:" + number(flavor) + ":" + number(*slot.attr) + ":" + number(*slot.chr);
+}
+
+std::string pref_feature_look_line(int feature) {
+    if (!feature_list || feature < 0 || feature >= size_limits.features) return "";
+    const feature_type& f = feature_list[feature];
+    auto look = [](uint8_t attr, uint8_t chr) {
+        return ":" + colour_text(attr) + ":" + number(static_cast<int8_t>(chr));
+    };
+    return "F:" + number(feature) + look(f.attr, f.char_) + look(f.torch_attr, f.torch_char) +
+           look(f.dim_attr, f.dim_char) + ((f.flags & TF_TORCH_ONLY) ? ":torch_only" : "");
+}
+
+std::string pref_projection_look_line(int index) {
+    if (index < 0 || index >= PROJECTION_LOOK_ROWS) return "";
+    std::string line = "S:" + number(index);
+    for (const glyph_pair& look : projection_graphics[index])
+        line += ":" + number(look.attr) + "/" + number(look.chr);
+    return line;
+}
+
+std::string pref_colour_line(int index) {
+    if (index < 0 || index >= COLOR_TABLE_ROWS || color_table[index].letter == 0) return "";
+    const color_entry& c = color_table[index];
+    // Characters above 126 would be lost by the line reader: they go as names.
+    char name[COLOR_NAME_SIZE * 8];
+    copy_bounded(name, c.name, sizeof name);
+    encode_text_escapes(name, sizeof name);
+    return "V:" + number(index) + ":" + std::string(1, static_cast<char>(c.letter)) + ":" + name + ":" +
+           number(c.extra) + ":" + number(c.red) + ":" + number(c.green) + ":" + number(c.blue) + ":" +
+           number(c.basic_color);
 }

@@ -11,6 +11,9 @@
 #include "data/savefile_files.h"
 #include "game/interface_commands.h"
 #include "game/look_commands.h"
+#include "game/macro_menu.h"
+#include "game/option_menus.h"
+#include "game/visuals_menu.h"
 #include "game/ranged_attacks.h"
 #include "game/symbol_command.h"
 #include "game/movement.h"
@@ -86,6 +89,13 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['/'] = identify_symbol_command;
     t['f'] = fire_missile_command;
     t['v'] = throw_object_command;
+    t[ctrl('O')] = show_previous_message;
+    t[ctrl('Q')] = show_quest_status;
+    t[':'] = take_note_command;
+    t['V'] = show_version_message;
+    t['='] = options_main_menu;
+    t['@'] = macro_keymap_menu;
+    t['%'] = visuals_command;
     return t;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Small interface commands of the play loop: redrawing everything and the
-// level feeling.
+// Small interface commands of the play loop: redrawing everything, the last
+// message, notes, the version, the level feeling and the current quest.
 
 #include <cstdint>
 
@@ -8,3 +8,11 @@
 void redraw_everything();
 // The level feeling; arrival is non-zero when called on arriving.
 void announce_level_feeling(uint8_t arrival);
+// Ctrl-O: the newest message again on the top row.
+void show_previous_message();
+// ':': a note of the player's into the message log.
+void take_note_command();
+// 'V': the version line.
+void show_version_message();
+// Ctrl-Q: the quest taken at the inn.
+void show_quest_status();

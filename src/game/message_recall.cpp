@@ -97,11 +97,12 @@ void message_recall_screen() {
     std::string shown;
     for (;;) {
         const int drawn = draw_messages(i, n, w, h);
-        highlight(shown, w, h);
         char header[80];
         format_bounded(header, sizeof header, "Message Recall (%d-%d of %d)", i, i + drawn - 1, n);
         put_text(header, 0, 0);
         put_text("Press direction keys to move, '/' search, '&' show, or ESCAPE]", h - 1, 0);
+        // After the header and footer, so that they are marked too.
+        highlight(shown, w, h);
         int8_t raw = 0;
         do raw = read_key(0);
         while (static_cast<uint8_t>(raw) == 255);

@@ -219,6 +219,8 @@ void restore_default_visuals() {
             feature_type& f = feature_list[i];
             f.attr = f.torch_attr = f.dim_attr = f.default_attr;
             f.char_ = f.torch_char = f.dim_char = f.default_char;
+            // Only pref files set it, and a "F:" line without it leaves it alone.
+            f.flags &= ~TF_TORCH_ONLY;
         }
     }
     if (object_kind_list) {

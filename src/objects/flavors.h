@@ -21,7 +21,8 @@ void make_scroll_title(char* buffer, size_t size);
 // Adds EASY_KNOW to the kinds whose properties come with the kind. Start-up
 // calls it right after the object file is loaded.
 void mark_self_evident_kinds();
-// Every look back to its default, then "tiles.prf".
+// Every look back to its default (the torch-only bit of features cleared),
+// then "tiles.prf".
 void restore_default_visuals();
 
 // Forgets the copy of the flavor records as loaded (start-up cleanup).

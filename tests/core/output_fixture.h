@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "display_support.h"
+#include "test_support.h"
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/input.h"
 #include "core/messages.h"
@@ -73,4 +77,39 @@ protected:
         return s;
     }
     static uint8_t cell_color(int row, int col) { return terminal_windows[0]->written_grid->color_rows[row][col]; }
+
+    // The messages logged since the log was set up, oldest first.
+    static std::vector<std::string> logged_so_far() {
+        std::vector<std::string> out;
+        for (int age = logged_message_count() - 1; age >= 0; age--) out.emplace_back(logged_message_text(age));
+        return out;
+    }
+    static bool was_logged(const std::string& text) {
+        for (const std::string& m : logged_so_far())
+            if (m == text) return true;
+        return false;
+    }
+
+    // Runs the routine on the keys; the lines of each {dump} (the rows, then
+    // as many rows of colour letters, then the cursor line).
+    template <typename F>
+    static std::vector<std::vector<std::string>> dumps_while(const std::string& keys, F routine) {
+        const std::string file = test_temp_dir() + "output-dump.txt";
+        std::remove(file.c_str());
+        headless_set_screen_file(file, true);
+        load_keys(keys);
+        routine();
+        headless_set_screen_file("", false);
+        std::ifstream in(file);
+        std::vector<std::vector<std::string>> out(1);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("--------------------", 0) == 0) {
+                out.emplace_back();
+                continue;
+            }
+            out.back().push_back(line);
+        }
+        if (out.back().empty()) out.pop_back();
+        return out;
+    }
 };

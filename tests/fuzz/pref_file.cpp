@@ -39,5 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int r = load_pref_file_from_path(path.c_str());
     if (r < 0) fuzz_fail("a pref file that exists was not opened");
     if (pref_include_depth != 0) fuzz_fail("an include left open");
+
+    // The section rule of the dumps on the same text: a strip only drops
+    // lines, and one it abandons changes nothing.
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string stripped = text;
+    const bool whole = strip_marked_pref_section(stripped, "Options dump");
+    if (stripped.size() > text.size()) fuzz_fail("a strip that added text");
+    if (!whole && stripped != text) fuzz_fail("an abandoned strip changed the text");
+    std::string again = stripped;
+    if (whole && (!strip_marked_pref_section(again, "Options dump") || again != stripped))
+        fuzz_fail("a second strip found more");
     return 0;
 }

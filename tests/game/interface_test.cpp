@@ -3,6 +3,8 @@
 
 #include "game/interface_commands.h"
 #include "world/sense_tally.h"
+#include "data/limits.h"
+#include "data/monster_data.h"
 
 #include <cstdio>
 #include <fstream>
@@ -94,4 +96,54 @@ TEST_F(InterfaceTest, VictoryTexts) {
         }
         EXPECT_EQ(row_text(10).find("the map before"), 20u) << "the screen is put back";
     }
+}
+
+TEST_F(InterfaceTest, NotesVersionLastMessageAndQuestStatus) {
+    set_up_message_log();
+    // A cancelled, empty or blank-led note is not logged.
+    for (const char* keys : {"\\e", "\\r", " lead\\r"}) {
+        load_keys(keys);
+        take_note_command();
+    }
+    EXPECT_EQ(logged_message_count(), 0);
+    load_keys("hello [world] 100%\\r\\e");
+    take_note_command();
+    EXPECT_TRUE(logged("Note: hello [world] 100%"));
+
+    show_version_message();
+    EXPECT_TRUE(logged("You are playing Quelmire 1.0.0.  Type '?' for more info."));
+
+    // The newest message again, in its colour, over the whole top row.
+    log_message("A bell message.", msg_bell);
+    define_message_colour(msg_bell, 12);
+    put_text("something long on the top row, to be erased", 0, 0);
+    show_previous_message();
+    EXPECT_EQ(row_text(0), "> A bell message.");
+    EXPECT_EQ(cell_color(0, 2), 12);
+
+    // The quest taken at the inn: none, done (its level is 0), under way.
+    quest_record* const saved_list = quest_list;
+    const uint16_t saved_count = size_limits.quests;
+    std::array<quest_record, 3> quests{};
+    quests[1].level = 0;
+    quests[2].level = 7;
+    quest_list = quests.data();
+    size_limits.quests = 3;
+    set_up_message_log();
+    player->current_quest = 0;
+    show_quest_status();
+    EXPECT_TRUE(logged("You are not currently undertaking a quest."));
+    player->current_quest = 4;  // no quest at its level any more: done
+    show_quest_status();
+    EXPECT_TRUE(logged("Collect your reward at the Inn!"));
+    const int before = logged_message_count();
+    player->current_quest = 7;
+    show_quest_status();
+    char task[256] = "";
+    // The task's text comes from the quest module; nothing else is said.
+    if (!quest_task_text(7, 4, task, sizeof task)) EXPECT_EQ(logged_message_count(), before);
+    else EXPECT_GT(logged_message_count(), before);
+    quest_list = saved_list;
+    size_limits.quests = saved_count;
+    player->current_quest = 0;
 }

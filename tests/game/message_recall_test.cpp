@@ -83,6 +83,12 @@ TEST_F(message_recall_test, KeysMoveThroughTheAgesAndSearchFindsOlderMessages) {
         {"/no such text\\r", "Message Recall (50-95 of 100)", "Message number 50."},
         {"#7\\r", "Message Recall (7-52 of 100)", "Message number 93."},
         {"#99\\r", "Message Recall (54-99 of 100)", "Message number 46."},
+        {"+", "Message Recall (31-76 of 100)", "Message number 69."},
+        {"#500\\r", "Message Recall (54-99 of 100)", "Message number 46."},
+        {"#-3\\r", "Message Recall (0-45 of 100)", "Message number 100."},
+        {"+", "Message Recall (0-45 of 100)", "Message number 100."},
+        // Only the message shown lowest holds the text: the search starts above it.
+        {"/number 100.\\r", "Message Recall (0-45 of 100)", "Message number 100."},
     };
     std::string script;
     for (const step& s : steps) script += std::string(s.keys) + "{dump}";
@@ -107,6 +113,51 @@ TEST_F(message_recall_test, ShownTextIsHighlightedInYellow) {
     EXPECT_EQ(colours.substr(8, 9), "yyyyyyyyy") << colours;
     EXPECT_NE(colours[7], 'y') << colours;
     EXPECT_EQ(d[50 + 45].find('y'), std::string::npos) << "number 98 is not highlighted";
+}
+
+TEST_F(message_recall_test, ShownTextIsHighlightedOnTheHeaderAndFooterToo) {
+    const auto dumps = run_dumped("&RE\\r{dump}\\e");
+    ASSERT_GE(dumps.size(), 1u);
+    const std::vector<std::string>& d = dumps[0];
+    ASSERT_GE(d.size(), 100u);
+    ASSERT_EQ(d[0].substr(0, 14), "Message Recall");
+    EXPECT_EQ(d[50].substr(7, 4), "wyyw") << d[50];  // "Recall"
+    ASSERT_EQ(d[49].substr(0, 5), "Press");
+    EXPECT_EQ(d[50 + 49].substr(0, 4), "wyyw") << d[50 + 49];
+    EXPECT_EQ(d[50 + 47].find('y'), std::string::npos);
+}
+
+// Two messages longer than the width take their extra rows, continued from
+// column 2: 170 characters add 170 / 75 = 2 rows each.
+TEST_F(message_recall_test, LongMessagesTakeExtraRows) {
+    set_up_message_log();
+    for (int k = 1; k <= 60; k++) log_message(("Short " + std::to_string(k) + ".").c_str(), 0);
+    const std::string a(170, 'a'), b(170, 'b');
+    log_message(b.c_str(), 0);
+    log_message("Between.", 0);
+    log_message(a.c_str(), 0);
+    const auto dumps = run_dumped("{dump}\\e");
+    ASSERT_GE(dumps.size(), 1u);
+    const std::vector<std::string>& d = dumps[0];
+    ASSERT_GE(d.size(), 50u);
+    // 42 messages and 4 extra rows fill the 46 rows.
+    EXPECT_EQ(trimmed(d[0]), "Message Recall (0-41 of 63)");
+    EXPECT_EQ(trimmed(d[45]), std::string(80, 'a'));
+    EXPECT_EQ(trimmed(d[46]), "  " + std::string(78, 'a'));
+    EXPECT_EQ(trimmed(d[47]), "  " + std::string(12, 'a'));
+    EXPECT_EQ(trimmed(d[44]), "Between.");
+    EXPECT_EQ(trimmed(d[41]), std::string(80, 'b'));
+    EXPECT_EQ(trimmed(d[43]), "  " + std::string(12, 'b'));
+    EXPECT_EQ(trimmed(d[40]), "Short 60.");
+    EXPECT_EQ(trimmed(d[2]), "Short 22.");
+    EXPECT_EQ(trimmed(d[1]), "");
+}
+
+TEST_F(message_recall_test, AnEmptyLogStaysAtAgeZero) {
+    set_up_message_log();
+    const auto dumps = run_dumped("{dump}g{dump}7{dump}8{dump}\\e");
+    ASSERT_EQ(dumps.size(), 4u);
+    for (size_t k = 0; k < 4; k++) EXPECT_EQ(trimmed(dumps[k][0]), "Message Recall (0--1 of 0)") << k;
 }
 
 }  // namespace

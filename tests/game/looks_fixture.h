@@ -1,0 +1,94 @@
+#pragma once
+// The shipped monsters, objects, flavors and terrain on a headless main
+// window, with their looks put back after every test, private user and pref
+// directories.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/output_fixture.h"
+#include "data/savefile_fixture.h"
+#include "test_support.h"
+
+#include "core/messages.h"
+#include "core/pref_files.h"
+#include "core/strings.h"
+#include "data/lib_paths.h"
+#include "data/limits.h"
+#include "data/monster_data.h"
+#include "data/object_data.h"
+#include "data/terrain.h"
+#include "magic/projection_looks.h"
+#include "objects/flavors.h"
+
+inline look_slot shipped_race_look(int index) {
+    if (!monster_kind_list || index <= 0 || index >= size_limits.monster_races || monster_kind_list[index].name == 0)
+        return {nullptr, nullptr};
+    return {&monster_kind_list[index].attr, &monster_kind_list[index].char_};
+}
+
+class LooksTest : public OutputTest {
+protected:
+    std::vector<monster_kind> races;
+    std::vector<object_kind> kinds;
+    std::vector<flavor_record> flavors;
+    std::vector<feature_type> features;
+    std::array<std::array<glyph_pair, LOOK_SHAPE_COUNT>, PROJECTION_LOOK_ROWS> projections{};
+    std::array<color_entry, COLOR_TABLE_ROWS> colours{};
+    char* saved_user = nullptr;
+    char* saved_pref = nullptr;
+    std::string user_dir;
+
+    void SetUp() override {
+        OutputTest::SetUp();
+        load_shipped_content_for_savefiles();
+        ASSERT_NE(monster_kind_list, nullptr);
+        ASSERT_NE(feature_list, nullptr);
+        monster_race_look_hook = shipped_race_look;
+        set_up_message_log();
+        game_in_progress = 1;
+        races.assign(monster_kind_list, monster_kind_list + size_limits.monster_races);
+        kinds.assign(object_kind_list, object_kind_list + size_limits.object_kinds);
+        flavors.assign(flavor_list, flavor_list + size_limits.flavors);
+        features.assign(feature_list, feature_list + size_limits.features);
+        projections = projection_graphics;
+        colours = color_table;
+        static int serial = 0;
+        const std::string root = test_temp_dir() + "looks" + std::to_string(++serial);
+        user_dir = root + "/user";
+        std::filesystem::create_directories(user_dir);
+        std::filesystem::create_directories(root + "/pref");
+        saved_user = lib_dir_user;
+        saved_pref = lib_dir_pref;
+        lib_dir_user = string_duplicate(user_dir.c_str());
+        lib_dir_pref = string_duplicate((root + "/pref").c_str());
+        copy_bounded(player_settings.base_name, "Ann", sizeof player_settings.base_name);
+    }
+    void TearDown() override {
+        std::copy(races.begin(), races.end(), monster_kind_list);
+        std::copy(kinds.begin(), kinds.end(), object_kind_list);
+        std::copy(flavors.begin(), flavors.end(), flavor_list);
+        std::copy(features.begin(), features.end(), feature_list);
+        projection_graphics = projections;
+        color_table = colours;
+        string_release(lib_dir_user);
+        string_release(lib_dir_pref);
+        lib_dir_user = saved_user;
+        lib_dir_pref = saved_pref;
+        monster_race_look_hook = nullptr;
+        free_message_log();
+        OutputTest::TearDown();
+    }
+
+    std::string user_file(const std::string& name) const {
+        std::ifstream in(user_dir + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
