@@ -5,17 +5,20 @@
 
 #include "core/input.h"
 #include "core/messages.h"
+#include "core/numeric.h"
 #include "core/pref_files.h"
 #include "core/screen.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
 #include "magic/player_effects.h"
+#include "objects/floor_drops.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
 #include "player/birth.h"
 #include "player/character_dump.h"
 #include "player/experience.h"
 #include "player/healing.h"
+#include "player/pending_updates.h"
 #include "player/player_record.h"
 #include "player/races.h"
 #include "player/shapes.h"
@@ -473,11 +476,6 @@ void stat_ruin(const one_shot_context& c, int stat) {
     while (random_below(2) == 0) steps++;
     notice(decrease_stat(stat, steps, false, nullptr, nullptr));
 }
-
-// Heals with dice and eases the ailments of potions 34..36.
-struct mending {
-    int count_known, count_unknown, sides;
-};
 
 effect_description healing_potion(const one_shot_context& c, int dice, int sides) {
     if (c.use) notice(heal_player(roll_dice(dice, sides)));

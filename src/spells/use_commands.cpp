@@ -23,6 +23,7 @@
 #include "player/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
+#include "spells/awaiting_effects.h"
 #include "spells/device_effects.h"
 #include "spells/item_stand_ins.h"
 #include "spells/one_shot_effects.h"
