@@ -75,9 +75,11 @@ void delay_after_failure() {
     if (option_on(option_id::delay_failure)) term_delay(FAILURE_DELAY);
 }
 
-// The name of the object as one item (article, count 1), without inscription.
-void single_name(char* buffer, const object_entry& o) {
+// The name of a kind just identified, as one item (article, count 1),
+// without inscription or flavor: the message tells what the object is.
+void identified_name(char* buffer, const object_entry& o) {
     name_quantity_override = -1;
+    name_flavor_override = -1;
     format_object_name(buffer, NAME_SIZE, &o, 1, 0);
 }
 
@@ -383,7 +385,7 @@ void use_object(int type) {
                 if (use_learn_state == 0) {
                     const char* verb = type == tval.potion ? "have quaffed" : type == tval.scroll ? "have read" : "have eaten";
                     char name[NAME_SIZE];
-                    single_name(name, seen);
+                    identified_name(name, seen);
                     if (was_sensed) {
                         message_printf("You realize that you %s %s.", verb, name);
                     } else {
@@ -491,7 +493,7 @@ void use_device(int type) {
         } else {
             set_kind_recognised(&before);
             char name[NAME_SIZE];
-            single_name(name, copy);
+            identified_name(name, copy);
             const bool was_sensed = sensed(copy);
             if (was_sensed) {
                 message_printf("You realize that you are using %s.", name);
