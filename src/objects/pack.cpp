@@ -236,6 +236,8 @@ void hand_new_object_of_type(int type, int depth, bool to_pack)
     object_depth = saved_depth;
     required_object_type = saved_type;
     if (!made) return;
+    // One object, never a stack: an empty bottle left by one potion is one bottle.
+    o.quantity = 1;
     if (to_pack) {
         hand_object_to_player(&o);
     } else {

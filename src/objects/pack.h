@@ -32,8 +32,8 @@ bool pack_has_space_for(const object_entry& o);
 int put_into_pack(const object_entry* o);
 // Into the pack with "You have %s (%c).", or onto the player's grid.
 void hand_object_to_player(const object_entry* o);
-// A new object of the type (made for depth, at least 1), handed over when
-// to_pack is set, else dropped at the player's grid.
+// A new single object of the type (made for depth, at least 1), handed over
+// when to_pack is set, else dropped at the player's grid.
 void hand_new_object_of_type(int type, int depth, bool to_pack);
 // The proceeds of a successful theft by the player.
 void collect_stolen_object(const object_entry* o);
