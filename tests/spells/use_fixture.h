@@ -37,6 +37,8 @@ protected:
         load_shipped_objects();
         projection_test::SetUp();
         plain_races();
+        race(3, "cave rat", 'r', 5);  // a race for summons in the dungeon
+        finish_races();
         restore_content();
         allocate_kind_tables(size_limits.object_kinds);
         for (object_entry& o : inventory) o = object_entry{};
