@@ -191,6 +191,8 @@ void firewater() {
     player_record& p = *player;
     if (half_orc_or_troll()) {
         message_show("You knock back a slug of the firewater.");
+        // The kind carries no food value: the row feeds, as it does others.
+        change_food((food_level(FOOD_GORGED) + p.nourishment) / 2 - 1);
         change_poison(lessened(p.counter_poisoned));
         change_stun(lessened(p.counter_stun));
         change_cuts(lessened(p.counter_cut));

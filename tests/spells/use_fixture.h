@@ -27,10 +27,16 @@
 #include "platform/headless.h"
 #include "player/skills.h"
 #include "spells/use_commands.h"
+#include "world/effects.h"
+#include "world/map_services.h"
+#include "world/trap_list.h"
 
 class use_test : public projection_test {
 protected:
     static inline std::vector<int> sounds;
+    static inline std::vector<int> music;
+    // player_record.dead at each wait for a key.
+    static inline std::vector<int> dead_while_waiting;
     static inline int (*real_request)(term_request, int) = nullptr;
 
     void SetUp() override {
@@ -60,12 +66,19 @@ protected:
         install_effect_routine_hooks();
         reset_projection_hooks();
         sounds.clear();
+        music.clear();
+        dead_while_waiting.clear();
         real_request = terminal_windows[0]->on_request;
         terminal_windows[0]->on_request = [](term_request code, int value) {
             if (code == term_request::play_sound) sounds.push_back(value);
+            if (code == term_request::play_music) music.push_back(value);
+            if (code == term_request::poll_events && value == 1) dead_while_waiting.push_back(player->dead);
             return real_request(code, value);
         };
         sound_mode = 1;
+        allocate_trap_list();
+        install_trap_list_hooks();
+        allocate_effect_list();
         effect_source_code = -1;
         tracked_pack_slot = -1;
         tracked_floor_object = 0;
@@ -81,6 +94,12 @@ protected:
         terminal_windows[0]->on_request = real_request;
         for (object_entry& o : inventory) o = object_entry{};
         restore_content();
+        free_effect_list();
+        free_trap_list();
+        trap_chain_head_hook = nullptr;
+        visible_trap_look_hook = nullptr;
+        hide_all_traps_hook = nullptr;
+        glyph_count = 0;
         projection_test::TearDown();
     }
 
