@@ -63,7 +63,7 @@ def main():
              "BM_message_recall_full_log", "BM_pref_dump_10000_lines"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
-                           "BM_hidden_strikes_100"]
+                           "BM_hidden_strikes_100", "BM_describe_every_effect_kind", "BM_staff_of_power_100_in_view"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -108,6 +108,12 @@ def main():
     holy, strikes = ms(got["BM_holy_word_100_in_view"]), ms(got["BM_hidden_strikes_100"])
     budget("holy word on 100 in view", holy / strikes, f"{holy:.3f} ms, 100 strikes {strikes:.3f} ms",
            "<= 2.2 x 100 strikes", f"{holy / strikes / 2.2:.2f}", holy <= 2.2 * strikes)
+    described = ms(got["BM_describe_every_effect_kind"])
+    budget("describe every device and one-shot kind", described, f"{described:.3f} ms", "<= 1 ms", f"{described:.2f}",
+           described <= 1)
+    staff = ms(got["BM_staff_of_power_100_in_view"])
+    budget("a staff of power on 100 in view", staff, f"{staff:.3f} ms (one player turn)", "<= 5 ms", f"{staff / 5:.2f}",
+           staff <= 5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"
