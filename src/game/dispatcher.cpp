@@ -31,6 +31,8 @@
 #include "player/talents.h"
 #include "player/shapes.h"
 #include "player/sheet_command.h"
+#include "spells/spell_menu.h"
+#include "spells/spell_routine.h"
 #include "spells/use_commands.h"
 #include "world/map_draw.h"
 
@@ -44,6 +46,7 @@ void help_command();
 void look_around_command() { look_command(0); }
 // A click on the map looks from the clicked grid.
 void pointer_look() { look_command(0x20); }
+void cast_command() { run_spell(SPELL_MODE_CAST, 0); }
 void eat_command() { use_object(80); }
 void quaff_command() { use_object(75); }
 void read_command() { use_object(70); }
@@ -98,6 +101,9 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['/'] = identify_symbol_command;
     t['f'] = fire_missile_command;
     t['v'] = throw_object_command;
+    t['m'] = cast_command;
+    t['p'] = cast_command;
+    t['b'] = browse_command;
     t['E'] = eat_command;
     t['q'] = quaff_command;
     t['r'] = read_command;
