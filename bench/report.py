@@ -61,6 +61,9 @@ def main():
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
              "BM_message_recall_full_log", "BM_pref_dump_10000_lines"]
+    area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
+    names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
+                           "BM_hidden_strikes_100"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -95,6 +98,16 @@ def main():
            f"{recall / 5:.2f}", recall <= 5)
     dump = ms(got["BM_pref_dump_10000_lines"])
     budget("pref dump", dump, f"{dump:.3f} ms (into 10,000 lines)", "<= 30 ms", f"{dump / 30:.2f}", dump <= 30)
+    area = [ms(got[n]) for n in area_names]
+    budget("destruction, quake, wreck", max(area), "r15 {:.3f}, r12 {:.3f}, p200 {:.3f} ms".format(*area),
+           "<= 1 ms each", f"{max(area):.2f}", max(area) <= 1)
+    sense = ms(got["BM_sense_everything_extended"])
+    budget("detect everything, extended", sense, f"{sense:.3f} ms", "<= 0.3 ms", f"{sense / 0.3:.2f}", sense <= 0.3)
+    lit = ms(got["BM_light_room_2000_grids"])
+    budget("light a 2000-grid room", lit, f"{lit:.3f} ms", "<= 1 ms", f"{lit:.2f}", lit <= 1)
+    holy, strikes = ms(got["BM_holy_word_100_in_view"]), ms(got["BM_hidden_strikes_100"])
+    budget("holy word on 100 in view", holy / strikes, f"{holy:.3f} ms, 100 strikes {strikes:.3f} ms",
+           "<= 2.2 x 100 strikes", f"{holy / strikes / 2.2:.2f}", holy <= 2.2 * strikes)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

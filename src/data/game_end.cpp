@@ -215,6 +215,8 @@ void information_screens() {
 
 void examine_items() {
     for (;;) {
+        // The view inside this menu cannot restore the screen it covered.
+        show_tombstone();
         int slot = -1;
         if (!prompt_for_item(&slot, "Examine which item?", "You have nothing to examine.", ITEM_FROM_EQUIP | ITEM_FROM_PACK))
             return;
@@ -243,6 +245,7 @@ void death_menu() {
         case 'F': {
             char name[81];
             format_bounded(name, sizeof name, "%s.txt", player_settings.base_name);
+            set_cursor_position(0, 0);  // the prompt goes where the cursor is, not after the menu line
             if (prompt_for_text("File name:", name, sizeof name) && name[0] && name[0] != ' ') {
                 push_screen(true);
                 const int r = write_character_dump(name);

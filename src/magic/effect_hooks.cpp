@@ -2,9 +2,12 @@
 
 #include "game/chests.h"
 #include "game/melee_hooks.h"
+#include "magic/destruction.h"
 #include "magic/displacement.h"
+#include "magic/monsters_in_view.h"
 #include "magic/player_effects.h"
 #include "magic/projection_hooks.h"
+#include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_melee.h"
 #include "world/trap_trigger.h"
@@ -60,6 +63,9 @@ void player_pushes(int monster, int distance) {
     if (m) thrust_away(-1, m->y, m->x, distance);
 }
 
+void scare_in_view(int power) { scare_monsters_in_view(power); }
+void trap_wreck(int y, int x, int power) { wreck_area(y, x, power); }
+
 }  // namespace
 
 void install_effect_routine_hooks() {
@@ -94,4 +100,9 @@ void install_effect_routine_hooks() {
 
     melee_thrust_away_hook = player_pushes;
     melee_element_damage_hook = element_by_number;
+
+    quake_area_hook = quake_area;
+    trap_quake_area_hook = quake_area;
+    trap_wreck_area_hook = trap_wreck;
+    scare_monsters_in_view_hook = scare_in_view;
 }

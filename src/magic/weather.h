@@ -1,5 +1,6 @@
 #pragma once
-// The weather: humidity, wind and temperature.
+// The weather: humidity, wind and temperature, each -7..7.
 
-// Moves the weather by the three amounts (and the forecast with it).
-void weather_change(int humidity, int wind, int temperature);
+// Adds the three changes; all three 0 lets the weather drift toward new
+// targets. True when any value changed.
+bool weather_change(int humidity, int wind, int temperature);

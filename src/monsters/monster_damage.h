@@ -25,6 +25,6 @@ void report_monster_pain(int monster, int damage, bool fled, const char* prefix)
 constexpr int RACE_SECOND_FOE = 767;
 constexpr int RACE_FINAL_FOE = 768;
 
-// stand-in: frightening the monsters in view (scare_monsters_in_view) is
-// not built; unset, nothing is frightened (the race filter is still cleared).
+// Frightening the monsters in view (scare_monsters_in_view; start-up points
+// it there); unset, nothing is frightened (the race filter is still cleared).
 extern void (*scare_monsters_in_view_hook)(int power);

@@ -16,8 +16,8 @@ void reduce_damage_by_armour(int* damage, int armour);
 int critical_cut_amount(int level);
 int critical_stun_amount(int level);
 
-// stand-ins for routines of the effect modules, unset = nothing happens:
-// stand-in: quake_area (an earthquake around the grid).
+// Routines of the effect modules, unset = nothing happens:
+// quake_area (an earthquake around the grid); start-up points it there.
 extern void (*quake_area_hook)(int y, int x, int radius);
 // stand-in: mushroom_burst_effect (eaten food bursting on a grid); false.
 extern bool (*mushroom_burst_hook)(int sub_type, int y, int x);

@@ -187,8 +187,7 @@ void clear_grid_pile(int y, int x) {
     redraw_grid(y, x);
 }
 
-// An artifact leaving the level unidentified may be found again.
-static void release_artifact(const object_entry& o) {
+void release_artifact(const object_entry& o) {
     if (object_is_known(o) || !artifact_list || o.artifact_idx == 0 || o.artifact_idx >= size_limits.artifacts) {
         return;
     }

@@ -32,6 +32,9 @@ void merge_into_stack(object_entry* destination, const object_entry* source);
 void unlink_object(int index);
 // Unlinks the object, redraws a floor object's grid, clears the slot.
 void remove_object_by_index(int index);
+// An artifact leaving the level unidentified may be found again: clears its
+// created mark (nothing for any other object).
+void release_artifact(const object_entry& o);
 // Removes every object of a grid's pile (grids inside the level only).
 void clear_grid_pile(int y, int x);
 // Empties the whole list; artifacts not identified can be found again.

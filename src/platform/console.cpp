@@ -335,7 +335,7 @@ static void end_input(const char* message) {
     if (console.input_lost) return;
     console.input_lost = true;
     if (machine_input_lost_hook) {
-        machine_input_lost_hook();
+        machine_input_lost_hook(message);
     } else {
         quit_with(message);
     }

@@ -439,7 +439,7 @@ static bool take_script_key(bool wait) {
         headless.next++;
         headless.input_lost = true;
         if (machine_input_lost_hook) {
-            machine_input_lost_hook();
+            machine_input_lost_hook("The terminal has gone away.");
         } else {
             quit_with("The terminal has gone away.");
         }

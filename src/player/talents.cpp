@@ -7,11 +7,14 @@
 #include "game/chests.h"
 #include "core/format.h"
 #include "core/help_viewer.h"
+#include "magic/detection.h"
 #include "magic/displacement.h"
+#include "magic/feature_projections.h"
 #include "magic/player_effects.h"
 #include "core/input.h"
 #include "core/messages.h"
 #include "core/numeric.h"
+#include "core/prompts.h"
 #include "core/random.h"
 #include "core/screen.h"
 #include "core/terminal.h"
@@ -93,14 +96,8 @@ namespace {
 
 constexpr const char* UNDEFINED = "This talent has not yet been defined.";
 
-// stand-in: the detections, the nabbing bolt, the device services and the
-// crafting commands are not built yet; each does nothing and reports that.
-bool sense_magic_objects() { return false; }
-bool sense_evil() { return false; }
-bool sense_undead(bool) { return false; }
-bool sense_animals(bool) { return false; }
-bool sense_objects_in_room(int, int) { return false; }
-bool nab_objects_bolt(int, int) { return false; }
+// stand-in: the device services and the crafting commands are not built
+// yet; each does nothing and reports that.
 bool drain_charges_to_mana() { return false; }
 bool identify_item() { return false; }
 bool recharge_item(int, bool) { return false; }
@@ -339,9 +336,10 @@ use_result craft(int talent) {
 
 use_result nab_or_detect() {
     for (;;) {
-        message_show("Detect objects in current room, or Nab an object? (d, n):");
-        const int k = read_key(0);
-        if (k == 0x1b) return use_result::cancelled;
+        // A prompt, not a message: what the choice does is told on the same row.
+        char k = 0;
+        if (!prompt_for_key("Detect objects in current room, or Nab an object? (d, n):", &k))
+            return use_result::cancelled;
         if (k == 'd' || k == 'D') {
             sense_objects_in_room(player->pos_y, player->pos_x);
             return use_result::done;
@@ -373,26 +371,25 @@ use_result use_talent(int talent, int s, int o) {
         talent_probe_monster();
         return use_result::done;
     }
-    case 8: sense_magic_objects(); return use_result::done;
+    case 8: sense_magic_objects(false); return use_result::done;
     case 9:
         if (!teleport_to_target(o / 5 + 9, 9 - o / 5, false)) return use_result::no_time;
         return use_result::done;
     case 10: return drain_charges_to_mana() ? use_result::done : use_result::no_time;
-    case 12: sense_evil(); return use_result::done;
+    case 12: sense_evil(false, true); return use_result::done;
     case 13:
         restore_all_stats();
         return use_result::done;
-    case 16: sense_animals(o > 44); return use_result::done;
+    case 16: sense_animals(o > 44, true); return use_result::done;
     case 17:
-        // Healing nothing would still claim "You feel a little better.".
-        if (mend_amount(s) > 0) heal_player(mend_amount(s));
+        heal_player(mend_amount(s));
         change_cuts(player->counter_cut - s / 4);
         change_stun(player->counter_stun - s / 8);
         change_blindness(player->counter_blind - s / 8);
         change_poison(player->counter_poisoned - s / 4);
         change_disease(player->counter_diseased - 5);
         return use_result::done;
-    case 20: sense_undead(o > 44); return use_result::done;
+    case 20: sense_undead(o > 44, true); return use_result::done;
     case 21: restore_drained_skills(); return use_result::done;
     case 24: {
         bool (*saved)(const object_entry&) = item_filter_hook;

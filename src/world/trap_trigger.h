@@ -37,7 +37,8 @@ extern void (*trap_pack_devices_discharge_hook)(int power);
 extern void (*trap_scramble_stats_hook)(int power);
 // Teleporting the player; unset, the player stays.
 extern void (*trap_random_teleport_player_hook)(int distance);
-// stand-in: the area wreck and the earthquake; unset, the level is unchanged.
+// The area wreck (power = depth) and the earthquake (wreck_area and
+// quake_area; start-up points them there); unset, the level is unchanged.
 extern void (*trap_wreck_area_hook)(int y, int x, int depth);
 extern void (*trap_quake_area_hook)(int y, int x, int radius);
 // What a monster trap in the given trap slot does to the monster on its

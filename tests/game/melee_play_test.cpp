@@ -78,7 +78,8 @@ int index_of_first(const std::vector<std::string>& d, const std::string& text) {
 
 TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
     // Race 27 (an apprentice swordsman, 'p') asleep with 1 hit point; each
-    // try is one '6', so the first kill shows where the blow was struck.
+    // try is one '6', so the first kill shows where the blow was struck. A
+    // try of two blows may end on "(+)": the dump after it shows the rest.
     save("#######\n"
          "#.....#\n"
          "#.@p..#\n"
@@ -88,7 +89,7 @@ TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
          "lit\n",
          "Cid");
     std::string keys = arrive + "{dump}";
-    for (int i = 0; i < 6; i++) keys += "6{dump}\\e";
+    for (int i = 0; i < 6; i++) keys += "6{dump}\\e{dump}";
     const result played = run(keys + "^X", {"-uCid"});
     ASSERT_EQ(played.status, 0) << played.err;
     const std::vector<std::string> d = dumps(played.screen);
@@ -105,8 +106,14 @@ TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
     ASSERT_TRUE(find_player(rows, &qy, &qx)) << d[k];
     EXPECT_EQ(qy * 1000 + qx, py * 1000 + px) << d[k];  // the blow moved nobody
     EXPECT_EQ(count_on_map(rows, 'p'), 0) << d[k];
-    // Every try before the kill was a miss against the same monster.
-    for (int i = 1; i < k; i++) EXPECT_TRUE(has(d[i], "You miss the Apprentice swordsman.")) << d[i];
+    // Every try before the kill struck at the same monster, which stayed
+    // beside the player (a hit of 1 leaves it on 0 hit points, alive).
+    for (int i = 1; i < k; i++) {
+        const std::vector<std::string> r = rows_of(d[static_cast<size_t>(i)]);
+        ASSERT_TRUE(find_player(r, &qy, &qx)) << d[i];
+        EXPECT_EQ(qy * 1000 + qx, py * 1000 + px) << d[i];
+        EXPECT_EQ(cell(r, py, px + 1), 'p') << d[i];
+    }
 }
 
 TEST_F(MeleePlay, AMonstersBlowEndsTheRestAndCostsHitPoints) {

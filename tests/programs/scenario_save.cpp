@@ -14,6 +14,8 @@
 //   the chest's level, negative when disarmed, 0 for no trap);
 //   "trap <kind> visible|hidden [<type>:<sub-type>[x<count>] ...]" for each
 //   '^' in map order, with the objects a monster trap holds;
+//   "object <type> <sub-type>" for each '&' in map order: an identified
+//   object on that floor grid, not yet noticed by the player;
 //   "depth <n>" the dungeon level (5 when not given); "str <3..18/100>";
 //   "skill <number> <0..100>"; "energy <0..200>" the player's turn energy; "item <type> <sub-type> [<count>]" into the
 //   pack, identified; "wear <type> <sub-type> [<count>]" into its
@@ -115,6 +117,8 @@ struct scenario {
     std::vector<object_line> items;
     std::vector<object_line> worn;
     std::vector<effect_line> effects;
+    std::vector<std::pair<int, int>> object_grids;
+    std::vector<object_line> floor_objects;
 };
 
 [[noreturn]] void refuse(int line, const std::string& why) {
@@ -132,7 +136,7 @@ bool parse_number(const std::string& word, long low, long high, long* out) {
     return true;
 }
 
-constexpr const char* MAP_SYMBOLS = "#.+:@~^1234567";
+constexpr const char* MAP_SYMBOLS = "#.+:@~^&1234567";
 
 bool map_line(const std::string& text) {
     if (text.empty()) return false;
@@ -202,6 +206,7 @@ scenario read_picture(const char* path) {
             if (edge && c != '#') refuse(line, "the map's outer edge must be '#'");
             if (c == '~') s.chests.push_back({static_cast<int>(y), static_cast<int>(x)});
             if (c == '^') s.trap_grids.push_back({static_cast<int>(y), static_cast<int>(x)});
+            if (c == '&') s.object_grids.push_back({static_cast<int>(y), static_cast<int>(x)});
             if (c == '@') {
                 if (s.player_y >= 0) refuse(line, "a second '@'");
                 s.player_y = static_cast<int>(y);
@@ -245,6 +250,12 @@ scenario read_picture(const char* path) {
                 t.load.push_back(o);
             }
             s.traps.push_back(t);
+        } else if (w[0] == "object" && w.size() == 3) {
+            object_line o;
+            o.line = line;
+            if (!parse_number(w[1], 1, 255, &o.type) || !parse_number(w[2], 0, 255, &o.sub_type))
+                refuse(line, "an object line needs a type and a sub-type");
+            s.floor_objects.push_back(o);
         } else if (w[0] == "depth" && w.size() == 2) {
             if (!parse_number(w[1], 1, 127, &s.depth)) refuse(line, "the depth must be 1..127");
         } else if (w[0] == "energy" && w.size() == 2) {
@@ -295,6 +306,10 @@ scenario read_picture(const char* path) {
     if (s.traps.size() != s.trap_grids.size()) {
         refuse(static_cast<int>(n), std::to_string(s.trap_grids.size()) + " '^' on the map but " +
                                         std::to_string(s.traps.size()) + " trap lines");
+    }
+    if (s.floor_objects.size() != s.object_grids.size()) {
+        refuse(static_cast<int>(n), std::to_string(s.object_grids.size()) + " '&' on the map but " +
+                                        std::to_string(s.floor_objects.size()) + " object lines");
     }
     for (const effect_line& e : s.effects) {
         if (e.v[1] >= static_cast<long>(s.map.size()) || e.v[2] >= static_cast<long>(s.map[0].size()))
@@ -429,6 +444,13 @@ void build_level(const scenario& s) {
         chest.pval1 = static_cast<int16_t>(s.chest_trap);
         chest.noticed = 1;
         if (!pile_object_at_grid(y, x, &chest)) refuse(s.chest_line, "the chest cannot be placed");
+    }
+    for (size_t k = 0; k < s.floor_objects.size(); k++) {
+        const object_line& l = s.floor_objects[k];
+        object_entry o = made_object(l.type, l.sub_type, 1, l.line);
+        o.noticed = 0;
+        if (!pile_object_at_grid(s.object_grids[k].first, s.object_grids[k].second, &o))
+            refuse(l.line, "the object cannot be placed");
     }
     for (size_t k = 0; k < s.traps.size(); k++) place_trap(s.traps[k], s.trap_grids[k].first, s.trap_grids[k].second);
     for (const effect_line& e : s.effects) {
