@@ -99,8 +99,15 @@ void page_cell(const screen_page& page, int x, int y, uint8_t* colour, uint8_t* 
     }
 }
 
+// The colour the screen shows for a cell: rich colours as their basic
+// colour, and one whose basic colour was never chosen as White.
+int shown_colour(int colour) {
+    const int basic = basic_color_of(colour);
+    return basic < BASIC_COLOR_COUNT ? basic : COLOR_WHITE;
+}
+
 void append_colour(std::string& out, const char* fmt, int colour) {
-    const color_entry& e = color_table[basic_color_of(colour)];
+    const color_entry& e = color_table[static_cast<size_t>(colour)];
     char tag[64];
     format_bounded(tag, sizeof tag, fmt, int{e.red}, int{e.green}, int{e.blue});
     out += tag;
@@ -117,7 +124,7 @@ void write_tagged(std::string& out, const screen_page& page, int form) {
             uint8_t a = 0, code = 0;
             page_cell(page, x, y, &a, &code);
             const char32_t c = file_character(code);
-            const int colour = basic_color_of(a);
+            const int colour = shown_colour(a);
             if (colour != current && c != U' ') {
                 if (current == COLOR_WHITE) append_colour(out, open, colour);
                 else if (colour == COLOR_WHITE) out += close;
