@@ -189,6 +189,16 @@ std::vector<bool> hidden_artifacts() {
     return hidden;
 }
 
+int longest_group_name(bool monsters) {
+    size_t n = 0;
+    if (monsters) {
+        for (int i = 0; i < MONSTER_GROUP_COUNT; i++) n = std::max(n, std::strlen(monster_group_table[i].name));
+    } else {
+        for (int i = 0; i < OBJECT_GROUP_COUNT; i++) n = std::max(n, std::strlen(object_group_table[i].name));
+    }
+    return static_cast<int>(n);
+}
+
 bool artifact_in_group(int artifact, int group) {
     const int t = artifact_list[artifact].tval;
     const int want = object_group_table[group].tval;
@@ -251,9 +261,11 @@ int collect_group_artifacts(int group, std::vector<int>& out) {
 
 void draw_group_list(int first_row, int rows, const std::vector<int>& groups, bool monsters, int selected,
                      int offset) {
+    // The group column only: the divider and the members stay.
+    const int width = longest_group_name(monsters) + 1;
     for (int i = 0; i < rows; i++) {
         const int row = first_row + i;
-        clear_row(row);
+        terminal_erase(0, row, width);
         const int g = offset + i;
         if (g < 0 || g >= static_cast<int>(groups.size())) continue;
         char name[80];
@@ -318,16 +330,6 @@ struct browser {
 
     bool monsters() const { return kind == browser_kind::monsters; }
 };
-
-int longest_group_name(bool monsters) {
-    size_t n = 0;
-    if (monsters) {
-        for (int i = 0; i < MONSTER_GROUP_COUNT; i++) n = std::max(n, std::strlen(monster_group_table[i].name));
-    } else {
-        for (int i = 0; i < OBJECT_GROUP_COUNT; i++) n = std::max(n, std::strlen(object_group_table[i].name));
-    }
-    return static_cast<int>(n);
-}
 
 int collect_members(const browser& b, int group, std::vector<int>& out, int flags) {
     switch (b.kind) {
