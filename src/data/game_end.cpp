@@ -155,8 +155,7 @@ void end_steps(bool attended) {
             show_picture("victory.txt");
             int w = 80, h = 24;
             terminal_get_size(&w, &h);
-            put_text("[Press any key to continue]", h - 1, 0);
-            read_key(0);
+            wait_for_any_key(h - 1);
             pop_screen();
         }
     }
@@ -243,7 +242,7 @@ void death_menu() {
             break;
         case 'f':
         case 'F': {
-            char name[81];
+            char name[257];  // a field of 256 characters
             format_bounded(name, sizeof name, "%s.txt", player_settings.base_name);
             set_cursor_position(0, 0);  // the prompt goes where the cursor is, not after the menu line
             if (prompt_for_text("File name:", name, sizeof name) && name[0] && name[0] != ' ') {
@@ -399,7 +398,9 @@ void interrupt_handler(int) {
     player_record& p = *player;
     if (p.dead) {
         copy_bounded(p.death_cause, "(Game was aborted)", sizeof p.death_cause);
-        if (!game_end_saved) finish_game_unattended();
+        // Without a score entry yet, the end of the game runs first (a no-op
+        // while it is already running).
+        if (new_score_rank == -1) finish_game();
         quit_unattended("interrupt");
     }
     if (interrupt_count >= 5) {

@@ -44,7 +44,8 @@ TEST_F(TerminalSizeTmux, ShrunkDuringPlayTheGameSavesAndSaysSo) {
     // Play uses the 25-row mode: 24 rows are one too few.
     start_sized(50);
     ASSERT_TRUE(enter_town("Bob"));
-    ASSERT_FALSE(fs::exists(dir + "lib/save/Bob"));
+    // The name prompt leaves a new, empty savefile; only the save fills it.
+    ASSERT_EQ(fs::file_size(dir + "lib/save/Bob"), 0u);
     tmux_support::run_output(tmux() + " resize-window -t play -x 80 -y 24");
     std::string screen = wait_for({"Make the window at least 80 x 25 and the game goes on"});
     ASSERT_NE(screen.find("this one is 80 x 24."), std::string::npos) << screen;
@@ -56,7 +57,7 @@ TEST_F(TerminalSizeTmux, ShrunkDuringPlayTheGameSavesAndSaysSo) {
                        "The game was saved."),
               std::string::npos)
         << err;
-    EXPECT_TRUE(fs::exists(dir + "lib/save/Bob"));
+    EXPECT_GT(fs::file_size(dir + "lib/save/Bob"), 0u);
 }
 
 }  // namespace
