@@ -36,10 +36,11 @@ TEST_F(KnowledgePlay, TheMenuItsReportsAndBrowsers) {
                          "6{dump}\\e"     // the home
                          "3{dump}2{dump}\\e"  // the monster browser, the members' column
                          "5{dump}\\e"     // the objects the new character knows
+                         "1{dump}\\e"     // the scores around the living character
                          "\\e{dump}^X");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> d = dumps(r.screen);
-    ASSERT_GE(d.size(), 8u) << r.screen;
+    ASSERT_GE(d.size(), 9u) << r.screen;
 
     EXPECT_EQ(row(d[0], 2), "Display current knowledge");
     EXPECT_EQ(row(d[0], 4), "     (1) High scores");
@@ -64,7 +65,8 @@ TEST_F(KnowledgePlay, TheMenuItsReportsAndBrowsers) {
     EXPECT_EQ(row(d[5], 6).substr(0, 7), "Uniques") << "one group only: '2' stays";
 
     EXPECT_EQ(row(d[6], 2), "Knowledge - objects");
-    EXPECT_EQ(row(d[7], 1).substr(0, 9), "Ann Marie") << "back in play\n" << d[7];
+    EXPECT_TRUE(has(d[7], "Still alive in the Town")) << "the living character in its place\n" << d[7];
+    EXPECT_EQ(row(d[8], 1).substr(0, 9), "Ann Marie") << "back in play\n" << d[8];
 }
 
 TEST_F(KnowledgePlay, ColoursSavedAndAScreenshotTaken) {
