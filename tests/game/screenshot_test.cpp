@@ -4,6 +4,7 @@
 #include "looks_fixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -269,6 +270,19 @@ TEST_F(ScreenshotLooks, AFailedWriteKeepsTheLooksAndSaysSo) {
     EXPECT_EQ(all_looks(), custom);
     EXPECT_TRUE(was_logged("Cannot write the '" + missing + "/dump-vB.txt' file!"));
     EXPECT_FALSE(exists(missing));
+    string_release(lib_dir_user);
+    lib_dir_user = string_duplicate(user_dir.c_str());
+
+    // A read-only user directory stops everyone but root.
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(user_dir.c_str(), 0555), 0);
+        load_keys("t\\r");
+        screenshot_command();
+        chmod(user_dir.c_str(), 0755);
+        EXPECT_EQ(all_looks(), custom);
+        EXPECT_TRUE(was_logged("Cannot write the '" + user_dir + "/dump.txt' file!"));
+        EXPECT_FALSE(exists(user_dir + "/dump.txt"));
+    }
 }
 
 TEST_F(ScreenshotLooks, EscapeAtEitherQuestionWritesNothing) {
