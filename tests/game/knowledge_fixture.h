@@ -18,10 +18,12 @@
 class KnowledgeTest : public LooksTest {
 protected:
     std::vector<artifact_record> artifacts;
-    player_record saved_player{};
+    uint8_t saved_tall = 0;
 
     void SetUp() override {
         LooksTest::SetUp();
+        saved_tall = more_tall_display;
+        more_tall_display = 0;
         artifacts.assign(artifact_list, artifact_list + size_limits.artifacts);
         allocate_monster_lists();
         if (!object_list) allocate_object_list();
@@ -41,6 +43,7 @@ protected:
         remove_all_objects();
         inventory = {};
         free_monster_lists();
+        more_tall_display = saved_tall;
         LooksTest::TearDown();
     }
 

@@ -164,6 +164,14 @@ TEST_F(KnowledgeTest, ObjectKindsNeedAFlavorAndSomeKnowledge) {
     EXPECT_LT(screen[7].size(), 77u) << "no symbol";
     EXPECT_EQ(screen[23], "<dir>, ESC");
 
+    // With the tall display chosen, the browser has 50 rows.
+    more_tall_display = 1;
+    const auto tall = dumps_while("5{dump}\\e\\e", [] { knowledge_menu(); });
+    ASSERT_GE(tall.size(), 1u);
+    EXPECT_EQ(tall[0].size(), 101u);
+    EXPECT_EQ(tall[0][48], "<dir>, ESC") << "row h - 2";
+    more_tall_display = 0;
+
     object_kind_list[potion].memory = object_memory.aware;
     flavor_list[flavor].char_ = '!';
     flavor_list[flavor].attr = 4;
