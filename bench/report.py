@@ -61,7 +61,8 @@ def main():
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
              "BM_message_recall_full_log", "BM_pref_dump_10000_lines",
-             "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks", "BM_screenshot_html_80x50",
+             "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks",
+             "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails", "BM_screenshot_html_80x50",
              "BM_monster_browser_key", "BM_kill_count_every_race"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
