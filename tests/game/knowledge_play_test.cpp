@@ -2,6 +2,7 @@
 // script on the headless machine.
 
 #include "game_script.h"
+#include "scenario_support.h"
 
 #include <filesystem>
 
@@ -87,4 +88,41 @@ TEST_F(KnowledgePlay, ColoursSavedAndAScreenshotTaken) {
     EXPECT_EQ(page.rfind("<html>\n<head>\n<meta name=\"generator\" Content=\"Quelmire 1.0.0\">\n", 0), 0u);
     EXPECT_TRUE(has(page, "Ann Marie")) << page;
     EXPECT_TRUE(has(read_whole_file(lib + "user/scrn_tmp.prf"), "begin Monster attr/char definitions"));
+}
+
+namespace {
+
+// The player east of the general store's entrance, by day.
+const std::string store_town =
+    "#######\n"
+    "#.....#\n"
+    "#..@..#\n"
+    "#.....#\n"
+    "#######\n"
+    "town\n"
+    "lit\n"
+    "entrance 0 2 2\n";
+
+class KnowledgeInStore : public ScenarioPlay {};
+
+}  // namespace
+
+// Inside a building, '~' and '|' open the knowledge menu, '&' the colour
+// editor and ')' the screenshot's question; each gives the store back.
+TEST_F(KnowledgeInStore, TheGeneralCommandsRunInABuilding) {
+    const program_result saved = save_scenario(store_town, "Tam");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const result r = run(" {wait:10} {wait:10}\\e\\e\\e\\e4{dump}~{dump}\\e{dump}|{dump}\\e&{dump}\\e)t\\r{dump}\\e^X",
+                         {"-uTam"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> d = dumps(r.screen);
+    ASSERT_GE(d.size(), 7u) << r.screen;
+    EXPECT_TRUE(has(d[0], "General Store")) << d[0];
+    EXPECT_EQ(rows_of(d[1])[2], "Display current knowledge") << d[1];
+    EXPECT_TRUE(has(d[2], "General Store")) << "the store again\n" << d[2];
+    EXPECT_EQ(rows_of(d[3])[2], "Display current knowledge") << d[3];
+    EXPECT_EQ(rows_of(d[4])[2], "Interact with Colors") << d[4];
+    EXPECT_TRUE(has(d[5], "Screenshot saved in the \"lib/user\" directory as \"dump.txt\".")) << d[5];
+    EXPECT_TRUE(has(d[5], "General Store")) << d[5];
+    EXPECT_TRUE(has(read_whole_file(lib + "user/dump.txt"), "General Store"));
 }

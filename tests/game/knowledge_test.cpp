@@ -414,3 +414,31 @@ TEST_F(KillCountTest, QuestHistoryInBothForms) {
                                                            std::string(6, ' ') + "\n");
     }
 }
+
+// The quest under way leads the history: the inn's quest of level 12 to kill
+// four Kobolds, one of them killed.
+TEST_F(KillCountTest, TheCurrentQuestLeadsTheHistory) {
+    int slot = 0;
+    for (int i = 1; i < size_limits.quests && !slot; i++)
+        if (quest_list[i].level == 0 && quest_list[i].kind != QUEST_KIND_FIXED) slot = i;
+    ASSERT_TRUE(slot);
+    const quest_record saved = quest_list[slot];
+    quest_record& q = quest_list[slot];
+    q.kind = QUEST_KIND_INN;
+    q.level = 12;
+    q.race = KOBOLD;
+    q.to_kill = 4;
+    q.killed = 1;
+    player->current_quest = 12;
+    player->quest_memories[0] = quest_memory{2, 5, MAGE, 1, 1, 0};
+    const std::string task = "   To fulfill your task, you must kill 3 Kobolds on dungeon level 12.\n   \n";
+    EXPECT_EQ(written([](FILE* f) { write_quest_list(f); }), task + "   Defeated a Novice hedge-mage on level 5\n");
+    const std::string fame = "   " + std::string(30, ' ') + "Fame:  Unknown" + std::string(30, ' ') + "\n   \n";
+    EXPECT_EQ(written([](FILE* f) { write_quest_history(f, true); }),
+              task + fame + "   Previous Quests:\n   Defeated a Novice hedge-mage on level 5\n");
+    // Done: the quest's level is 0, and the sentence goes.
+    q.level = 0;
+    EXPECT_EQ(written([](FILE* f) { write_quest_list(f); }), "   Defeated a Novice hedge-mage on level 5\n");
+    quest_list[slot] = saved;
+    player->current_quest = 0;
+}
