@@ -45,6 +45,7 @@
 #include "player/races.h"
 #include "player/sheet_command.h"
 #include "player/titles.h"
+#include "spells/spell_menu.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
 #include "world/view.h"
@@ -54,7 +55,7 @@ int32_t store_page_top = 0;
 int32_t store_buying_index = -1;
 int32_t store_buying_quantity = 0;
 uint8_t store_leave_flag = 0;
-void (*browse_book_spells_hook)(const object_entry* book) = nullptr;
+void (*browse_book_spells_hook)(const object_entry* book) = browse_book_spells;
 
 namespace {
 
