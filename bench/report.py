@@ -62,7 +62,8 @@ def main():
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
              "BM_message_recall_full_log", "BM_pref_dump_10000_lines",
              "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks",
-             "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails"]
+             "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails", "BM_screenshot_html_80x50",
+             "BM_monster_browser_key", "BM_kill_count_every_race"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
                            "BM_hidden_strikes_100", "BM_describe_every_effect_kind", "BM_staff_of_power_100_in_view"]
@@ -102,6 +103,14 @@ def main():
            f"{recall / 5:.2f}", recall <= 5)
     dump = ms(got["BM_pref_dump_10000_lines"])
     budget("pref dump", dump, f"{dump:.3f} ms (into 10,000 lines)", "<= 30 ms", f"{dump / 30:.2f}", dump <= 30)
+    shot = ms(got["BM_screenshot_html_80x50"])
+    budget("screenshot", shot, f"{shot:.3f} ms (80 x 50 HTML, five dumps, every redraw)", "<= 50 ms",
+           f"{shot / 50:.2f}", shot <= 50)
+    browser = got["BM_monster_browser_key"]
+    key = ms(browser) / browser.get("keys", 1)
+    budget("monster browser key", key, f"{key:.3f} ms (every race known)", "<= 2 ms", f"{key / 2:.2f}", key <= 2)
+    kills = ms(got["BM_kill_count_every_race"])
+    budget("kill count", kills, f"{kills:.3f} ms (every race killed)", "<= 20 ms", f"{kills / 20:.2f}", kills <= 20)
     area = [ms(got[n]) for n in area_names]
     budget("destruction, quake, wreck", max(area), "r15 {:.3f}, r12 {:.3f}, p200 {:.3f} ms".format(*area),
            "<= 1 ms each", f"{max(area):.2f}", max(area) <= 1)
