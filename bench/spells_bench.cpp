@@ -165,6 +165,7 @@ uint32_t whole_destruction_seed() {
         answer_messages();
         rng_index = 0;
         rng_seed_table(seed);
+        rng_quick_mode = 0;
         wild_magic(10, 99);
         if (player->leave_level) return seed;
     }
@@ -188,9 +189,14 @@ static void BM_spell_wild_magic_v100(benchmark::State& state) {
         answer_messages();
         rng_index = 0;
         rng_seed_table(seed);
+        rng_quick_mode = 0;
         state.ResumeTiming();
         wild_magic(10, 99);
     }
+    int rock = 0;
+    for (int y = 1; y < level_height - 1; y++)
+        for (int x = 1; x < level_width - 1; x++) rock += cave_feat[y][x] != feat.floor;
+    state.counters["rock_grids"] = rock;
     messages_in_subwindow = 0;
     close_dos_display();
 }

@@ -382,8 +382,7 @@ use_result use_talent(int talent, int s, int o) {
         return use_result::done;
     case 16: sense_animals(o > 44, true); return use_result::done;
     case 17:
-        // Healing nothing would still claim "You feel a little better.".
-        if (mend_amount(s) > 0) heal_player(mend_amount(s));
+        heal_player(mend_amount(s));
         change_cuts(player->counter_cut - s / 4);
         change_stun(player->counter_stun - s / 8);
         change_blindness(player->counter_blind - s / 8);

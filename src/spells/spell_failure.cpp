@@ -195,6 +195,7 @@ void spell_failed(int index, int chance, int book_sub_type) {
     } else if (realm == DRUID_REALM) {
         if (random_below(100) < threshold) run_spell(SPELL_MODE_SECONDARY, index);
     } else if (realm == NECROMANCER_REALM) {
-        if (random_below(100) < threshold) necromantic_backlash(backfire_roll_source(index), book_sub_type == NECRONOMICON_SUB_TYPE);
+        if (random_below(100) < threshold)
+            necromantic_backlash(backfire_roll_source(index), book_sub_type == NECRONOMICON_SUB_TYPE);
     }
 }

@@ -68,7 +68,8 @@ void charge_mana(int cost, int level) {
     const int had = std::max<int>(player->mana_now, 0);
     player->mana_now = 0;
     player->mana_fraction = 0;
-    message_show(character_realm() == NECROMANCER_REALM ? "You collapse after the ritual!" : "You faint from the effort!");
+    message_show(character_realm() == NECROMANCER_REALM ? "You collapse after the ritual!"
+                                                        : "You faint from the effort!");
     const int shortfall = cost - had;
     if (shortfall > random_below(15) + 1)
         change_paralysis(player->counter_paralyzed + random_below(2 * shortfall + 1) + 1);

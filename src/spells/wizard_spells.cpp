@@ -387,7 +387,8 @@ void cast(int index, spell_cast_context& c) {
     case 40: toggle_charged_air(); break;
     case 41: sense_everything(false, true); break;
     case 42:
-        change_mystic_shield(player->counter_shield + draw_duration(magic_shield(p)), "A magical shield forms around your body!");
+        change_mystic_shield(player->counter_shield + draw_duration(magic_shield(p)),
+                             "A magical shield forms around your body!");
         break;
     case 43: change_frost_aura(player->counter_frost_aura + draw_duration(frost_aura_time(p))); break;
     case 44: change_fire_aura(player->counter_fire_aura + draw_duration(fire_aura_time(p))); break;

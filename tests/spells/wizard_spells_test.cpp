@@ -341,7 +341,8 @@ TEST_F(WizardSpells, CallDestructionStrikesTheTargetOnlyWhenCast) {
         int changed = 0;
         for (int y = 1; y < level_height - 1; y++)
             for (int x = 1; x < level_width - 1; x++)
-                if (grid_distance(y, x, player->pos_y, player->pos_x) <= distance) changed += cave_feat[y][x] != feat.floor;
+                if (grid_distance(y, x, player->pos_y, player->pos_x) <= distance)
+                    changed += cave_feat[y][x] != feat.floor;
         return changed;
     };
     for (uint32_t seed = 1; seed <= 5; seed++) {
