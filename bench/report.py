@@ -60,7 +60,8 @@ def main():
     names = ["BM_level_generation_catalog", "BM_startup_cold", "BM_startup_warm", "BM_turn_bytes_idle_hold",
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
-             "BM_message_recall_full_log", "BM_pref_dump_10000_lines"]
+             "BM_message_recall_full_log", "BM_pref_dump_10000_lines",
+             "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
                            "BM_hidden_strikes_100"]
@@ -121,6 +122,12 @@ def main():
            storm <= 100)
     wild = ms(got["BM_spell_wild_magic_v100"])
     budget("wild magic at severity 100", wild, f"{wild:.2f} ms", "<= 50 ms", f"{wild / 50:.2f}", wild <= 50)
+    objects_tick = ms(got["BM_world_objects_tick"]) * 1000
+    budget("world processing of objects", objects_tick, f"{objects_tick:.1f} us (47 slots, 1024 level objects)",
+           "<= 20 us", f"{objects_tick / 20:.2f}", objects_tick <= 20)
+    carried = ms(got["BM_damage_carried_objects_23_stacks"]) * 1000
+    budget("harm to 23 carried stacks", carried, f"{carried:.1f} us", "<= 50 us", f"{carried / 50:.2f}",
+           carried <= 50)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

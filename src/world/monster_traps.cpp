@@ -38,7 +38,7 @@
 bool (*trap_scroll_effect_hook)(int, int, const object_entry*) = nullptr;
 void (*trap_potion_smash_hook)(int, int, const object_entry*) = nullptr;
 void (*trap_mushroom_burst_hook)(int, int, const object_entry*) = nullptr;
-void (*trap_device_effect_hook)(int, int, int, const object_entry*) = nullptr;
+void (*trap_device_effect_hook)(int, int, int, object_entry*) = nullptr;
 
 namespace {
 
