@@ -21,7 +21,6 @@
 #include "objects/object_prices.h"
 #include "objects/object_record.h"
 #include "objects/pack.h"
-#include "objects/piles.h"
 #include "player/forecast.h"
 #include "player/healing.h"
 #include "player/player_record.h"
@@ -280,7 +279,8 @@ void chain_lightning(spell_cast_context& c) {
 }
 
 void create_athelas() {
-    const int kind = kind_index_of(ATHELAS_TYPE, ATHELAS_SUB_TYPE);
+    // Data without the kind gives nothing, and says nothing of it.
+    const int kind = find_kind_quietly(ATHELAS_TYPE, ATHELAS_SUB_TYPE);
     if (kind <= 0) return;
     object_entry o{};
     fill_object_from_kind(&o, kind);
