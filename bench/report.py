@@ -67,6 +67,8 @@ def main():
                            "BM_hidden_strikes_100"]
     names += ["BM_spell_list_last_wizard_book", "BM_spell_fail_prismatic", "BM_spell_cast_prismatic_100_monsters",
               "BM_spell_wild_magic_v100"]
+    names += ["BM_spell_cast_mana_frenzy_100_monsters", "BM_spell_list_concentrate_light_book",
+              "BM_spell_list_feed_off_light_book", "BM_spirits_search_300_monsters"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -122,6 +124,15 @@ def main():
            storm <= 100)
     wild = ms(got["BM_spell_wild_magic_v100"])
     budget("wild magic at severity 100", wild, f"{wild:.2f} ms", "<= 50 ms", f"{wild / 50:.2f}", wild <= 50)
+    frenzy = ms(got["BM_spell_cast_mana_frenzy_100_monsters"])
+    budget("Mana Frenzy, 100 monsters", frenzy, f"{frenzy:.2f} ms", "<= 150 ms", f"{frenzy / 150:.2f}", frenzy <= 150)
+    light_lists = [ms(got[n]) for n in ("BM_spell_list_concentrate_light_book", "BM_spell_list_feed_off_light_book")]
+    budget("a list with a light estimate", max(light_lists),
+           "Concentrate Light {:.4f}, Feed off Light {:.4f} ms".format(*light_lists), "<= 0.5 ms each",
+           f"{max(light_lists) / 0.5:.2f}", max(light_lists) <= 0.5)
+    spirits_us = ms(got["BM_spirits_search_300_monsters"]) * 1000
+    budget("Invoke Spirits' search, 300 monsters", spirits_us, f"{spirits_us:.2f} us", "<= 50 us",
+           f"{spirits_us / 50:.2f}", spirits_us <= 50)
     objects_tick = ms(got["BM_world_objects_tick"]) * 1000
     budget("world processing of objects", objects_tick, f"{objects_tick:.1f} us (47 slots, 1024 level objects)",
            "<= 20 us", f"{objects_tick / 20:.2f}", objects_tick <= 20)
