@@ -51,7 +51,10 @@ bool set_up_wizard() {
     return true;
 }
 
+// The race's population count starts again: the benchmark sets the level up
+// more than once, and a race holds 255 at most.
 void place_monsters() {
+    monster_kind_list[1].population = 0;
     rng_seed_table(77);
     rng_quick_mode = 0;
     int placed = 0;
