@@ -61,7 +61,8 @@ def main():
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
              "BM_message_recall_full_log", "BM_pref_dump_10000_lines",
-             "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks"]
+             "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks",
+             "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
                            "BM_hidden_strikes_100"]
@@ -113,6 +114,12 @@ def main():
     holy, strikes = ms(got["BM_holy_word_100_in_view"]), ms(got["BM_hidden_strikes_100"])
     budget("holy word on 100 in view", holy / strikes, f"{holy:.3f} ms, 100 strikes {strikes:.3f} ms",
            "<= 2.2 x 100 strikes", f"{holy / strikes / 2.2:.2f}", holy <= 2.2 * strikes)
+    objects_tick = ms(got["BM_world_objects_tick"]) * 1000
+    budget("world processing of objects", objects_tick, f"{objects_tick:.1f} us (47 slots, 1024 level objects)",
+           "<= 20 us", f"{objects_tick / 20:.2f}", objects_tick <= 20)
+    carried = ms(got["BM_damage_carried_objects_23_stacks"]) * 1000
+    budget("harm to 23 carried stacks", carried, f"{carried:.1f} us", "<= 50 us", f"{carried / 50:.2f}",
+           carried <= 50)
     spell_list = got["BM_spell_list_last_wizard_book"]
     list_ms, list_cells = ms(spell_list), spell_list["cells_sent_unchanged"]
     budget("a book's spell list", list_ms, f"{list_ms:.4f} ms, {list_cells:.0f} cells unchanged",
@@ -133,12 +140,6 @@ def main():
     spirits_us = ms(got["BM_spirits_search_300_monsters"]) * 1000
     budget("Invoke Spirits' search, 300 monsters", spirits_us, f"{spirits_us:.2f} us", "<= 50 us",
            f"{spirits_us / 50:.2f}", spirits_us <= 50)
-    objects_tick = ms(got["BM_world_objects_tick"]) * 1000
-    budget("world processing of objects", objects_tick, f"{objects_tick:.1f} us (47 slots, 1024 level objects)",
-           "<= 20 us", f"{objects_tick / 20:.2f}", objects_tick <= 20)
-    carried = ms(got["BM_damage_carried_objects_23_stacks"]) * 1000
-    budget("harm to 23 carried stacks", carried, f"{carried:.1f} us", "<= 50 us", f"{carried / 50:.2f}",
-           carried <= 50)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

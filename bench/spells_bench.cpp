@@ -159,16 +159,21 @@ static void BM_spell_cast_prismatic_100_monsters(benchmark::State& state) {
 }
 BENCHMARK(BM_spell_cast_prismatic_100_monsters)->Unit(benchmark::kMillisecond);
 
+// A fresh cavern and Wizard, the generator seeded (not in quick mode).
+void start_wild_magic(uint32_t seed) {
+    set_up_wizard();
+    set_up_message_log();
+    answer_messages();
+    rng_index = 0;
+    rng_seed_table(seed);
+    rng_quick_mode = 0;
+}
+
 // The seed whose draws lead wild magic of severity 100 past the earlier rows
 // to the destruction of the whole dungeon; 0 when none is found.
 uint32_t whole_destruction_seed() {
     for (uint32_t seed = 1; seed < 5000; seed++) {
-        set_up_wizard();
-        set_up_message_log();
-        answer_messages();
-        rng_index = 0;
-        rng_seed_table(seed);
-        rng_quick_mode = 0;
+        start_wild_magic(seed);
         wild_magic(10, 99);
         if (player->leave_level) return seed;
     }
@@ -187,12 +192,7 @@ static void BM_spell_wild_magic_v100(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        set_up_wizard();
-        set_up_message_log();
-        answer_messages();
-        rng_index = 0;
-        rng_seed_table(seed);
-        rng_quick_mode = 0;
+        start_wild_magic(seed);
         state.ResumeTiming();
         wild_magic(10, 99);
     }

@@ -16,6 +16,25 @@ protected:
         light_level();
     }
 
+    // An object of the type into the second pack slot, its kind unknown or a
+    // known wand with 20 charges.
+    static void give_object(int type, int sub_type, bool known) {
+        object_entry o{};
+        int k = find_kind_quietly(type, sub_type);
+        for (int s = sub_type; !k && s < 100; s++) k = find_kind_quietly(type, s);
+        ASSERT_NE(k, 0);
+        fill_object_from_kind(&o, k);
+        if (known) {
+            o.knowledge |= object_knowledge.known;
+            object_kind_list[k].memory |= object_memory.aware;
+            o.pval1 = 20;
+        } else {
+            object_kind_list[k].memory &= static_cast<uint8_t>(~object_memory.aware);
+        }
+        inventory[1] = o;
+        player->pack_count = 2;
+    }
+
     // Spellcasting and Wizardry at those levels, the oath or not.
     static void skills(int spellcasting, int wizardry, bool oath) {
         caster(1, wizardry, spellcasting);
@@ -136,6 +155,8 @@ std::string answers(int index) {
     case 24: case 27: case 29: case 32: case 37: case 47: case 49: case 50: case 51:
         return "6";
     case 28: return "6f";
+    case 20: return "b";      // the unknown potion
+    case 22: return "b";      // the wand
     case 39: return "666t";   // three grids east
     case 48: return ".";      // the closest monster
     default: return "";
@@ -174,11 +195,16 @@ TEST_F(WizardSpells, EverySpellCastsWithItsPromptsAnswered) {
         char letter = 'a';
         place_in_book(i, &sub_type, &letter);
         give_book(sub_type);
+        // Something to identify or drain: an unknown potion, a charged wand.
+        if (i == 20) give_object(75, 0, false);
+        if (i == 22) give_object(65, 0, true);
+        player->mana_now = 150;
         set_up_message_log();
         int chosen = -1;
         cast(std::string("a") + letter + answers(i), &chosen);
         EXPECT_EQ(chosen, i);
         EXPECT_TRUE(said(std::string("You cast ") + realm_table[1].spells[i].name + "."));
+        EXPECT_EQ(player->command_energy, 100);
         for (const std::string& m : messages()) EXPECT_EQ(m.find('%'), std::string::npos) << m;
         EXPECT_LE(player->hp_now, player->hp_max);
         EXPECT_GE(player->mana_now, 0);
@@ -398,4 +424,60 @@ TEST_F(WizardSpells, DetectionsSayWhenNothingIsFound) {
     set_up_message_log();
     cast("aa");
     EXPECT_TRUE(said("You sense the presence of monsters!"));
+}
+
+TEST_F(WizardSpells, IdentifyAndTapMagicalEnergyCancelWithoutCost) {
+    struct row {
+        const char* what;
+        char letter;  // in the third book
+        const char* keys;
+        bool with_object;
+    };
+    const row rows[] = {
+        {"Identify, cancelled", 'a', "\\e", true},
+        {"Identify with nothing unknown", 'a', "", false},
+        {"Tap Magical Energy, cancelled", 'c', "\\e", true},
+        {"Tap Magical Energy with no device", 'c', "", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        skills(100, 100, true);
+        give_book(2);
+        if (r.with_object) give_object(r.letter == 'a' ? 75 : 65, 0, r.letter != 'a');
+        player->mana_now = 50;
+        EXPECT_EQ(cast(std::string("a") + r.letter + r.keys), nullptr);
+        EXPECT_EQ(player->command_energy, 0);
+        EXPECT_EQ(player->mana_now, 50);
+        EXPECT_EQ(player->unspent_exp, 0);
+    }
+    // Mana already full: the wand keeps its charges and nothing is spent.
+    skills(100, 100, true);
+    give_book(2);
+    give_object(65, 0, true);
+    set_up_message_log();
+    EXPECT_EQ(cast("acb"), nullptr);
+    EXPECT_TRUE(said("Your mana was already at maximum."));
+    EXPECT_EQ(inventory[1].pval1, 20);
+    EXPECT_EQ(player->command_energy, 0);
+    EXPECT_EQ(player->mana_now, 100);
+}
+
+TEST_F(WizardSpells, IdentifyAndTapMagicalEnergyAtWork) {
+    skills(100, 100, true);
+    give_book(2);
+    give_object(75, 0, false);
+    EXPECT_STREQ(cast("aab"), "");
+    EXPECT_NE(inventory[1].knowledge & object_knowledge.known, 0);
+    // The new knowledge recalculates the fixture's character, mana and all:
+    // only the experience and the turn are certain here.
+    EXPECT_EQ(player->command_energy, 100);
+    EXPECT_EQ(player->unspent_exp, 38 * 3);
+    // The wand's energy, (level + 5) x 20 / 10, less the spell's 2.
+    give_object(65, 0, true);
+    const int level = object_kind_list[inventory[1].k_idx].level;
+    player->mana_max = 500;
+    player->mana_now = 100;
+    EXPECT_STREQ(cast("acb"), "");
+    EXPECT_EQ(inventory[1].pval1, 0);
+    EXPECT_EQ(player->mana_now, 100 + (level + 5) * 20 / 10 - 2);
 }
