@@ -350,7 +350,8 @@ void cast(int index, spell_cast_context& c) {
         break;
     case 7:
         if (aim_spell(c, &dir)) {
-            const int d = weathered(KIND_FROST, roll_dice(p / 10 + 2, frost_bolt_sides(r)), "The ice melts in the heat!");
+            const int d =
+                weathered(KIND_FROST, roll_dice(p / 10 + 2, frost_bolt_sides(r)), "The ice melts in the heat!");
             if (d) player_bolt_or_beam(h - 10, KIND_FROST, dir, d);
         }
         break;
@@ -441,20 +442,12 @@ void cast(int index, spell_cast_context& c) {
     }
 }
 
+const char* describe(int index) { return descriptions[index]; }
+
 }  // namespace
 
 const char* druid_spell_case(int mode, int index, spell_cast_context& context) {
-    // The empty slots after the last technique do nothing, and a cast of one spends nothing.
-    if (index < 0 || index >= DRUID_SPELL_COUNT) {
-        if (mode == SPELL_MODE_CAST) context.cancelled = true;
-        return "";
-    }
-    switch (mode) {
-    case SPELL_MODE_CAST: cast(index, context); return "";
-    case SPELL_MODE_INFO: return info_text(index, context);
-    case SPELL_MODE_DESCRIBE: return descriptions[index];
-    case SPELL_MODE_COST: computed_cost(index, context); return "";
-    case SPELL_MODE_SECONDARY: secondary_cast(index); return "";
-    default: return "";
-    }
+    static constexpr realm_spell_parts parts{DRUID_SPELL_COUNT, cast, info_text, describe, computed_cost,
+                                             secondary_cast};
+    return answer_realm_spell(parts, mode, index, context);
 }

@@ -565,6 +565,8 @@ void cast(int index, spell_cast_context& c) {
     }
 }
 
+const char* describe(int index) { return descriptions[index]; }
+
 }  // namespace
 
 int spirits_nearest_monster() {
@@ -580,16 +582,7 @@ int spirits_nearest_monster() {
 }
 
 const char* necromancer_spell_case(int mode, int index, spell_cast_context& context) {
-    // The empty slots after the last ritual do nothing, and a cast of one spends nothing.
-    if (index < 0 || index >= NECROMANCER_SPELL_COUNT) {
-        if (mode == SPELL_MODE_CAST) context.cancelled = true;
-        return "";
-    }
-    switch (mode) {
-    case SPELL_MODE_CAST: cast(index, context); return "";
-    case SPELL_MODE_INFO: return info_text(index, context);
-    case SPELL_MODE_DESCRIBE: return descriptions[index];
-    case SPELL_MODE_COST: computed_cost(index, context); return "";
-    default: return "";
-    }
+    static constexpr realm_spell_parts parts{NECROMANCER_SPELL_COUNT, cast, info_text, describe, computed_cost,
+                                             nullptr};
+    return answer_realm_spell(parts, mode, index, context);
 }

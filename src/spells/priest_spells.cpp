@@ -370,19 +370,13 @@ void cast(int index, spell_cast_context& c) {
     }
 }
 
+const char* describe(int index) {
+    return descriptions[index] ? descriptions[index] : format_static(GLYPH_DESCRIPTION, GLYPH_LIMIT);
+}
+
 }  // namespace
 
 const char* priest_spell_case(int mode, int index, spell_cast_context& context) {
-    // The empty slots after the last prayer do nothing, and a cast of one spends nothing.
-    if (index < 0 || index >= PRIEST_SPELL_COUNT) {
-        if (mode == SPELL_MODE_CAST) context.cancelled = true;
-        return "";
-    }
-    switch (mode) {
-    case SPELL_MODE_CAST: cast(index, context); return "";
-    case SPELL_MODE_INFO: return info_text(index, context);
-    case SPELL_MODE_DESCRIBE:
-        return descriptions[index] ? descriptions[index] : format_static(GLYPH_DESCRIPTION, GLYPH_LIMIT);
-    default: return "";
-    }
+    static constexpr realm_spell_parts parts{PRIEST_SPELL_COUNT, cast, info_text, describe, nullptr, nullptr};
+    return answer_realm_spell(parts, mode, index, context);
 }

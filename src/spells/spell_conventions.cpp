@@ -40,3 +40,25 @@ int shown_estimate(int estimate) {
     rng_quick_state = state;
     return shown;
 }
+
+const char* answer_realm_spell(const realm_spell_parts& parts, int mode, int index, spell_cast_context& c) {
+    if (index < 0 || index >= parts.count) {
+        if (mode == SPELL_MODE_CAST) c.cancelled = true;
+        return "";
+    }
+    switch (mode) {
+    case SPELL_MODE_CAST: parts.cast(index, c); return "";
+    case SPELL_MODE_INFO: return parts.info(index, c);
+    case SPELL_MODE_DESCRIBE: return parts.describe(index);
+    case SPELL_MODE_COST:
+        if (parts.cost)
+            parts.cost(index, c);
+        else
+            spell_mana_cost = player_realm_record->spells[index].mana;
+        return "";
+    case SPELL_MODE_SECONDARY:
+        if (parts.secondary) parts.secondary(index);
+        return "";
+    default: return "";
+    }
+}

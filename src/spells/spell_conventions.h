@@ -28,3 +28,17 @@ int light_around_player(int radius);
 // that every redraw shows the same figure; the generator's mode and state
 // are put back.
 int shown_estimate(int estimate);
+
+// The parts of one realm's case routine. A null cost leaves the record's
+// mana, a null secondary cast does nothing.
+struct realm_spell_parts {
+    int count;  // the realm's spells are 0..count - 1
+    void (*cast)(int index, spell_cast_context& c);
+    const char* (*info)(int index, const spell_cast_context& c);
+    const char* (*describe)(int index);
+    void (*cost)(int index, const spell_cast_context& c);
+    void (*secondary)(int index);
+};
+// One mode of one spell answered from the realm's parts; the empty slots
+// after the last spell answer nothing, and a cast of one spends nothing.
+const char* answer_realm_spell(const realm_spell_parts& parts, int mode, int index, spell_cast_context& c);

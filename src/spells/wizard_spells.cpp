@@ -339,7 +339,8 @@ void cast(int index, spell_cast_context& c) {
         if (aim_spell(c, &dir)) slow_monster_bolt(dir, 2 * p / 3 + 20);
         break;
     case 18:
-        if (aim_spell(c, &dir)) player_bolt_or_beam(c.half_skill + 5, KIND_FIRE, dir, roll_dice(p / 6, fire_bolt_sides()));
+        if (aim_spell(c, &dir))
+            player_bolt_or_beam(c.half_skill + 5, KIND_FIRE, dir, roll_dice(p / 6, fire_bolt_sides()));
         break;
     case 19:
         if (aim_spell(c, &dir)) poly_monster_bolt(dir, 3 * p / 4 + 30);
@@ -421,21 +422,17 @@ void cast(int index, spell_cast_context& c) {
     }
 }
 
+const char* describe(int index) { return descriptions[index]; }
+
+// Only Call Destruction releases anything when it fails.
+void secondary_cast(int index) {
+    if (index == 48) destroy_area_at_target(false);
+}
+
 }  // namespace
 
 const char* wizard_spell_case(int mode, int index, spell_cast_context& context) {
-    if (index < 0 || index >= WIZARD_SPELL_COUNT) {
-        if (mode == SPELL_MODE_CAST) context.cancelled = true;
-        return "";
-    }
-    switch (mode) {
-    case SPELL_MODE_CAST: cast(index, context); return "";
-    case SPELL_MODE_INFO: return info_text(index, context);
-    case SPELL_MODE_DESCRIBE: return descriptions[index];
-    case SPELL_MODE_COST: computed_cost(index, context); return "";
-    case SPELL_MODE_SECONDARY:
-        if (index == 48) destroy_area_at_target(false);
-        return "";
-    default: return "";
-    }
+    static constexpr realm_spell_parts parts{WIZARD_SPELL_COUNT, cast, info_text, describe, computed_cost,
+                                             secondary_cast};
+    return answer_realm_spell(parts, mode, index, context);
 }
