@@ -7,12 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include "bench_library.h"
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/random.h"
+#include "spell_bench_support.h"
 #include "core/terminal.h"
 #include "data/object_data.h"
 #include "game/options.h"
@@ -23,7 +19,6 @@
 #include "spells/necromancer_spells.h"
 #include "spells/spell_menu.h"
 #include "spells/spell_routine.h"
-#include "world/map_draw.h"
 #include "world/view.h"
 
 namespace {
@@ -53,69 +48,25 @@ bool set_up_caster(int realm) {
     return true;
 }
 
-// count monsters of races 1 and 2 by turns on random free grids, each
-// knowing its distance. The races' population counts start again, as the
-// benchmark sets the level up more than once (a race holds 255 at most).
-void place_monsters(int count) {
-    monster_kind_list[1].population = monster_kind_list[2].population = 0;
-    rng_seed_table(77);
-    rng_quick_mode = 0;
-    int placed = 0;
-    for (int i = 0; placed < count && i < 100000; i++) {
-        const int y = 1 + random_below(LEVEL_MAX_ROWS - 2), x = 1 + random_below(LEVEL_MAX_COLUMNS - 2);
-        if (cave_monster_index[y][x]) continue;
-        dungeon_monster m{};
-        m.race = static_cast<int16_t>(1 + placed % 2);
-        m.hit_points = m.max_hit_points = MONSTER_HP;
-        m.distance = static_cast<uint8_t>(std::min(grid_distance(y, x, player->pos_y, player->pos_x), 255));
-        if (place_monster_copy(y, x, m)) placed++;
-    }
-}
-
-bool open_display() {
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) return false;
-    map_view_rows = 80;
-    map_view_cols = 160;
-    messages_in_subwindow = 1;  // many messages: none waits for a key
-    return true;
-}
-
-// Spaces for the "(+)" of the messages of one cast.
-void answer_messages() {
-    std::string error;
-    headless_load_keys(std::string(40, ' '), &error);
-    message_line_busy = 0;
-    message_column = 0;
-}
-
-int ignore_request(term_request, int) { return 0; }
-int ignore_cursor(int, int) { return 0; }
-int ignore_cells(int, int, int, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*) { return 0; }
-
 // Redraws of one book's list on an 80 x 50 window.
 void list_redraws(benchmark::State& state, int realm, int book) {
     if (!set_up_caster(realm)) {
         state.SkipWithError("no shipped data");
         return;
     }
-    term_window w{};
-    terminal_create(&w, 80, 50, 256);
-    w.cells_via_cell_hook = 1;
-    w.blank_color = 1;
-    w.on_request = ignore_request;
-    w.on_cursor = ignore_cursor;
-    w.on_cells = ignore_cells;
-    terminal_activate(&w);
-    terminal_clear();
+    term_window w;
+    open_list_window(&w);
     const int tval = realm_table[static_cast<size_t>(realm)].book_tval;
+    list_book_spells(tval, book, 1, 13);
+    terminal_refresh();
+    list_cells_sent = 0;
     for (auto _ : state) {
         list_book_spells(tval, book, 1, 13);
         terminal_refresh();
     }
+    // The estimate is the same on every redraw: nothing changes on the screen.
+    state.counters["cells_sent_unchanged"] =
+        benchmark::Counter(static_cast<double>(list_cells_sent), benchmark::Counter::kAvgIterations);
     terminal_destroy(&w);
     current_terminal = nullptr;
 }
@@ -129,11 +80,11 @@ static void BM_spell_list_feed_off_light_book(benchmark::State& state) { list_re
 BENCHMARK(BM_spell_list_feed_off_light_book)->Unit(benchmark::kMicrosecond);
 
 static void BM_spell_cast_mana_frenzy_100_monsters(benchmark::State& state) {
-    if (!set_up_caster(NECROMANCER) || !open_display()) {
+    if (!set_up_caster(NECROMANCER) || !open_spell_display()) {
         state.SkipWithError("no shipped data or no headless display");
         return;
     }
-    place_monsters(100);
+    place_bench_monsters(100, MONSTER_HP);
     state.counters["monsters"] = monster_count;
     for (auto _ : state) {
         state.PauseTiming();
@@ -142,7 +93,7 @@ static void BM_spell_cast_mana_frenzy_100_monsters(benchmark::State& state) {
             if (m) m->hit_points = MONSTER_HP;
         }
         player->hp_now = player->hp_max;
-        answer_messages();
+        answer_spell_messages();
         spell_cast_context context = spell_context_for(MANA_FRENZY);
         state.ResumeTiming();
         realm_spell_cases[NECROMANCER](SPELL_MODE_CAST, MANA_FRENZY, context);
@@ -157,7 +108,7 @@ static void BM_spirits_search_300_monsters(benchmark::State& state) {
         state.SkipWithError("no shipped data");
         return;
     }
-    place_monsters(300);
+    place_bench_monsters(300, MONSTER_HP);
     state.counters["monsters"] = monster_count;
     for (auto _ : state) benchmark::DoNotOptimize(spirits_nearest_monster());
 }

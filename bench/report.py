@@ -133,10 +133,13 @@ def main():
     budget("wild magic at severity 100", wild, f"{wild:.2f} ms", "<= 50 ms", f"{wild / 50:.2f}", wild <= 50)
     frenzy = ms(got["BM_spell_cast_mana_frenzy_100_monsters"])
     budget("Mana Frenzy, 100 monsters", frenzy, f"{frenzy:.2f} ms", "<= 150 ms", f"{frenzy / 150:.2f}", frenzy <= 150)
-    light_lists = [ms(got[n]) for n in ("BM_spell_list_concentrate_light_book", "BM_spell_list_feed_off_light_book")]
+    light_names = ("BM_spell_list_concentrate_light_book", "BM_spell_list_feed_off_light_book")
+    light_lists = [ms(got[n]) for n in light_names]
+    light_cells = sum(got[n]["cells_sent_unchanged"] for n in light_names)
     budget("a list with a light estimate", max(light_lists),
-           "Concentrate Light {:.4f}, Feed off Light {:.4f} ms".format(*light_lists), "<= 0.5 ms each",
-           f"{max(light_lists) / 0.5:.2f}", max(light_lists) <= 0.5)
+           "Concentrate Light {:.4f}, Feed off Light {:.4f} ms, {:.0f} cells unchanged".format(*light_lists,
+                                                                                            light_cells),
+           "<= 0.5 ms each, 0 cells", f"{max(light_lists) / 0.5:.2f}", max(light_lists) <= 0.5 and light_cells == 0)
     spirits_us = ms(got["BM_spirits_search_300_monsters"]) * 1000
     budget("Invoke Spirits' search, 300 monsters", spirits_us, f"{spirits_us:.2f} us", "<= 50 us",
            f"{spirits_us / 50:.2f}", spirits_us <= 50)
