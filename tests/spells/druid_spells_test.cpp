@@ -14,9 +14,7 @@ class DruidSpells : public realm_spell_test {
 protected:
     void SetUp() override {
         realm_spell_test::SetUp();
-        picture(open_room(21, 41, '.'));
-        light_level();
-        recompute_view_and_light();
+        lit_room(21, 41);
         realm_caster(3);
         player->weather = {0, 0, 0};
     }
@@ -92,9 +90,7 @@ TEST_F(DruidSpells, FrostBoltOnTheHottestDayCostsManaAndTheTurn) {
 
 TEST_F(DruidSpells, ChainLightningIsAStormAtTheCasterAndABoltElsewhere) {
     // Open floor 20 grids around: the storm costs its most, 25.
-    picture(open_room(41, 41, '.'));
-    light_level();
-    recompute_view_and_light();
+    lit_room(41, 41);
     realm_caster(3);
     give_book(2);  // Chain Lightning is its seventh technique
     choose_grid_target(player->pos_y, player->pos_x);

@@ -15,9 +15,7 @@ class NecromancerSpells : public realm_spell_test {
 protected:
     void SetUp() override {
         realm_spell_test::SetUp();
-        picture(open_room(21, 41, '.'));
-        light_level();
-        recompute_view_and_light();
+        lit_room(21, 41);
         realm_caster(4);
         player->dungeon_level = player->deepest_level = 10;
         race(5, "wraith", 'W', 5).kind_flags = monster_test_flags::UNDEAD;
@@ -157,9 +155,7 @@ TEST_F(NecromancerSpells, TheRitualsThatHurtTheCaster) {
         EXPECT_TRUE(said(h.text));
         EXPECT_GE(1000 - player->hp_now, h.low);
         EXPECT_LE(1000 - player->hp_now, h.high);
-        picture(open_room(21, 41, '.'));
-        light_level();
-        recompute_view_and_light();
+        lit_room(21, 41);
     }
     // Killed by the claw's cost, the caster fires nothing.
     player->hp_now = 0;
@@ -286,9 +282,7 @@ TEST_F(NecromancerSpells, MistsOfDeathRenewTheirCloud) {
 
 TEST_F(NecromancerSpells, FeedOffLightTurnsTheLightIntoFood) {
     // A lit room of 5 x 5: 25 grids, 1250 food.
-    picture(open_room(5, 5, '.'));
-    light_level();
-    recompute_view_and_light();
+    lit_room(5, 5);
     player->nourishment = 1000;
     set_up_message_log();
     cast_case(24);

@@ -142,9 +142,7 @@ TEST_F(PriestSpells, ResistHeatAndColdIsHalvedWhileEitherRuns) {
 TEST_F(PriestSpells, EyesUndeceivableUnmasksOnlyTheMimicsInView) {
     // One mimic three grids east, in view; one 25 east, beyond sight but in
     // the detection square; one 56 west, beyond both.
-    picture(open_room(9, 119, '.'));
-    light_level();
-    recompute_view_and_light();
+    lit_room(9, 119);
     const int py = player->pos_y, px = player->pos_x;
     const int near = sturdy(1, py, px + 3), middle = sturdy(1, py, px + 25), far = sturdy(1, py, px - 56);
     for (int m : {near, middle, far}) monster_at_slot(m)->status |= monster_status.disguised;
@@ -172,16 +170,15 @@ TEST_F(PriestSpells, LightChambersLightsTheRoomsButNotTheVaults) {
     player->pending_redraw = player->pending_window = 0;
     cast_case(34);
     for (int y = 0; y < level_height; y++)
-        for (int x = 0; x < level_width; x++) EXPECT_EQ((cave_info[y][x] & cave_flags.glowing) != 0, x < 10) << y << "," << x;
+        for (int x = 0; x < level_width; x++)
+            EXPECT_EQ((cave_info[y][x] & cave_flags.glowing) != 0, x < 10) << y << "," << x;
     EXPECT_TRUE(player->pending_redraw & pending_redraw.map);
     EXPECT_TRUE(player->pending_window & pending_window.overhead_map);
 }
 
 TEST_F(PriestSpells, ConcentrateLightDrainsItsBoltAndFizzlesInTheDark) {
     // 25 glowing grids in a lit 5 x 5 room, and an orc two grids east.
-    picture(open_room(5, 5, '.'));
-    light_level();
-    recompute_view_and_light();
+    lit_room(5, 5);
     const int orc = sturdy(2, player->pos_y, player->pos_x + 2, 500);
     set_up_message_log();
     damage_by_distance.clear();
@@ -202,9 +199,7 @@ TEST_F(PriestSpells, ConcentrateLightDrainsItsBoltAndFizzlesInTheDark) {
 TEST_F(PriestSpells, ConcentrateLightWithoutADirectionNeverAimsAtTheCaster) {
     for (uint32_t seed = 1; seed <= 40; seed++) {
         SCOPED_TRACE(seed);
-        picture(open_room(9, 9, '.'));
-        light_level();
-        recompute_view_and_light();
+        lit_room(9, 9);
         rng_seed_table(seed);
         observed_calls = 0;
         covered.clear();

@@ -2,7 +2,7 @@
 // with its prompts answered, and every one that asks something cast again
 // and cancelled: no stray '%', the record within its ranges, and a cancel
 // spending no energy, mana, experience or tried bit.
-#include "spell_fixture.h"
+#include "realm_fixture.h"
 
 #include "monsters/monster_list.h"
 #include "player/timed_states.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-class RealmCasts : public spell_test {};
+class RealmCasts : public realm_spell_test {};
 
 // The keys after the book and the spell letter that answer a spell's
 // prompts: "6" aims east, "b" picks the unknown ring of the second pack slot.
@@ -69,13 +69,9 @@ TEST_F(RealmCasts, EverySpellCastsAndEveryPromptCancels) {
                 clear_monster_list();
                 free_effect_list();
                 allocate_effect_list();
-                picture(open_room(15, 31, '.'));
-                light_level();
-                recompute_view_and_light();
+                lit_room(15, 31);
                 glyph_count = 0;
-                caster(realm, 100, 100);
-                player->oath = static_cast<uint8_t>(1u << realm);
-                player->mana_max = player->mana_now = 200;
+                realm_caster(realm);
                 player->hp_max = player->hp_now = 1000;
                 player->dungeon_level = player->deepest_level = 10;
                 player->leave_level = 0;

@@ -17,6 +17,13 @@ protected:
         player->mana_max = player->mana_now = 200;
     }
 
+    // A lit room of h x w with the caster in its middle, the view worked out.
+    void lit_room(int h, int w) {
+        picture(open_room(h, w, '.'));
+        light_level();
+        recompute_view_and_light();
+    }
+
     // One cast of the case of the character's realm, as the frame runs it
     // after a successful roll (no bookkeeping).
     static spell_cast_context cast_case(int index, const std::string& script = "") {

@@ -1,7 +1,7 @@
 // The Priest's, Druid's and Necromancer's information texts, descriptions
 // and computed costs at three skill sets, and the two light estimates of the
 // spell list.
-#include "spell_fixture.h"
+#include "realm_fixture.h"
 
 #include "core/random.h"
 #include "spells/druid_spells.h"
@@ -127,13 +127,11 @@ const realm_row necromancer_rows[] = {
     {53, "dam 0 each hit, rad 20", "dam 67 each hit, rad 20", "dam 150 each hit, rad 20", 30, 30, 30},
 };
 
-class RealmTexts : public spell_test {
+class RealmTexts : public realm_spell_test {
 protected:
     void SetUp() override {
         spell_test::SetUp();
-        picture(open_room(41, 41, '.'));
-        light_level();
-        recompute_view_and_light();
+        lit_room(41, 41);
         player->dungeon_level = 10;
         glyph_count = 0;
     }
@@ -173,7 +171,8 @@ TEST_F(RealmTexts, EachRealmsTextsAndCostsAtThreeSkillSets) {
                 for (size_t r = 0; r < rc.count; r++) {
                     if (rc.rows[r].index != i) continue;
                     expected = s == 0 ? rc.rows[r].low : s == 1 ? rc.rows[r].middle : rc.rows[r].high;
-                    expected_cost = s == 0 ? rc.rows[r].low_cost : s == 1 ? rc.rows[r].middle_cost : rc.rows[r].high_cost;
+                    expected_cost =
+                        s == 0 ? rc.rows[r].low_cost : s == 1 ? rc.rows[r].middle_cost : rc.rows[r].high_cost;
                 }
                 EXPECT_EQ(info(i), expected);
                 EXPECT_EQ(cost(i), expected_cost);
@@ -252,9 +251,7 @@ TEST_F(RealmTexts, TextsFollowTheStatesAndTheLevel) {
 
 TEST_F(RealmTexts, LightEstimatesHoldStillAndLeaveTheGeneratorAlone) {
     // A lit room of 5 x 5: 25 glowing grids around the caster.
-    picture(open_room(5, 5, '.'));
-    light_level();
-    recompute_view_and_light();
+    lit_room(5, 5);
     struct estimate_case {
         int realm, book, index;
         std::vector<std::string> allowed;
