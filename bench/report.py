@@ -140,9 +140,10 @@ def main():
            "Concentrate Light {:.4f}, Feed off Light {:.4f} ms, {:.0f} cells unchanged".format(*light_lists,
                                                                                             light_cells),
            "<= 0.5 ms each, 0 cells", f"{max(light_lists) / 0.5:.2f}", max(light_lists) <= 0.5 and light_cells == 0)
-    spirits_us = ms(got["BM_spirits_search_300_monsters"]) * 1000
-    budget("Invoke Spirits' search, 300 monsters", spirits_us, f"{spirits_us:.2f} us", "<= 50 us",
-           f"{spirits_us / 50:.2f}", spirits_us <= 50)
+    spirits = got["BM_spirits_search_300_monsters"]
+    spirits_us = ms(spirits) * 1000
+    budget("Invoke Spirits' search, full list", spirits_us, f"{spirits_us:.2f} us ({spirits['monsters']:.0f} monsters)",
+           "<= 50 us", f"{spirits_us / 50:.2f}", spirits_us <= 50)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"
