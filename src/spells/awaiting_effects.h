@@ -1,8 +1,7 @@
 #pragma once
 // stand-in: the object magic of the magical effects' second half (curses,
-// the senses, identifying, enchanting, recharging, dark empowerment and the
-// staff's backfire) is not in yet; each does nothing and reports that
-// nothing was chosen or done.
+// the senses, identifying, enchanting, branding and recharging) is not in
+// yet; each does nothing and reports that nothing was chosen or done.
 
 inline bool curse_worn_armour() { return false; }
 inline bool curse_wielded_weapon() { return false; }
@@ -14,5 +13,4 @@ inline bool reveal_all_item_properties() { return false; }
 inline void identify_all_carried() {}
 inline bool enchant_item_prompt(int, int, int, bool) { return false; }
 inline bool recharge_item(int, bool) { return false; }
-inline void empower_monsters() {}
-inline void staff_backfire(bool, int) {}
+inline bool brand_missiles_prompt(int, int) { return false; }

@@ -7,6 +7,7 @@
 #include "core/sound_delay.h"
 #include "data/monster_data.h"
 #include "magic/area_effects.h"
+#include "magic/dark_and_chaos.h"
 #include "magic/destruction.h"
 #include "magic/detection.h"
 #include "magic/directional_spells.h"
@@ -26,7 +27,6 @@
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/awaiting_effects.h"
-#include "spells/item_stand_ins.h"
 #include "world/level_mapping.h"
 #include "world/targets.h"
 

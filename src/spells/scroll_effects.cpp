@@ -8,6 +8,7 @@
 #include "core/sound_delay.h"
 #include "magic/area_effects.h"
 #include "magic/banishment.h"
+#include "magic/dark_and_chaos.h"
 #include "magic/destruction.h"
 #include "magic/detection.h"
 #include "magic/displacement.h"

@@ -21,7 +21,9 @@
 //   pack, identified; "wear <type> <sub-type> [<count>]" into its
 //   equipment or quiver slot in place of the kit's, identified (a light lit);
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
-//   <lifetime> <power> <radius>" a lingering effect cast by the player.
+//   <lifetime> <power> <radius>" a lingering effect cast by the player;
+//   "artifact <n>" the object made from artifact n, worn in its slot as a
+//   wear line's object is (identified, a light lit).
 // The character is a Human named <name>, rolled as creation does. A picture that cannot be used prints the line at fault
 // and exits with 1, writing nothing; wrong arguments exit with 2.
 #include <array>
@@ -119,6 +121,7 @@ struct scenario {
     std::vector<effect_line> effects;
     std::vector<std::pair<int, int>> object_grids;
     std::vector<object_line> floor_objects;
+    std::vector<std::pair<long, int>> artifacts;  // artifact, line
 };
 
 [[noreturn]] void refuse(int line, const std::string& why) {
@@ -288,6 +291,10 @@ scenario read_picture(const char* path) {
             for (size_t k = 0; k < 10; k++)
                 if (!parse_number(w[k + 1], 0, high[k], &e.v[k])) refuse(line, "cannot read the effect's value '" + w[k + 1] + "'");
             s.effects.push_back(e);
+        } else if (w[0] == "artifact" && w.size() == 2) {
+            long number = 0;
+            if (!parse_number(w[1], 1, 255, &number)) refuse(line, "an artifact line needs an artifact 1..255");
+            s.artifacts.push_back({number, line});
         } else if (w[0].size() == 1 && w[0][0] >= 'a' && w[0][0] <= 'z' && (w.size() == 3 || w.size() == 4)) {
             monster_line& m = s.monsters[static_cast<size_t>(w[0][0] - 'a')];
             if (m.given) refuse(line, "a second line for '" + w[0] + "'");
@@ -391,6 +398,17 @@ void adjust_character(const scenario& s) {
         if (o.tval == tval.light) o.flags3 |= object_flags3.LIT;
         inventory[slot] = o;
         if (slot >= inventory_slot.quiver_first) recount_quiver_slots();
+    }
+    for (auto [number, line] : s.artifacts) {
+        object_entry o{};
+        if (!fill_object_from_artifact(&o, static_cast<int>(number))) refuse(line, "no artifact " + std::to_string(number));
+        set_object_identified(&o);
+        artifact_list[number].created = 1;
+        const int slot = wield_slot_of(o);
+        if (slot < 0) refuse(line, "the artifact cannot be worn");
+        if (!inventory[slot].k_idx) player->worn_count++;
+        if (o.tval == tval.light) o.flags3 |= object_flags3.LIT;
+        inventory[slot] = o;
     }
     recompute_carried_weight();
     quiet_recalculation = 1;
