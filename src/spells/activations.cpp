@@ -177,7 +177,7 @@ effect_description early_activation(activation_context& c) {
             if (use) {
                 message_show("The stone glows a deep green...");
                 light_entire_level(false, true);
-                sense_traps(true, false);
+                sense_traps(true, true);
                 sense_doors(true);
                 sense_stairs(true);
             }
@@ -302,7 +302,7 @@ effect_description early_activation(activation_context& c) {
         case 37:
             if (use) {
                 message_show("An image forms in your mind...");
-                sense_everything(true, false);
+                sense_everything(true, true);
             }
             return every(c, 55, 110, "detection every %d-%d turns");
         case 38:

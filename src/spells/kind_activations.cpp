@@ -442,9 +442,7 @@ effect_description late_activation(activation_context& c) {
             plain(c, "Surrounded by darkness, you evoke light and beauty.", [&] { restore_drained_skills(); });
             return every_fixed(c, 650, "restore skills every %d turns");
         case 171:
-            plain(c, "A multicolored mist surrounds you, restoring body and mind.", [&] {
-                for (int s = 0; s < STAT_COUNT; s++) restore_stat_msg(s, nullptr);
-            });
+            plain(c, "A multicolored mist surrounds you, restoring body and mind.", [&] { restore_all_stats(); });
             return every_fixed(c, 650, "restore stats every %d turns");
         case 172: {
             const lengthening e = lengthen(p.counter_shield, 25, 50, 25);
@@ -467,20 +465,20 @@ effect_description late_activation(activation_context& c) {
             });
             return every(c, 20, 40, "an especially deadly shot every %d-%d turns");
         case 175:
-            plain(c, "You search for monsters.", [&] { sense_monsters(false, false); });
+            plain(c, "You search for monsters.", [&] { sense_monsters(false, true); });
             return every(c, 6, 12, "detect monsters every %d-%d turns");
         case 176:
-            plain(c, "You hunt for evil creatures...", [&] { sense_evil(false, false); });
+            plain(c, "You hunt for evil creatures...", [&] { sense_evil(false, true); });
             return every(c, 6, 12, "detect evil creatures every %d-%d turns");
         case 177:
-            plain(c, "You sense the dungeon around you.", [&] { sense_everything(false, false); });
+            plain(c, "You sense the dungeon around you.", [&] { sense_everything(false, true); });
             return every(c, 40, 80, "detection every %d-%d turns");
         case 178:
             plain(c, "A mental image of your surroundings is fixed in your mind.", [&] { map_local_area(0, 0, false); });
             return every(c, 35, 70, "dungeon mapping every %d-%d turns");
         case 179:
             plain(c, nullptr, [&] {
-                sense_traps(false, false);
+                sense_traps(false, true);
                 sense_doors(false);
                 sense_stairs(false);
             });
