@@ -11,6 +11,7 @@
 #include "magic/destruction.h"
 #include "magic/launchers.h"
 #include "magic/monsters_in_view.h"
+#include "magic/projection_kinds.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/placement.h"
@@ -25,15 +26,6 @@ namespace {
 
 constexpr size_t RESIST_DARK = 7;
 constexpr int NAME_SIZE = 80;
-
-// Projection kinds.
-constexpr int KIND_DARKNESS = 24;
-constexpr int KIND_NEXUS = 40;
-constexpr int KIND_CHAOS = 42;
-constexpr int KIND_TIME = 44;
-constexpr int KIND_BACKFIRE = 55;
-constexpr int KIND_STONE_TO_MUD = 100;
-constexpr int KIND_STONE_TO_MUD_QUIET = 109;
 
 constexpr uint32_t BREATHES_LIGHT = monster_flag(monster_innate_spell_names, "BRTH_LITE");
 constexpr uint32_t BREATHES_DARK = monster_flag(monster_innate_spell_names, "BRTH_DARK");
@@ -97,7 +89,7 @@ void empower(dungeon_monster& m, const monster_kind& r) {
 void empower_monsters() {
     forget_entire_level(true);
     if (!player->resist_flags[RESIST_DARK]) {
-        strike_grid_area(0, 0, py(), px(), DARK_STRIKE_ON_PLAYER, KIND_DARKNESS);
+        strike_grid_area(0, 0, py(), px(), DARK_STRIKE_ON_PLAYER, projection_kind.darkness);
         if (player->dead) return;
     }
     put_out_floor_lights();
@@ -116,7 +108,7 @@ void empower_monsters() {
             empower(*m, r);
         } else {
             strike_grid_area(-1, 0, m->y, m->x, foe_of_darkness ? DARK_STRIKE_ON_LIGHT_FOES : DARK_STRIKE_ON_OTHERS,
-                             KIND_DARKNESS);
+                             projection_kind.darkness);
         }
     }
 }
@@ -124,12 +116,12 @@ void empower_monsters() {
 void staff_backfire(bool turns_on_user, int power) {
     const int damage = 2 * power + random_below(101);
     if (!turns_on_user) {
-        player_ball_sized(KIND_BACKFIRE, 0, damage, 5);
+        player_ball_sized(projection_kind.black_orb, 0, damage, 5);
         pending_noise += BACKFIRE_NOISE;
         return;
     }
     message_format_typed(MESSAGE_BACKFIRE, BACKFIRE_PAUSE, "%s", "The staff turns on you! You stare death in the face!");
-    strike_grid_area(0, 5, py(), px(), damage, KIND_BACKFIRE);
+    strike_grid_area(0, 5, py(), px(), damage, projection_kind.black_orb);
     if (player->dead) return;
     change_cuts(player->counter_cut + 1000);
     player->mana_fraction = 0;
@@ -142,20 +134,20 @@ void hounds_of_chaos(int power) {
     const int level = player->chaos_cast_level;
     const int l = std::clamp(level, 0, STORM_LEVEL_CAP);
     int a = power;
-    player_ragged_blast(KIND_CHAOS, 0, a, l + 3);
+    player_ragged_blast(projection_kind.chaos, 0, a, l + 3);
     do {
         if (player->dead) break;
         const int d = random_below(20);
         if (d <= 11) {
             a = a / 5 + 3 * l;
-            const int kind = random_below(3) == 1 ? KIND_TIME : KIND_STONE_TO_MUD;
+            const int kind = random_below(3) == 1 ? projection_kind.time : projection_kind.stone_to_mud;
             scatter_beams(py(), px(), kind, 2 * l + 8, a);
         } else if (d <= 16) {
             a = a / 5 + 3 * l;
-            const int kind = random_below(2) == 1 ? KIND_TIME : KIND_NEXUS;
+            const int kind = random_below(2) == 1 ? projection_kind.time : projection_kind.nexus;
             for (const int direction : BALL_DIRECTIONS) player_ball(kind, direction, a, 2);
         } else if (d == 17) {
-            player_ragged_blast(KIND_STONE_TO_MUD_QUIET, 0, a / 5, l + 2);
+            player_ragged_blast(projection_kind.stone_to_mud_quiet, 0, a / 5, l + 2);
         } else if (d == 18) {
             wreck_area(py(), px(), a);
         } else if (random_below(3) == 0) {

@@ -14,6 +14,7 @@
 #include "magic/area_effects.h"
 #include "magic/launchers.h"
 #include "magic/monsters_in_view.h"
+#include "magic/projection_kinds.h"
 #include "monsters/closest_monster.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
@@ -37,8 +38,6 @@ constexpr uint8_t COLOUR_LIGHT_RED = 12;
 
 constexpr int AXE_MESSAGE_TYPE = 204;
 constexpr int STONE_MESSAGE_TYPE = 211;
-constexpr int KIND_WEAK_LIGHT = 20;
-constexpr int KIND_WEAK_DARKNESS = 23;
 
 constexpr int RACE_LIDLESS_EYE = 767;
 constexpr int RACE_LORD_OF_DARKNESS = 768;
@@ -105,7 +104,7 @@ bool player_wins_duel(int foe_level) {
 
 int lose_the_duel(const char* name) {
     message_printf("%s seizes control of the Palantir ...", name);
-    strike_grid_area(0, 3, py(), px(), 0, KIND_WEAK_DARKNESS);
+    strike_grid_area(0, 3, py(), px(), 0, projection_kind.weak_darkness);
     char cause[CAUSE_SIZE];
     format_bounded(cause, sizeof cause, "gazing at %s in the Palantir", name);
     damage_player(player->hp_max / 2, 0, "Your mind is smashed!", cause);
@@ -197,7 +196,7 @@ int seeing_stone_activation() {
         m.stun = 40;
     }
 
-    strike_grid_area(0, 2, py(), px(), 0, KIND_WEAK_LIGHT);
+    strike_grid_area(0, 2, py(), px(), 0, projection_kind.weak_light);
     light_entire_level(true, true);
     message_show("You suddenly see a vision of the entire dungeon!");
     if (!foe) {

@@ -20,6 +20,7 @@
 #include "magic/monsters_in_view.h"
 #include "magic/named_activations.h"
 #include "magic/player_effects.h"
+#include "magic/projection_kinds.h"
 #include "objects/object_record.h"
 #include "player/experience.h"
 #include "player/healing.h"
@@ -35,17 +36,6 @@ namespace {
 
 constexpr int REALM_NECROMANCER = 4;
 constexpr uint32_t EVIL_RACES = monster_flag(monster_kind_flag_names, "EVIL");
-
-// Projection kinds.
-constexpr int KIND_ACID = 8;
-constexpr int KIND_LIGHTNING = 9;
-constexpr int KIND_FIRE = 10;
-constexpr int KIND_FROST = 11;
-constexpr int KIND_LIGHT = 21;
-constexpr int KIND_PHIAL_LIGHT = 22;
-constexpr int KIND_DARKNESS = 24;
-constexpr int KIND_MANA = 45;
-constexpr int KIND_HOLY_ORB = 54;
 
 // The lightning balls of the star, in the order they go off.
 constexpr std::array<int, 8> STAR_DIRECTIONS = {2, 8, 6, 4, 3, 1, 9, 7};
@@ -157,7 +147,7 @@ effect_description early_activation(activation_context& c) {
             if (use) {
                 message_show("The phial wells with clear light...");
                 light_room(py(), px());
-                player_ragged_blast(KIND_PHIAL_LIGHT, 0, roll_dice(4, sides), 4);
+                player_ragged_blast(projection_kind.phial_light, 0, roll_dice(4, sides), 4);
                 if (p.counter_afraid < 31) {
                     change_fear(0);
                     change_boldness(15);
@@ -205,13 +195,13 @@ effect_description early_activation(activation_context& c) {
             return every(c, 150, 300, "haste self (duration %s) every %d-%d turns", d.text);
         }
         case 11:
-            return aimed_ball(c, "The ring glows deep red...", KIND_FIRE, 225, 3,
+            return aimed_ball(c, "The ring glows deep red...", projection_kind.fire, 225, 3,
                               every(c, 125, 150, "large fire ball (%d) every %d-%d turns", 225));
         case 12:
-            return aimed_ball(c, "The ring glows bright white...", KIND_FROST, 250, 3,
+            return aimed_ball(c, "The ring glows bright white...", projection_kind.frost, 250, 3,
                               every(c, 125, 150, "large frost ball (%d) every %d-%d turns", 250));
         case 13:
-            return aimed_ball(c, "The ring glows deep blue...", KIND_LIGHTNING, 275, 3,
+            return aimed_ball(c, "The ring glows deep blue...", projection_kind.lightning, 275, 3,
                               every(c, 125, 150, "large electricity ball (%d) every %d-%d turns", 275));
         case 14:
             if (use) {
@@ -222,9 +212,9 @@ effect_description early_activation(activation_context& c) {
                         message_show("You are surrounded by a powerful aura!");
                         dispel_monsters_in_view(500);
                     } else if (r <= 5) {
-                        player_ball(KIND_MANA, c.direction, 300, 3);
+                        player_ball(projection_kind.mana, c.direction, 300, 3);
                     } else {
-                        player_bolt(KIND_MANA, c.direction, 250);
+                        player_bolt(projection_kind.mana, c.direction, 250);
                     }
                 }
             }
@@ -232,7 +222,7 @@ effect_description early_activation(activation_context& c) {
         case 22:
             if (use) {
                 message_show("You are surrounded by lightning!");
-                for (const int direction : STAR_DIRECTIONS) player_ball(KIND_LIGHTNING, direction, 120, 3);
+                for (const int direction : STAR_DIRECTIONS) player_ball(projection_kind.lightning, direction, 120, 3);
             }
             return every_fixed(c, 150, "star ball (%d) every %d turns", 120);
         case 23:
@@ -295,7 +285,7 @@ effect_description early_activation(activation_context& c) {
         case 34:
             if (use) {
                 message_show("Your shield gleams with blinding light...");
-                player_ball_extra(KIND_LIGHT, 0, 75, 6, 0, 20);
+                player_ball_extra(projection_kind.light, 0, 75, 6, 0, 20);
                 confuse_monsters_in_view(80);
             }
             return every_fixed(c, 50, "blinding light (%d) every %d turns", 75);
@@ -347,21 +337,21 @@ effect_description early_activation(activation_context& c) {
             const int sides = w * 2 / 5;
             if (use) {
                 message_show("Your gloves glow extremely brightly...");
-                if (aim_activation(c)) player_bolt(KIND_LIGHT, c.direction, roll_dice(dice, sides));
+                if (aim_activation(c)) player_bolt(projection_kind.light, c.direction, roll_dice(dice, sides));
             }
             return every_fixed(c, 4, "bolt of light (%dd%d) every %d turns", dice, sides);
         }
         case 53:
-            return lance(c, "Your gauntlets are covered in fire...", KIND_FIRE,
+            return lance(c, "Your gauntlets are covered in fire...", projection_kind.fire,
                          "lance of fire (damage %dd%d) every %d-%d turns");
         case 54:
-            return lance(c, "Your gauntlets are covered in frost...", KIND_FROST,
+            return lance(c, "Your gauntlets are covered in frost...", projection_kind.frost,
                          "lance of cold (damage %dd%d) every %d-%d turns");
         case 55:
-            return lance(c, "Your gauntlets are covered in lightning...", KIND_LIGHTNING,
+            return lance(c, "Your gauntlets are covered in lightning...", projection_kind.lightning,
                          "spark of electricity (damage %dd%d) every %d-%d turns");
         case 56:
-            return lance(c, "Your gauntlets are covered in acid...", KIND_ACID,
+            return lance(c, "Your gauntlets are covered in acid...", projection_kind.acid,
                          "lance of acid (damage %dd%d) every %d-%d turns");
         case 57:
             if (use) {
@@ -394,7 +384,7 @@ effect_description early_activation(activation_context& c) {
             }
             return every(c, 100, 150, "invisibility (duration %d) every %d-%d turns", 30);
         case 70:
-            return aimed_ball(c, "Your dagger is covered in frost...", KIND_FROST, 60, 2,
+            return aimed_ball(c, "Your dagger is covered in frost...", projection_kind.frost, 60, 2,
                               every(c, 5, 10, "ball of frost (damage %d) every %d-%d turns", 60));
         case 71:
             if (use) {
@@ -405,7 +395,7 @@ effect_description early_activation(activation_context& c) {
         case 72:
             if (use) {
                 message_show("Your sword glows an intense blue-white...");
-                scatter_beams(py(), px(), KIND_LIGHT, 25, 50);
+                scatter_beams(py(), px(), projection_kind.light, 25, 50);
             }
             return every_fixed(c, 30, "explosion of light every %d turns");
         case 73: {
@@ -482,7 +472,7 @@ effect_description early_activation(activation_context& c) {
         case 85:
             if (use) {
                 message_show("Your spear is covered in darkness...");
-                if (aim_activation(c)) player_arc(KIND_DARKNESS, c.direction, 220, 7, 0);
+                if (aim_activation(c)) player_arc(projection_kind.darkness, c.direction, 220, 7, 0);
             }
             return every_fixed(c, 50, "lance of darkness (damage %d) every %d turns", 220);
         case 86: {
@@ -503,7 +493,7 @@ effect_description early_activation(activation_context& c) {
             }
             return every_fixed(c, 15, "confuse monster every %d turns");
         case 90:
-            return aimed_ball(c, "Your morning star rages in fire...", KIND_FIRE, 70, 3,
+            return aimed_ball(c, "Your morning star rages in fire...", projection_kind.fire, 70, 3,
                               every_fixed(c, 50, "large fire ball (damage %d) every %d turns", 70));
         case 91: {
             const effect_description d = haste_for(c, "Your mace glows bright green...", 20, 40, 5);
@@ -524,7 +514,7 @@ effect_description early_activation(activation_context& c) {
         case 94:
             if (use) {
                 message_show("Your mace glows with the holy spirit...");
-                if (aim_activation(c)) player_ball(KIND_HOLY_ORB, c.direction, roll_dice(10, 19), 1);
+                if (aim_activation(c)) player_ball(projection_kind.holy_orb, c.direction, roll_dice(10, 19), 1);
             }
             return every_fixed(c, 40, "holy orb (damage %dd%d) every %d turns", 10, 19);
         case 95:

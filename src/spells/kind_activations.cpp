@@ -17,6 +17,7 @@
 #include "magic/launchers.h"
 #include "magic/monsters_in_view.h"
 #include "magic/player_effects.h"
+#include "magic/projection_kinds.h"
 #include "objects/object_record.h"
 #include "player/experience.h"
 #include "player/player_record.h"
@@ -37,23 +38,6 @@ constexpr uint32_t EVIL_RACES = monster_flag(monster_kind_flag_names, "EVIL");
 constexpr int TARGET_DIRECTION = 5;
 constexpr int STATUS_ITEM_SHOTS = 14;
 constexpr size_t FOOD_GORGED = 0;
-
-// Projection kinds.
-constexpr int KIND_ACID = 8;
-constexpr int KIND_LIGHTNING = 9;
-constexpr int KIND_FIRE = 10;
-constexpr int KIND_FROST = 11;
-constexpr int KIND_POISON = 12;
-constexpr int KIND_LIGHT = 21;
-constexpr int KIND_DARKNESS = 24;
-constexpr int KIND_CONFUSION = 26;
-constexpr int KIND_SOUND = 27;
-constexpr int KIND_SHARDS = 28;
-constexpr int KIND_NETHER = 41;
-constexpr int KIND_CHAOS = 42;
-constexpr int KIND_DISENCHANTMENT = 43;
-constexpr int KIND_MANA = 45;
-constexpr int KIND_HOLY_ORB = 54;
 
 // Message types of the breaths.
 constexpr int BREATHE_ELEMENTS = 90;
@@ -80,20 +64,20 @@ struct breath {
     const char* word;
 };
 
-constexpr breath ACID{BREATHE_ACID, KIND_ACID, "acid"};
-constexpr breath LIGHTNING{BREATHE_ELEC, KIND_LIGHTNING, "lightning"};
-constexpr breath FROST{BREATHE_FROST, KIND_FROST, "frost"};
-constexpr breath FIRE{BREATHE_FIRE, KIND_FIRE, "fire"};
-constexpr breath POISON{BREATHE_GAS, KIND_POISON, "poison"};
-constexpr breath POISON_GAS{BREATHE_GAS, KIND_POISON, "poison gas"};
-constexpr breath LIGHT{BREATHE_LIGHT, KIND_LIGHT, "light"};
-constexpr breath DARKNESS{BREATHE_DARK, KIND_DARKNESS, "darkness"};
-constexpr breath CONFUSION{BREATHE_CONFUSION, KIND_CONFUSION, "confusion"};
-constexpr breath SOUND{BREATHE_SOUND, KIND_SOUND, "sound"};
-constexpr breath SHARDS{BREATHE_SHARDS, KIND_SHARDS, "shards"};
-constexpr breath CHAOS{BREATHE_CHAOS, KIND_CHAOS, "chaos"};
-constexpr breath DISENCHANTMENT{BREATHE_DISENCHANT, KIND_DISENCHANTMENT, "disenchantment"};
-constexpr breath ELEMENTS{BREATHE_ELEMENTS, KIND_MANA, "the elements"};
+constexpr breath ACID{BREATHE_ACID, projection_kind.acid, "acid"};
+constexpr breath LIGHTNING{BREATHE_ELEC, projection_kind.lightning, "lightning"};
+constexpr breath FROST{BREATHE_FROST, projection_kind.frost, "frost"};
+constexpr breath FIRE{BREATHE_FIRE, projection_kind.fire, "fire"};
+constexpr breath POISON{BREATHE_GAS, projection_kind.poison, "poison"};
+constexpr breath POISON_GAS{BREATHE_GAS, projection_kind.poison, "poison gas"};
+constexpr breath LIGHT{BREATHE_LIGHT, projection_kind.light, "light"};
+constexpr breath DARKNESS{BREATHE_DARK, projection_kind.darkness, "darkness"};
+constexpr breath CONFUSION{BREATHE_CONFUSION, projection_kind.confusion, "confusion"};
+constexpr breath SOUND{BREATHE_SOUND, projection_kind.sound, "sound"};
+constexpr breath SHARDS{BREATHE_SHARDS, projection_kind.shards, "shards"};
+constexpr breath CHAOS{BREATHE_CHAOS, projection_kind.chaos, "chaos"};
+constexpr breath DISENCHANTMENT{BREATHE_DISENCHANT, projection_kind.disenchantment, "disenchantment"};
+constexpr breath ELEMENTS{BREATHE_ELEMENTS, projection_kind.mana, "the elements"};
 
 // The breath chosen for one use of a dragon scale mail.
 breath breath_of(int activation) {
@@ -201,9 +185,9 @@ void blinding_sphere(activation_context& c, int light, int confusion) {
         ty = p.target_y;
         tx = p.target_x;
     }
-    player_ball(KIND_LIGHT, c.direction, light, 0);
+    player_ball(projection_kind.light, c.direction, light, 0);
     if (remembered && p.target_kind == 0) choose_grid_target(ty, tx);
-    player_ball(KIND_CONFUSION, c.direction, confusion, 0);
+    player_ball(projection_kind.confusion, c.direction, confusion, 0);
 }
 
 // The dice of the dispelling bolts: power / 7, at least one.
@@ -220,56 +204,56 @@ effect_description late_activation(activation_context& c) {
     if (activation >= 209 && activation <= 214) return prepare_shot(c, PREPARED_SHOTS[static_cast<size_t>(activation - 209)]);
     switch (activation) {
         case 125:
-            aimed(c, "You launch a bolt of fire.", [&](int d) { player_bolt(KIND_FIRE, d, roll_dice(w / 4 + 4, 8)); });
+            aimed(c, "You launch a bolt of fire.", [&](int d) { player_bolt(projection_kind.fire, d, roll_dice(w / 4 + 4, 8)); });
             return every(c, 7, 14, "fire bolt (damage %dd%d) every %d-%d turns", w / 4 + 4, 8);
         case 126:
             aimed(c, "You feel an orb of fire form between your hands.",
-                  [&](int d) { player_ball_sized(KIND_FIRE, d, w + 40, 1); });
+                  [&](int d) { player_ball_sized(projection_kind.fire, d, w + 40, 1); });
             return every_fixed(c, 110, "orb of fire (damage %d) every %d turns", w + 40);
         case 127:
-            plain(c, "The fires of Anor rise in wrath!", [&] { player_ragged_blast(KIND_FIRE, 0, 2 * w + 30, 6); });
+            plain(c, "The fires of Anor rise in wrath!", [&] { player_ragged_blast(projection_kind.fire, 0, 2 * w + 30, 6); });
             return every_fixed(c, 150, "fire storm (damage %d) every %d turns", 2 * w + 30);
         case 128:
-            aimed(c, "You launch a bolt of frost.", [&](int d) { player_bolt(KIND_FROST, d, roll_dice(w / 4 + 4, 8)); });
+            aimed(c, "You launch a bolt of frost.", [&](int d) { player_bolt(projection_kind.frost, d, roll_dice(w / 4 + 4, 8)); });
             return every(c, 7, 14, "cold bolt (damage %dd%d) every %d-%d turns", w / 4 + 4, 8);
         case 129:
-            aimed(c, "You hurl an orb of killing frost.", [&](int d) { player_ball_sized(KIND_FROST, d, w + 40, 1); });
+            aimed(c, "You hurl an orb of killing frost.", [&](int d) { player_ball_sized(projection_kind.frost, d, w + 40, 1); });
             return every_fixed(c, 110, "orb of frost (damage %d) every %d turns", w + 40);
         case 130:
             plain(c, "A wild Northland frost storms uncontrollably!",
-                  [&] { player_ragged_blast(KIND_FROST, 0, 2 * w + 30, 6); });
+                  [&] { player_ragged_blast(projection_kind.frost, 0, 2 * w + 30, 6); });
             return every_fixed(c, 150, "frost storm (damage %d) every %d turns", 2 * w + 30);
         case 131:
-            aimed(c, "You launch a bolt of acid.", [&](int d) { player_bolt(KIND_ACID, d, roll_dice(w / 4 + 3, 8)); });
+            aimed(c, "You launch a bolt of acid.", [&](int d) { player_bolt(projection_kind.acid, d, roll_dice(w / 4 + 3, 8)); });
             return every(c, 7, 14, "acid bolt (damage %dd%d) every %d-%d turns", w / 4 + 3, 8);
         case 132:
             aimed(c, "An orb of deadly acid forms upon your hand.",
-                  [&](int d) { player_ball_sized(KIND_ACID, d, w + 30, 1); });
+                  [&](int d) { player_ball_sized(projection_kind.acid, d, w + 30, 1); });
             return every_fixed(c, 110, "orb of acid (damage %d) every %d turns", w + 30);
         case 133:
             plain(c, "A tornado of acid melts armor and flesh!",
-                  [&] { player_ball_extra(KIND_ACID, 0, 2 * w, 3, 0, 20); });
+                  [&] { player_ball_extra(projection_kind.acid, 0, 2 * w, 3, 0, 20); });
             return every_fixed(c, 150, "acid storm (damage %d) every %d turns", 2 * w);
         case 134:
             aimed(c, "You launch a bolt of lightning.",
-                  [&](int d) { player_bolt(KIND_LIGHTNING, d, roll_dice(w / 4 + 3, 8)); });
+                  [&](int d) { player_bolt(projection_kind.lightning, d, roll_dice(w / 4 + 3, 8)); });
             return every(c, 7, 14, "lightning bolt (damage %dd%d) every %d-%d turns", w / 4 + 3, 8);
         case 135:
             aimed(c, "You summon ball lightning to your aid.",
-                  [&](int d) { player_ball_sized(KIND_LIGHTNING, d, w + 30, 1); });
+                  [&](int d) { player_ball_sized(projection_kind.lightning, d, w + 30, 1); });
             return every_fixed(c, 110, "orb of lightning (damage %d) every %d turns", w + 30);
         case 136:
             plain(c, "A massive stroke of lightning smites the ground!", [&] {
-                player_ball_extra(KIND_LIGHTNING, 0, w * 3 / 2, 2, 0, 20);
+                player_ball_extra(projection_kind.lightning, 0, w * 3 / 2, 2, 0, 20);
                 message_show("Boom!");
-                player_ball_extra(KIND_SOUND, 0, w / 2, 9, 0, 20);
+                player_ball_extra(projection_kind.sound, 0, w / 2, 9, 0, 20);
             });
             return every_fixed(c, 150, "lightning strike (damage %d + %d) every %d turns", w * 3 / 2, w / 2);
         case 137:
-            aimed(c, "You launch a poison dart.", [&](int d) { player_bolt(KIND_POISON, d, roll_dice(w / 4 + 4, 8)); });
+            aimed(c, "You launch a poison dart.", [&](int d) { player_bolt(projection_kind.poison, d, roll_dice(w / 4 + 4, 8)); });
             return every(c, 8, 16, "poison dart (damage %dd%d) every %d-%d turns", w / 4 + 4, 8);
         case 138:
-            plain(c, "Deadly gases blanket the area.", [&] { player_ragged_blast(KIND_POISON, 0, w * 4 / 5 + 80, 8); });
+            plain(c, "Deadly gases blanket the area.", [&] { player_ragged_blast(projection_kind.poison, 0, w * 4 / 5 + 80, 8); });
             return every_fixed(c, 120, "poison cloud (damage %d) every %d turns", w * 4 / 5 + 80);
         case 139:
             aimed(c, "You throw a radiant sphere...", [&](int) { blinding_sphere(c, w / 2 + 40, w / 10 + 10); });
@@ -306,7 +290,7 @@ effect_description late_activation(activation_context& c) {
         }
         case 146:
             aimed(c, "A holy orb materializes on your fingertips.",
-                  [&](int d) { player_ball_sized(KIND_HOLY_ORB, d, w * 3 / 5 + 40, 1); });
+                  [&](int d) { player_ball_sized(projection_kind.holy_orb, d, w * 3 / 5 + 40, 1); });
             return every_fixed(c, 50, "holy orb (damage %d) every %d turns", w * 3 / 5 + 40);
         case 147:
         case 218: {
@@ -368,16 +352,16 @@ effect_description late_activation(activation_context& c) {
         }
         case 154:
             plain(c, "You unleash the powers of Unmaking.",
-                  [&] { scatter_beams(py(), px(), KIND_CHAOS, w / 10 + 15, w / 5 + 20); });
+                  [&] { scatter_beams(py(), px(), projection_kind.chaos, w / 10 + 15, w / 5 + 20); });
             return every_fixed(c, 100, "explosion of chaos (%d x %d damage) every %d turns", w / 10 + 15, w / 5 + 20);
         case 155:
             aimed(c, "You evoke the powers of Law...",
-                  [&](int d) { player_ball(random_below(2) ? KIND_SOUND : KIND_SHARDS, d, w + 90, 4); });
+                  [&](int d) { player_ball(random_below(2) ? projection_kind.sound : projection_kind.shards, d, w + 90, 4); });
             return every_fixed(c, 75, "shard or sound ball (damage %d) every %d turns", w + 90);
         case 156:
             aimed(c, nullptr, [&](int d) {
                 message_show("You cast a gleaming orb.");
-                player_ball_sized(KIND_NETHER, d, w + 80, 1);
+                player_ball_sized(projection_kind.nether, d, w + 80, 1);
             });
             return every_fixed(c, 65, "nether orb (damage %d) every %d turns", w + 80);
         case 157:
@@ -387,7 +371,7 @@ effect_description late_activation(activation_context& c) {
             });
             return every(c, 5, 10, "ray of light (damage 4d5) every %d-%d turns");
         case 158:
-            plain(c, nullptr, [&] { player_ragged_blast(KIND_LIGHT, 0, w + 60, 6); });
+            plain(c, nullptr, [&] { player_ragged_blast(projection_kind.light, 0, w + 60, 6); });
             return every_fixed(c, 65, "starburst (damage %d) every %d turns", w + 60);
         case 159:
             plain(c, "The dungeon trembles!", [&] { quake_area(py(), px(), 10); });
@@ -414,9 +398,9 @@ effect_description late_activation(activation_context& c) {
         }
         case 164:
             plain(c, "Wild music plays, and you dance up a storm...", [&] {
-                player_ball_extra(KIND_SOUND, 0, 24, 8, 0, 20);
-                player_ball_extra(KIND_SHARDS, 0, 32, 8, 0, 20);
-                player_ball_extra(KIND_CONFUSION, 0, 8, 8, 0, 20);
+                player_ball_extra(projection_kind.sound, 0, 24, 8, 0, 20);
+                player_ball_extra(projection_kind.shards, 0, 32, 8, 0, 20);
+                player_ball_extra(projection_kind.confusion, 0, 8, 8, 0, 20);
                 if (random_below(2) == 0)
                     damage_player(roll_dice(1, 12), "Your wild movements exhaust you!", "danced to death");
             });
@@ -531,7 +515,7 @@ effect_description late_activation(activation_context& c) {
             return every(c, 50, 100, "heroism (%d-%d turns) every %d-%d turns", 15, 30);
         case 206:
             aimed(c, nullptr, [&](int d) {
-                player_arc(KIND_FIRE, d, roll_dice(c.object->dice_count, c.object->dice_sides), 2, 0);
+                player_arc(projection_kind.fire, d, roll_dice(c.object->dice_count, c.object->dice_sides), 2, 0);
             });
             return every_turn(c, "lash out with fire every turn");
         case 219:
