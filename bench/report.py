@@ -64,6 +64,9 @@ def main():
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
                            "BM_hidden_strikes_100"]
+    activation_names = ["BM_activation_154_chaos_beams", "BM_activation_164_storm_dance", "BM_activation_254_breath"]
+    names += activation_names + ["BM_empower_monsters_150", "BM_hounds_of_chaos_level_20",
+                                 "BM_describe_all_activations"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -108,6 +111,19 @@ def main():
     holy, strikes = ms(got["BM_holy_word_100_in_view"]), ms(got["BM_hidden_strikes_100"])
     budget("holy word on 100 in view", holy / strikes, f"{holy:.3f} ms, 100 strikes {strikes:.3f} ms",
            "<= 2.2 x 100 strikes", f"{holy / strikes / 2.2:.2f}", holy <= 2.2 * strikes)
+    beams, dance, breath = (ms(got[n]) for n in activation_names)
+    worst = max(beams / 5, dance / 3, breath / 1)
+    budget("activations on 150 in view", worst, f"154 {beams:.3f}, 164 {dance:.3f}, 254 {breath:.3f} ms",
+           "<= 5, 3 and 1 ms", f"{worst:.2f}", beams <= 5 and dance <= 3 and breath <= 1)
+    empower = ms(got["BM_empower_monsters_150"])
+    budget("dark empowerment, 150 in view", empower, f"{empower:.3f} ms", "<= 5 ms", f"{empower / 5:.2f}",
+           empower <= 5)
+    storm = ms(got["BM_hounds_of_chaos_level_20"])
+    budget("chaos storm at level 20", storm, f"{storm:.3f} ms (mean of 64 storms)", "<= 20 ms", f"{storm / 20:.2f}",
+           storm <= 20)
+    described = ms(got["BM_describe_all_activations"])
+    budget("describe all 255 activations", described, f"{described:.3f} ms", "<= 0.5 ms", f"{described / 0.5:.2f}",
+           described <= 0.5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"
