@@ -60,10 +60,11 @@ def main():
     names = ["BM_level_generation_catalog", "BM_startup_cold", "BM_startup_warm", "BM_turn_bytes_idle_hold",
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
-             "BM_message_recall_full_log", "BM_pref_dump_10000_lines"]
+             "BM_message_recall_full_log", "BM_pref_dump_10000_lines",
+             "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
-                           "BM_hidden_strikes_100"]
+                           "BM_hidden_strikes_100", "BM_describe_every_effect_kind", "BM_staff_of_power_100_in_view"]
     activation_names = ["BM_activation_154_chaos_beams", "BM_activation_164_storm_dance", "BM_activation_254_breath"]
     names += activation_names + ["BM_empower_monsters_150", "BM_hounds_of_chaos_level_20",
                                  "BM_describe_all_activations"]
@@ -111,6 +112,18 @@ def main():
     holy, strikes = ms(got["BM_holy_word_100_in_view"]), ms(got["BM_hidden_strikes_100"])
     budget("holy word on 100 in view", holy / strikes, f"{holy:.3f} ms, 100 strikes {strikes:.3f} ms",
            "<= 2.2 x 100 strikes", f"{holy / strikes / 2.2:.2f}", holy <= 2.2 * strikes)
+    objects_tick = ms(got["BM_world_objects_tick"]) * 1000
+    budget("world processing of objects", objects_tick, f"{objects_tick:.1f} us (47 slots, 1024 level objects)",
+           "<= 20 us", f"{objects_tick / 20:.2f}", objects_tick <= 20)
+    carried = ms(got["BM_damage_carried_objects_23_stacks"]) * 1000
+    budget("harm to 23 carried stacks", carried, f"{carried:.1f} us", "<= 50 us", f"{carried / 50:.2f}",
+           carried <= 50)
+    described = ms(got["BM_describe_every_effect_kind"])
+    budget("describe every device and one-shot kind", described, f"{described:.3f} ms", "<= 1 ms", f"{described:.2f}",
+           described <= 1)
+    staff = ms(got["BM_staff_of_power_100_in_view"])
+    budget("a staff of power on 100 in view", staff, f"{staff:.3f} ms (one player turn)", "<= 5 ms", f"{staff / 5:.2f}",
+           staff <= 5)
     beams, dance, breath = (ms(got[n]) for n in activation_names)
     worst = max(beams / 5, dance / 3, breath / 1)
     budget("activations on 150 in view", worst, f"154 {beams:.3f}, 164 {dance:.3f}, 254 {breath:.3f} ms",
@@ -121,9 +134,9 @@ def main():
     storm = ms(got["BM_hounds_of_chaos_level_20"])
     budget("chaos storm at level 20", storm, f"{storm:.3f} ms (mean of 64 storms)", "<= 20 ms", f"{storm / 20:.2f}",
            storm <= 20)
-    described = ms(got["BM_describe_all_activations"])
-    budget("describe all 255 activations", described, f"{described:.3f} ms", "<= 0.5 ms", f"{described / 0.5:.2f}",
-           described <= 0.5)
+    activation_texts = ms(got["BM_describe_all_activations"])
+    budget("describe all 255 activations", activation_texts, f"{activation_texts:.3f} ms", "<= 0.5 ms",
+           f"{activation_texts / 0.5:.2f}", activation_texts <= 0.5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

@@ -27,6 +27,9 @@ bin=$(realpath "$bin")
 limit=${QUELMIRE_PLAY_TIMEOUT:-60}
 arena=${QUELMIRE_PLAY_ARENA:-}
 [ -n "$arena" ] && arena=$(realpath "$arena")
+# Each line says which start its seed had.
+set_name=town
+[ -n "$arena" ] && set_name=arena
 jobs=${QUELMIRE_PLAY_JOBS:-1}
 
 seeds=()
@@ -62,7 +65,7 @@ play_one() {
   if [ -n "$arena" ]; then
     if ! ( cd "$dir" && QUELMIRE_MACHINE=headless QUELMIRE_CLOCK=1700000000 Quelmire_PATH="$dir/lib/" \
         "$(dirname "$bin")/scenario_save" "$arena" Arena >/dev/null 2>"$dir/stderr.txt" ); then
-      echo "seed $seed: FAILED (scenario_save refused $arena)"
+      echo "seed $seed ($set_name): FAILED (scenario_save refused $arena)"
       sed 's/^/  | /' "$dir/stderr.txt"
       return 1
     fi
@@ -78,7 +81,7 @@ play_one() {
       timeout -k 5 "$limit" "$bin" "${args[@]}" </dev/null >"$dir/stdout.txt" 2>"$dir/stderr.txt" )
   local status=$?
   if { [ $status -eq 0 ] || [ $status -eq 3 ]; } && ! grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$dir/stderr.txt"; then
-    echo "seed $seed: ok (status $status)"
+    echo "seed $seed ($set_name): ok (status $status)"
     rm -rf "$dir"
     return 0
   fi
@@ -86,11 +89,11 @@ play_one() {
   [ $status -eq 124 ] && why="no end within ${limit}s"
   local last
   last=$(grep -o "invariant failed: .*" "$dir/stderr.txt" | tail -1)
-  echo "seed $seed: FAILED ($why) ${last:+- $last}"
+  echo "seed $seed ($set_name): FAILED ($why) ${last:+- $last}"
   mkdir -p build/fuzz-play
-  rm -rf "build/fuzz-play/seed-$seed"
-  cp -r "$dir" "build/fuzz-play/seed-$seed"
-  echo "  replay: ${arena:+QUELMIRE_PLAY_ARENA=$arena }scripts/fuzz-play.sh $seed $keys   (keys, screen and errors in build/fuzz-play/seed-$seed)"
+  rm -rf "build/fuzz-play/$set_name-seed-$seed"
+  cp -r "$dir" "build/fuzz-play/$set_name-seed-$seed"
+  echo "  replay: ${arena:+QUELMIRE_PLAY_ARENA=$arena }scripts/fuzz-play.sh $seed $keys   (keys, screen and errors in build/fuzz-play/$set_name-seed-$seed)"
   tail -n 15 "$dir/stderr.txt" | sed 's/^/  | /'
   return 1
 }

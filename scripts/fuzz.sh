@@ -24,7 +24,9 @@ max_len=65536
 [[ $name == savefile_* ]] && max_len=1048576
 corpus=build/fuzz/corpus/$name
 mkdir -p "$corpus" build/fuzz/artifacts
-dirs=("$corpus" "tests/fuzz/corpus/$name")
+# Only folders that exist: the savefile targets have no committed corpus.
+dirs=("$corpus")
+[ -d "tests/fuzz/corpus/$name" ] && dirs+=("tests/fuzz/corpus/$name")
 [ -d "build/fuzz/fuzz-seeds/$name" ] && dirs+=("build/fuzz/fuzz-seeds/$name")
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
 exec "build/fuzz/fuzz_$name" -fork="$jobs" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \

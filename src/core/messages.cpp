@@ -295,7 +295,7 @@ void message_print_typed(int type, const char* text) {
         if (split < 2) break;  // a window too narrow to split in
         char saved = t[split];
         t[split] = '\0';
-        put_text_colored(colour, t, 0, 0);
+        put_line_colored(colour, t, 0, 0);
         message_more_prompt(split + 1);
         t[split] = saved;
         t[split - 1] = ' ';
@@ -303,7 +303,9 @@ void message_print_typed(int type, const char* text) {
         m -= split - 1;
     }
 
-    put_text_colored(colour, t, 0, message_column);
+    // The rest of the row goes too: a view may have drawn on it, and the
+    // "(+)" must not stand among its leftovers.
+    put_line_colored(colour, t, 0, message_column);
     message_line_busy = 1;
     message_column += m + 1;
 
@@ -366,10 +368,10 @@ void message_format_typed_va(int type, uint16_t delay, const char* fmt, format_a
 // Each line of the message on its own row from row 0 (a missing library
 // adds its hints below the first line); a line longer than the row goes on
 // at the start of the next, so that no path is cut off.
-static void draw_quit_message(const char* msg) {
+static int draw_quit_message(const char* msg) {
     int width = 0, height = 0;
     terminal_get_size(&width, &height);
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return 0;
     int row = 0;
     const char* p = msg;
     while (row < height) {
@@ -385,6 +387,7 @@ static void draw_quit_message(const char* msg) {
         if (!end) break;
         p = end + 1;
     }
+    return row;
 }
 static void wait_quit_key() { read_key(0); }
 

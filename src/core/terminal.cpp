@@ -593,18 +593,36 @@ static void send_row(term_window* t, const refresh_hooks& h, int y, int x1, int 
     };
 
     if (t->cells_via_cell_hook) {
-        int start = -1;
-        for (int x = x1; x <= x2; ++x) {
-            const bool changed = force || sa[x] != wa[x] || sc[x] != wc[x] || sta[x] != wta[x] || stc[x] != wtc[x];
-            if (changed) {
-                copy_cell(x);
-                if (start < 0) start = x;
-            } else if (start >= 0) {
-                h.cells(start, y, x - start, wa + start, wc + start, wta + start, wtc + start);
-                start = -1;
+        // Runs of changed cells; unchanged stretches are skipped eight cells
+        // at a time and each run is copied whole.
+        auto changed = [&](int x) {
+            return force || sa[x] != wa[x] || sc[x] != wc[x] || sta[x] != wta[x] || stc[x] != wtc[x];
+        };
+        auto eight = [](const uint8_t* p) {
+            uint64_t v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        };
+        auto same_eight = [&](int x) {
+            return ((eight(sa + x) ^ eight(wa + x)) | (eight(sc + x) ^ eight(wc + x)) |
+                    (eight(sta + x) ^ eight(wta + x)) | (eight(stc + x) ^ eight(wtc + x))) == 0;
+        };
+        int x = x1;
+        while (x <= x2) {
+            if (!force) {
+                while (x + 8 <= x2 + 1 && same_eight(x)) x += 8;
+                while (x <= x2 && !changed(x)) ++x;
+                if (x > x2) break;
             }
+            const int start = x;
+            while (x <= x2 && changed(x)) ++x;
+            const size_t n = static_cast<size_t>(x - start);
+            std::memcpy(sa + start, wa + start, n);
+            std::memcpy(sc + start, wc + start, n);
+            std::memcpy(sta + start, wta + start, n);
+            std::memcpy(stc + start, wtc + start, n);
+            h.cells(start, y, x - start, wa + start, wc + start, wta + start, wtc + start);
         }
-        if (start >= 0) h.cells(start, y, x2 + 1 - start, wa + start, wc + start, wta + start, wtc + start);
         return;
     }
 

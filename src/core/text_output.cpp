@@ -173,7 +173,9 @@ void wrap_text_on_screen(uint8_t colour, const char* text) {
             if (y >= h) return;
         }
 
-        terminal_put_char(x, y, shown, c);
+        // Text, unlike a map picture, is in the game's 8-bit letters: the
+        // screen shows them as terminal_add_text would.
+        terminal_put_char(x, y, shown, terminal_translate_char(c));
         x = std::min(x + 1, wrap);
         terminal_move_cursor(x, y);
     }
@@ -295,7 +297,8 @@ void show_centered_paragraph(uint8_t colour, const char* text, int left, int rig
         piece[len] = '\0';
         center_in_buffer(centred, sizeof centred, piece, span);
         for (int i = 0; centred[i]; ++i) {
-            if (centred[i] != ' ') terminal_put_char(left + i, y, shown, static_cast<uint8_t>(centred[i]));
+            if (centred[i] != ' ')
+                terminal_put_char(left + i, y, shown, terminal_translate_char(static_cast<uint8_t>(centred[i])));
         }
         ++y;
     };

@@ -155,8 +155,7 @@ void end_steps(bool attended) {
             show_picture("victory.txt");
             int w = 80, h = 24;
             terminal_get_size(&w, &h);
-            put_text("[Press any key to continue]", h - 1, 0);
-            read_key(0);
+            wait_for_any_key(h - 1);
             pop_screen();
         }
     }
@@ -215,6 +214,8 @@ void information_screens() {
 
 void examine_items() {
     for (;;) {
+        // The view inside this menu cannot restore the screen it covered.
+        show_tombstone();
         int slot = -1;
         if (!prompt_for_item(&slot, "Examine which item?", "You have nothing to examine.", ITEM_FROM_EQUIP | ITEM_FROM_PACK))
             return;
@@ -241,8 +242,9 @@ void death_menu() {
             break;
         case 'f':
         case 'F': {
-            char name[81];
+            char name[257];  // a field of 256 characters
             format_bounded(name, sizeof name, "%s.txt", player_settings.base_name);
+            set_cursor_position(0, 0);  // the prompt goes where the cursor is, not after the menu line
             if (prompt_for_text("File name:", name, sizeof name) && name[0] && name[0] != ' ') {
                 push_screen(true);
                 const int r = write_character_dump(name);
@@ -396,7 +398,9 @@ void interrupt_handler(int) {
     player_record& p = *player;
     if (p.dead) {
         copy_bounded(p.death_cause, "(Game was aborted)", sizeof p.death_cause);
-        if (!game_end_saved) finish_game_unattended();
+        // Without a score entry yet, the end of the game runs first (a no-op
+        // while it is already running).
+        if (new_score_rank == -1) finish_game();
         quit_unattended("interrupt");
     }
     if (interrupt_count >= 5) {

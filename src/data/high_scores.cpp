@@ -51,6 +51,8 @@ constexpr field_place field_places[] = {
 };
 constexpr size_t FIELD_COUNT = sizeof field_places / sizeof field_places[0];
 static_assert(FIELD_COUNT == 15);
+constexpr size_t REALM_FIELD = 9;
+static_assert(field_places[REALM_FIELD].offset == 77 && field_places[REALM_FIELD + 1].offset == 79);
 static_assert(field_places[FIELD_COUNT - 1].offset + field_places[FIELD_COUNT - 1].size + 3 == SCORE_ENTRY_BYTES);
 
 template <typename E>
@@ -264,7 +266,10 @@ void score_entry_to_bytes(const score_entry& e, uint8_t out[SCORE_ENTRY_BYTES]) 
     std::memset(out, 0, SCORE_ENTRY_BYTES);
     auto from = field_pointers(e);
     for (size_t i = 0; i < FIELD_COUNT; i++) {
-        const size_t n = strnlen(from[i], field_places[i].size);
+        // Every text ends within its field; the realm's terminator is the
+        // title's first byte.
+        const size_t room = i == REALM_FIELD ? field_places[i].size : field_places[i].size - 1;
+        const size_t n = strnlen(from[i], room);
         std::memcpy(out + field_places[i].offset, from[i], n);
     }
 }
@@ -367,23 +372,25 @@ int player_uid() { return static_cast<int>(::getuid()); }
 void build_score_entry(score_entry* e, const char* date, const char* cause, bool with_user_id) {
     *e = score_entry{};
     const player_record& p = *player;
-    format_bounded(e->version, sizeof e->version, "%s", "1.0.0");
-    format_bounded(e->points, sizeof e->points, "%9ld", clamp_field(total_points()));
-    format_bounded(e->gold, sizeof e->gold, "%9ld", clamp_field(p.gold));
-    format_bounded(e->turns, sizeof e->turns, "%9ld", clamp_field(turn));
-    format_bounded(e->date, sizeof e->date, "%s", date);
-    format_bounded(e->name, sizeof e->name, "%-.30s", player_settings.full_name);
-    if (with_user_id) format_bounded(e->user_id, sizeof e->user_id, "%7d", player_uid());
-    format_bounded(e->sex, sizeof e->sex, "%s", p.sex == 1 ? "m" : "f");
-    format_bounded(e->race, sizeof e->race, "%2d", static_cast<int>(p.race));
+    // Each text is cut as its field cuts it, so a prediction shows what the
+    // file would hold (the arrays have a byte more than the fields).
+    format_bounded(e->version, sizeof e->version - 1, "%s", "1.0.0");
+    format_bounded(e->points, sizeof e->points - 1, "%9ld", clamp_field(total_points()));
+    format_bounded(e->gold, sizeof e->gold - 1, "%9ld", clamp_field(p.gold));
+    format_bounded(e->turns, sizeof e->turns - 1, "%9ld", clamp_field(turn));
+    format_bounded(e->date, sizeof e->date - 1, "%s", date);
+    format_bounded(e->name, sizeof e->name - 1, "%-.30s", player_settings.full_name);
+    if (with_user_id) format_bounded(e->user_id, sizeof e->user_id - 1, "%7d", player_uid());
+    format_bounded(e->sex, sizeof e->sex - 1, "%s", p.sex == 1 ? "m" : "f");
+    format_bounded(e->race, sizeof e->race - 1, "%2d", static_cast<int>(p.race));
     format_bounded(e->realm, sizeof e->realm, "%2d", static_cast<int>(p.realm));
-    format_bounded(e->title, sizeof e->title, "%s", choose_player_title(25, false, true));
-    if (!format_slayer_title(e->victories, sizeof e->victories, false)) {
-        format_bounded(e->victories, sizeof e->victories, "%s", "(No great victories recorded)");
+    format_bounded(e->title, sizeof e->title - 1, "%s", choose_player_title(25, false, true));
+    if (!format_slayer_title(e->victories, sizeof e->victories - 1, false)) {
+        format_bounded(e->victories, sizeof e->victories - 1, "%s", "(No great victories recorded)");
     }
-    format_bounded(e->depth, sizeof e->depth, "%3d", static_cast<int>(p.dungeon_level));
-    format_bounded(e->max_depth, sizeof e->max_depth, "%3d", static_cast<int>(p.deepest_level));
-    format_bounded(e->death_cause, sizeof e->death_cause, "%-.31s", cause);
+    format_bounded(e->depth, sizeof e->depth - 1, "%3d", static_cast<int>(p.dungeon_level));
+    format_bounded(e->max_depth, sizeof e->max_depth - 1, "%3d", static_cast<int>(p.deepest_level));
+    format_bounded(e->death_cause, sizeof e->death_cause - 1, "%-.31s", cause);
 }
 
 int show_hall_of_fame(int from, int to, int place, const score_entry* entry) {

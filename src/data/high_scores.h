@@ -12,7 +12,9 @@
 constexpr size_t SCORE_ENTRY_BYTES = 235;
 constexpr int SCORE_ENTRIES_KEPT = 100;
 
-// Each field holds its text and a terminator.
+// Each field is one byte wider than in the record, so that a field filled to
+// its width by an older writer reads back whole; the writer keeps a text
+// within its width and ends it there (the realm's two characters excepted).
 struct score_entry {
     char version[9];
     char points[11];

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <cstring>
 
 #include "core/files.h"
@@ -93,8 +95,19 @@ void prompt_player_name() {
         copy_bounded(player_settings.full_name, name, PLAYER_NAME_SIZE);
         derive_savefile_name(check);
         if (!check) return;
-        // Only asks whether the file is there: no empty file is made.
-        if (!savefile_path[0] || !file_exists(savefile_path)) return;
+        if (!savefile_path[0]) return;
+        // The name is taken by making its savefile, new and empty.
+        file_access_begin();
+        const int fd = file_create(savefile_path, 0644);
+        const int why = errno;
+        file_access_end();
+        if (fd >= 0) {
+            file_close(fd);
+            return;
+        }
+        // Only a file that is there can be overwritten; any other failure is
+        // the save's to report.
+        if (why != EEXIST && !file_exists(savefile_path)) return;
         message_show("Using that name would overwrite a previous savefile.");
         if (prompt_yes_no("Really do this?")) return;
         copy_bounded(player_settings.full_name, old_full, PLAYER_NAME_SIZE);

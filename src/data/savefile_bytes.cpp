@@ -163,24 +163,62 @@ std::vector<uint8_t> savefile_decode(const std::vector<uint8_t>& file) {
 
 std::vector<uint8_t> savefile_encode(const std::vector<uint8_t>& plain) {
     if (plain.size() < SAVEFILE_VERSION_BYTES + SAVEFILE_SUM_BYTES) return plain;
-    byte_stream s;
-    byte_stream* saved_stream = savefile_stream;
-    const uint8_t saved_direction = savefile_direction;
-    savefile_stream = &s;
-    savefile_direction = 0;
-    savefile_put_version(plain[0], plain[1], plain[2], plain[3]);
+    // As the writer chains them (savefile_put_byte), in one pass: the version
+    // plain, every later byte XOR the raw byte before it, then the two sums.
+    std::vector<uint8_t> raw(plain.size());
+    std::memcpy(raw.data(), plain.data(), SAVEFILE_VERSION_BYTES);
+    uint32_t value_sum = 0, raw_sum = 0;
     const size_t body_end = plain.size() - SAVEFILE_SUM_BYTES;
-    for (size_t i = SAVEFILE_VERSION_BYTES; i < body_end; i++) savefile_put_byte(plain[i]);
-    uint32_t value_sum = s.value_sum;
-    savefile_io_u32(&value_sum);
-    uint32_t raw_sum = s.raw_sum;
-    savefile_io_u32(&raw_sum);
-    savefile_stream = saved_stream;
-    savefile_direction = saved_direction;
-    return s.bytes;
+    uint8_t chain = raw[SAVEFILE_VERSION_BYTES - 1];
+    auto put = [&](size_t i, uint8_t v) {
+        chain = static_cast<uint8_t>(v ^ chain);
+        raw[i] = chain;
+        value_sum += v;
+        raw_sum += chain;
+    };
+    size_t i = SAVEFILE_VERSION_BYTES;
+    for (; i + 8 <= body_end; i += 8) {
+        for (size_t k = 0; k < 8; k++) put(i + k, plain[i + k]);
+    }
+    for (; i < body_end; i++) put(i, plain[i]);
+    const uint32_t value_total = value_sum;
+    for (int b = 0; b < 4; b++) put(body_end + static_cast<size_t>(b), static_cast<uint8_t>(value_total >> (8 * b)));
+    const uint32_t raw_total = raw_sum;
+    for (int b = 0; b < 4; b++) put(body_end + 4 + static_cast<size_t>(b), static_cast<uint8_t>(raw_total >> (8 * b)));
+    return raw;
 }
 
 bool savefile_sums_match(const std::vector<uint8_t>& file) {
     if (file.size() < SAVEFILE_VERSION_BYTES + SAVEFILE_SUM_BYTES) return false;
-    return savefile_encode(savefile_decode(file)) == file;
+    // One pass over the file as the writer made the sums: every byte after
+    // the version adds its value and its raw byte; the value-sum is written
+    // first and counts towards the raw-sum written after it.
+    uint32_t value_sum = 0, raw_sum = 0;
+    const uint8_t* raw = file.data();
+    const size_t body_end = file.size() - SAVEFILE_SUM_BYTES;
+    // A byte's value is its raw byte XOR the raw byte before it; eight at a
+    // time, then the rest.
+    size_t i = SAVEFILE_VERSION_BYTES;
+    for (; i + 8 <= body_end; i += 8) {
+        for (size_t k = 0; k < 8; k++) {
+            value_sum += static_cast<uint8_t>(raw[i + k] ^ raw[i + k - 1]);
+            raw_sum += raw[i + k];
+        }
+    }
+    for (; i < body_end; i++) {
+        value_sum += static_cast<uint8_t>(raw[i] ^ raw[i - 1]);
+        raw_sum += raw[i];
+    }
+    uint8_t chain = raw[body_end - 1];
+    auto stored_word = [&](size_t at, uint32_t expected) {
+        for (int b = 0; b < 4; b++) {
+            const uint8_t raw = file[at + static_cast<size_t>(b)];
+            if (static_cast<uint8_t>(raw ^ chain) != static_cast<uint8_t>(expected >> (8 * b))) return false;
+            chain = raw;
+            raw_sum += raw;
+        }
+        return true;
+    };
+    if (!stored_word(body_end, value_sum)) return false;
+    return stored_word(body_end + 4, raw_sum);
 }

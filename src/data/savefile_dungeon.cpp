@@ -1,6 +1,7 @@
 #include "data/savefile_dungeon.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/format.h"
@@ -249,12 +250,14 @@ int read_objects(std::vector<object_entry>* pending) {
     return 0;
 }
 
-int read_monsters() {
+// slot_of[i] is the slot that the file's monster i took, 0 when it was left out.
+int read_monsters(std::vector<int16_t>* slot_of) {
     uint16_t count = 0;
     savefile_io_u16(&count);
     if (count > size_limits.monster_races || count > size_limits.monsters) {
         return notef("Too many (%d) monsters in the dungeon!", count);
     }
+    slot_of->assign(std::max<int>(count, 1), 0);
     for (int r = 0; r < count; r++) {
         savefile_transfer_lore(r);
         if (savefile_stream->truncated) return -1;
@@ -263,14 +266,20 @@ int read_monsters() {
         dungeon_monster m{};
         savefile_transfer_monster(&m);
         if (savefile_stream->truncated) return -1;
-        if (m.race < 1 || m.race >= size_limits.monster_races) return notef("Cannot place monster %d", i);
-        if (m.max_hit_points < 1 || ((m.target_y || m.target_x) && !grid_in_level(m.target_y, m.target_x))) {
-            return notef("Cannot place monster %d", i);
+        // A race this game does not have: the monster is left out.
+        if (m.race < 1 || m.race >= size_limits.monster_races) {
+            notef("Ignoring a monster of the unknown race %d.", m.race);
+            continue;
         }
+        // Hit points divide the health bar; a target off the level is none.
+        if (m.max_hit_points < 1) m.max_hit_points = 1;
+        if ((m.target_y || m.target_x) && !grid_in_level(m.target_y, m.target_x)) m.target_y = m.target_x = 0;
         m.held_object = 0;
         // stand-in: a ghost race's saved monster is placed as it was saved,
         // without its bone file.
-        if (place_monster_copy(m.y, m.x, m) != i) return notef("Cannot place monster %d", i);
+        const int slot = place_monster_copy(m.y, m.x, m);
+        if (slot <= 0) return notef("Cannot place monster %d", i);
+        (*slot_of)[i] = static_cast<int16_t>(slot);
     }
     if (request_fiddle_mode) savefile_note("Loaded Dungeon Monsters");
     return 0;
@@ -285,22 +294,38 @@ int read_effects() {
         effect_record e{};
         transfer_effect(e);
         if (savefile_stream->truncated) return -1;
-        if (e.kind && !grid_in_level(e.y, e.x)) return notef("Effect %d is out of bounds (%d, %d)!", i, e.y, e.x);
+        // An effect off the level acts nowhere: it is left out.
+        if (e.kind && !grid_in_level(e.y, e.x)) {
+            notef("Ignoring effect %d out of bounds (%d, %d).", i, e.y, e.x);
+            continue;
+        }
         effect_list[i] = e;
     }
     if (savefile_older_than(0, 9, 9, 23)) return 0;
     uint16_t grids = 0;
     savefile_io_u16(&grids);
     if (grids > EFFECT_GRID_LIST_SIZE) return notef("Too many (%d) effect grids!", grids);
+    std::vector<effect_grid_entry> dropped;
     for (int i = 0; i < grids; i++) {
         effect_grid_entry g{};
         transfer_effect_grid(g);
         if (savefile_stream->truncated) return -1;
+        // A grid off the level or of no effect is left out.
         if (!grid_in_level(g.row, g.column) || g.effect >= count || effect_list[g.effect].kind == 0) {
-            return notef("Effect grid %d is refused (%d, %d)!", i, g.row, g.column);
+            notef("Ignoring effect grid %d (%d, %d).", i, g.row, g.column);
+            if (grid_in_level(g.row, g.column)) dropped.push_back(g);
+            continue;
         }
-        effect_grid_list[i] = g;
-        effect_grid_count = static_cast<int16_t>(i + 1);
+        effect_grid_list[effect_grid_count++] = g;
+    }
+    // The mark of a grid left out stays only where a kept entry covers it.
+    for (const effect_grid_entry& g : dropped) cave_info[g.row][g.column] &= static_cast<uint16_t>(~cave_flags.has_effect);
+    if (!dropped.empty()) {
+        for (int i = 0; i < effect_grid_count; i++) {
+            const effect_grid_entry& g = effect_grid_list[i];
+            for (const effect_grid_entry& d : dropped)
+                if (d.row == g.row && d.column == g.column) cave_info[g.row][g.column] |= cave_flags.has_effect;
+        }
     }
     if (request_fiddle_mode) savefile_note("Loaded Effects");
     return 0;
@@ -311,11 +336,17 @@ int read_traps() {
     savefile_io_u16(&count);
     if (count > size_limits.traps) return notef("Too many (%d) traps!", count);
     trap_list_size = static_cast<int16_t>(count);
+    std::vector<trap_record> dropped;
     for (int i = 0; i < count; i++) {
         trap_record t{};
         savefile_transfer_trap(&t);
         if (savefile_stream->truncated) return -1;
-        if (t.kind >= TRAP_KINDS) return notef("Trap #%d has an unknown kind (%d)!", i, t.kind);
+        // A kind the trap table lacks: the slot stays free.
+        if (t.kind >= TRAP_KINDS) {
+            notef("Ignoring trap #%d of the unknown kind %d.", i, t.kind);
+            if (grid_in_level(t.y, t.x)) dropped.push_back(t);
+            t = trap_record{};
+        }
         t.held_object = 0;
         trap_list[i] = t;
         if (!t.kind) continue;
@@ -323,12 +354,19 @@ int read_traps() {
         cave_info[t.y][t.x] |= cave_flags.has_trap;
         if (t.flags & TRAP_VISIBLE) cave_info[t.y][t.x] |= cave_flags.remembered;
     }
+    // The grid of a trap left out keeps its mark only with another trap on it.
+    for (const trap_record& d : dropped) {
+        bool other = false;
+        for (int i = 1; i < count && !other; i++) other = trap_list[i].kind && trap_list[i].y == d.y && trap_list[i].x == d.x;
+        if (!other) cave_info[d.y][d.x] &= static_cast<uint16_t>(~cave_flags.has_trap);
+    }
     return 0;
 }
 
 // Every object goes where its holder says, in file order, so the slots come
-// out as they were saved; the chains are made afresh.
-int place_objects(const std::vector<object_entry>& pending) {
+// out as they were saved; the chains are made afresh. An object held by a
+// monster or a trap that was left out is left out with it.
+int place_objects(const std::vector<object_entry>& pending, const std::vector<int16_t>& slot_of) {
     for (size_t n = 0; n < pending.size(); n++) {
         const int i = static_cast<int>(n) + 1;
         object_entry o = pending[n];
@@ -337,11 +375,13 @@ int place_objects(const std::vector<object_entry>& pending) {
         const int holder = o.holder;
         int16_t placed = 0;
         if (holder > 0) {
-            if (!monster_at_slot(holder)) return note("Invalid monster index");
-            placed = give_object_to_monster(holder, o);
+            if (holder >= static_cast<int>(slot_of.size())) return note("Invalid monster index");
+            if (slot_of[holder] == 0) continue;
+            placed = give_object_to_monster(slot_of[holder], o);
         } else if (holder < 0) {
             const int t = -holder;
-            if (t >= trap_list_size || trap_list[t].kind == 0) return notef("Cannot place object %d!", i);
+            if (t >= trap_list_size) return notef("Cannot place object %d!", i);
+            if (trap_list[t].kind == 0) continue;
             placed = obtain_object_slot();
             if (placed) {
                 object_entry& held = object_list[placed];
@@ -391,13 +431,18 @@ int read_dungeon() {
         return notef("Cannot place player (%d, %d)!", player->pos_y, player->pos_x);
     }
     std::vector<object_entry> pending;
+    std::vector<int16_t> slot_of;
     if (read_objects(&pending) != 0) return -1;
-    if (read_monsters() != 0) return -1;
+    if (read_monsters(&slot_of) != 0) return -1;
     if (read_effects() != 0) return -1;
     if (read_traps() != 0) return -1;
-    if (place_objects(pending) != 0) return -1;
+    if (place_objects(pending, slot_of) != 0) return -1;
     squeeze_object_list(0);
     compact_monster_list(0);
+    // The target and the health bar follow their monsters to their slots.
+    for (int16_t* m : {&player->target_monster, &player->health_bar_monster}) {
+        if (*m > 0 && *m < static_cast<int>(slot_of.size())) *m = slot_of[static_cast<size_t>(*m)];
+    }
     const player_record& p = *player;
     if (p.trap_setting_turns && !grid_in_level(p.trap_setting_y, p.trap_setting_x)) {
         player->trap_setting_turns = 0;
@@ -420,14 +465,11 @@ void empty_current_level() {
     wipe_trap_list();
     wipe_effect_list();
     if (cave_info) {
-        for (int y = 0; y < LEVEL_MAX_ROWS; y++) {
-            for (int x = 0; x < LEVEL_MAX_COLUMNS; x++) {
-                cave_info[y][x] = 0;
-                cave_feat[y][x] = 0;
-                grid_pile_index[y][x] = 0;
-                cave_monster_index[y][x] = 0;
-            }
-        }
+        // Each array is one block of rows.
+        std::memset(cave_info, 0, sizeof cave_info[0] * LEVEL_MAX_ROWS);
+        std::memset(cave_feat, 0, sizeof cave_feat[0] * LEVEL_MAX_ROWS);
+        std::memset(grid_pile_index, 0, sizeof grid_pile_index[0] * LEVEL_MAX_ROWS);
+        std::memset(cave_monster_index, 0, sizeof cave_monster_index[0] * LEVEL_MAX_ROWS);
     }
 }
 

@@ -310,14 +310,20 @@ void retire_or_suicide() {
 
 namespace {
 
-void input_lost() {
+void input_lost(const char* why) {
     // A living character is saved as the save command does; a dead one
-    // finishes its game unattended.
+    // finishes its game unattended. The quit says why, and that the game
+    // is safe.
+    bool saved = false;
     if (game_in_progress && !character_saved) {
         if (player->dead) finish_game_unattended();
-        else save_game(false);
+        else saved = save_game(false);
     }
-    quit_with("The terminal has gone away.");
+    if (!why) why = "The terminal has gone away.";
+    if (!saved) quit_with(why);
+    char text[320];
+    format_bounded(text, sizeof text, "%s The game was saved.", why);
+    quit_with(text);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "data/savefile_layout.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -37,15 +36,10 @@ constexpr int WINDOW_FIRST = 2;
 constexpr int WINDOW_WORDS = 8;  // windows 2..9
 constexpr int HP_TABLE_LENGTH = POWER_LEVEL_COUNT;
 constexpr int MAX_RACE = 10;
-constexpr int MAX_CHARACTER_MODE = 4;
-constexpr int MAX_SHAPE = SHAPE_BAT;
 constexpr int MAX_DIRECTION = 9;
-constexpr int MAX_FEELING = 10;
-constexpr int MAX_INN = 10;
+constexpr uint8_t MAX_FEELING = 10;
+constexpr int16_t MAX_INN = 10;
 constexpr int STORE_OWNERS = 6;
-constexpr int MAX_SKILL = 100;
-constexpr int MIN_STAT = 3;
-constexpr uint8_t OATH_BITS = 0x3F;
 constexpr uint8_t OBJECT_MEMORY_SAVED = 0x1F;
 constexpr int UNARMED_WRESTLING = 7, UNARMED_KARATE = 8;
 constexpr int WEATHER_LIMIT = 7;
@@ -243,8 +237,8 @@ int quest_block() {
     }
     for (int i = 0; i < count; i++) {
         quest_record& q = quest_list[i];
+        // Kinds other than the two store nothing more.
         savefile_io_u8(&q.kind);
-        if (reading() && q.kind > QUEST_KIND_INN) return refuse2("Quest %d has an unknown kind (%d).", i, q.kind);
         if (q.kind == QUEST_KIND_FIXED) {
             savefile_io_u8(&q.level);
             savefile_io_s16(&q.killed);
@@ -264,7 +258,8 @@ int quest_block() {
             }
             if (!savefile_older_than(0, 9, 9, 21)) savefile_io_u8(&q.monster_learned);
             if (reading()) {
-                if (q.race < 1 || q.race >= size_limits.monster_races) {
+                // Race 0 is a quest with no race yet; others index the races.
+                if (q.race < 0 || q.race >= size_limits.monster_races) {
                     return refuse2("Quest %d names an unknown race (%d).", i, q.race);
                 }
                 if (q.deadline_active) q.deadline_active = 1;
@@ -322,37 +317,24 @@ void blank_control_characters(char* text, size_t size) {
     }
 }
 
-// The fields a valid file never holds outside their tables; a note and -1.
+// The race, sex and realm pick rows of their tables: out of range, a note
+// and -1. Every other field loads; the game reads them within their ranges.
 int check_player() {
     player_record& p = *player;
     if (p.race > MAX_RACE) return refuse("Invalid player race (%d).", p.race);
     if (!bind_player_table_rows()) return refuse2("Invalid player sex (%d) or realm (%d).", p.sex, p.realm);
-    if (p.character_mode > MAX_CHARACTER_MODE) return refuse("Invalid character mode (%d).", p.character_mode);
-    if (p.shape > MAX_SHAPE) return refuse("Invalid shape (%d).", p.shape);
-    if (p.unarmed_style != UNARMED_WRESTLING && p.unarmed_style != UNARMED_KARATE) {
-        return refuse("Invalid unarmed style (%d).", p.unarmed_style);
-    }
-    if (p.power < 1 || p.power > POWER_LEVEL_COUNT) return refuse("Invalid power (%d).", p.power);
-    for (int s = 0; s < STAT_COUNT; s++) {
-        if (p.stat_rolled[s] < MIN_STAT || p.stat_perm[s] < MIN_STAT || p.stat_now[s] < MIN_STAT) {
-            return refuse("Invalid value of stat %d.", s);
-        }
-    }
-    for (int s = 0; s < SKILL_SLOT_COUNT; s++) {
-        if (p.skills[s].cur > p.skills[s].max || p.skills[s].max > MAX_SKILL) return refuse("Invalid skill %d.", s);
-    }
-    if ((p.oath & ~OATH_BITS) || std::popcount(p.oath) > 1) return refuse("Invalid oath (%d).", p.oath);
-    if (p.last_move_direction > MAX_DIRECTION) return refuse("Invalid direction (%d).", p.last_move_direction);
-    if (p.arrival_stairs < 0 || p.arrival_stairs >= size_limits.features) {
-        return refuse("Invalid arrival stairs (%d).", p.arrival_stairs);
-    }
-    if (level_feeling > MAX_FEELING) return refuse("Invalid level feeling (%d).", level_feeling);
-    if (p.inn < 0 || p.inn > MAX_INN) return refuse("Invalid inn (%d).", p.inn);
     return 0;
 }
 
+// Values outside their ranges, brought into them: the ones shown, and the
+// few the play code takes for granted.
 void clamp_player_settings() {
     player_record& p = *player;
+    p.power = std::clamp<uint8_t>(p.power, 1, POWER_LEVEL_COUNT);
+    if (p.unarmed_style != UNARMED_WRESTLING) p.unarmed_style = UNARMED_KARATE;
+    if (p.last_move_direction > MAX_DIRECTION) p.last_move_direction = 0;
+    level_feeling = std::min<uint8_t>(level_feeling, MAX_FEELING);
+    p.inn = std::clamp<int16_t>(p.inn, 0, MAX_INN);
     if (p.layout_options_tab > LAYOUT_TAB_LAST) p.layout_options_tab = LAYOUT_TAB_LAST;
     if (p.skill_screen_cursor > SKILL_CURSOR_LAST) p.skill_screen_cursor = SKILL_CURSOR_LAST;
     for (int16_t& w : p.weather) w = std::clamp<int16_t>(w, -WEATHER_LIMIT, WEATHER_LIMIT);
@@ -695,7 +677,10 @@ int savefile_read(const std::vector<uint8_t>& file) {
         savefile_note(text);
         return 1;
     }
-    if (!savefile_sums_match(file)) {
+    // A file of this version carries sums and ends right after them: a
+    // damaged one is refused whole. Older files load as their layout reads.
+    const bool own_version = !version_older(v, mine.major, mine.minor, mine.patch, mine.extra);
+    if (own_version && !savefile_sums_match(file)) {
         savefile_note("damaged savefile");
         return -1;
     }
@@ -706,7 +691,8 @@ int savefile_read(const std::vector<uint8_t>& file) {
     savefile_stream = &stream;
     savefile_direction = 1;
     int r = savefile_transfer();
-    if (r == 0 && stream.bytes.size() - std::min(stream.pos, stream.bytes.size()) != SAVEFILE_SUM_BYTES) {
+    if (r == 0 && own_version &&
+        stream.bytes.size() - std::min(stream.pos, stream.bytes.size()) != SAVEFILE_SUM_BYTES) {
         savefile_note(stream.truncated ? "truncated savefile" : "damaged savefile");
         r = -1;
     }

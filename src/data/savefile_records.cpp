@@ -202,7 +202,8 @@ static bool kind_defined(int k_idx) {
     return k && k->tval != 0;
 }
 
-int savefile_transfer_object(object_entry* o) {
+int savefile_transfer_object(object_entry* o, bool* skipped) {
+    if (skipped) *skipped = false;
     char inscription[SAVEFILE_INSCRIPTION_SIZE] = {};
     if (!reading()) {
         format_bounded(inscription, sizeof inscription, "%s", quark_text(o->inscription));
@@ -238,18 +239,16 @@ int savefile_transfer_object(object_entry* o) {
         o->inscription = 0;
         return 0;
     }
-    if (!kind_defined(o->k_idx)) {
-        note_format("Object kind (%d) is not in the game.", o->k_idx);
-        return -2;
+    // An object of no kind, or of none at all, could be neither shown nor
+    // used (prices divide by the quantity): it is left out, the file loads.
+    if (!kind_defined(o->k_idx) || o->quantity == 0) {
+        if (!kind_defined(o->k_idx)) note_format("Ignoring an object of the unknown kind %d.", o->k_idx);
+        else note_format("Ignoring an object of kind %d with no items.", o->k_idx);
+        clear_object_entry(o);
+        if (skipped) *skipped = true;
+        return 0;
     }
-    if (o->quantity == 0) {
-        note_format("Object of kind %d has no items.", o->k_idx);
-        return -1;
-    }
-    if (o->feeling > SAVEFILE_MAX_FEELING) {
-        note_format("Object feeling (%d) out of range.", o->feeling);
-        return -1;
-    }
+    if (o->feeling > SAVEFILE_MAX_FEELING) o->feeling = 0;  // no feeling
     if (o->artifact_idx) {
         if (o->artifact_idx >= size_limits.artifacts) {
             note_format("Artifact index (%d) out of range.", o->artifact_idx);
@@ -310,8 +309,7 @@ void savefile_transfer_trap(trap_record* t) {
     savefile_io_u8(&t->kind);
     savefile_io_u8(&t->y);
     savefile_io_u8(&t->x);
-    // The record has no fourth field: the byte passes through the scratch.
-    savefile_io_u8(&savefile_scratch);
+    savefile_io_u8(&t->spare);
     savefile_io_s16(&t->held_object);
     savefile_io_u16(&t->flags);
     savefile_io_filler8(4);
@@ -458,10 +456,6 @@ int savefile_transfer_artifacts() {
         if (!convert_old_bow(&design.tval, design.sval, savefile_current_version())) {
             note_format("Artifact (#%d) sval (%d) not recognized.", i, design.sval);
         }
-        if (design.tval != 0 && find_kind_quietly(design.tval, design.sval) == 0) {
-            note_format("Artifact (#%d) names no object kind.", i);
-            return -1;
-        }
         if (design.text >= text_size) design.text = 0;
         a = design;
     }
@@ -516,17 +510,18 @@ int savefile_transfer_inventory() {
     player->pack_count = 0;
     player->worn_count = 0;
     player->carried_weight = 0;
-    int32_t weight = 0;
     while (true) {
         uint16_t slot = 0;
         savefile_io_u16(&slot);
         if (savefile_stream->truncated) return -1;
         if (slot == INVENTORY_END) break;
         object_entry scratch{};
-        if (savefile_transfer_object(&scratch) != 0) {
+        bool skipped = false;
+        if (savefile_transfer_object(&scratch, &skipped) != 0) {
             note_format("Error reading item (%d)", slot);
             return -1;
         }
+        if (skipped) continue;
         if (scratch.k_idx == 0) {
             savefile_note("k_idx is 0");
             return -1;
@@ -539,12 +534,9 @@ int savefile_transfer_inventory() {
         scratch.holder = 0;
         scratch.next_in_pile = 0;
         if (slot >= PACK_SLOTS) {
-            if (inventory[slot].k_idx != 0) {
-                note_format("Inventory slot (%d) given twice.", slot);
-                return -1;
-            }
+            // A slot given twice holds the later object.
+            if (inventory[slot].k_idx == 0) player->worn_count++;
             copy_object_entry(&inventory[slot], &scratch);
-            player->worn_count++;
         } else {
             if (player->pack_count >= PACK_LIMIT) {
                 savefile_note("Too many items in the inventory!");
@@ -553,8 +545,9 @@ int savefile_transfer_inventory() {
             copy_object_entry(&inventory[player->pack_count], &scratch);
             player->pack_count++;
         }
-        weight += scratch.quantity * scratch.weight;
     }
+    int32_t weight = 0;
+    for (const object_entry& o : inventory) weight += o.quantity * o.weight;
     player->carried_weight = static_cast<int16_t>(std::clamp<int32_t>(weight, INT16_MIN, INT16_MAX));
     return 0;
 }

@@ -19,10 +19,12 @@ struct savefile_version {
 savefile_version savefile_current_version();
 bool version_older(const savefile_version& v, int major, int minor, int patch, int extra);
 
-// 0; -2 when k_idx is negative, not below the number of kinds or names no
-// defined kind; -1 when an artifact or ego index is out of range or another
-// field is refused; 1 when an old bow sub-type is not recognised.
-int savefile_transfer_object(object_entry* o);
+// 0; -2 when k_idx is negative or not below the number of kinds; -1 when an
+// artifact or ego index is out of range; 1 when an old bow sub-type is not
+// recognised. Reading an object of an undefined kind or of quantity 0 leaves
+// the record empty with 0 and sets *skipped (when given); a feeling beyond
+// the table reads as none.
+int savefile_transfer_object(object_entry* o, bool* skipped = nullptr);
 void savefile_transfer_monster(dungeon_monster* m);
 void savefile_transfer_trap(trap_record* t);
 // The memory of one race (0 <= race < number of races) and its population limit.
@@ -39,7 +41,7 @@ constexpr int SAVEFILE_INSCRIPTION_SIZE = 128;
 constexpr int SAVEFILE_ARTIFACT_NAME_SIZE = 64;
 constexpr int SAVEFILE_MESSAGE_SIZE = 1024;
 constexpr int SAVEFILE_COMPRESSED_MESSAGES = 40;
-// Rows of object_feeling_names: feelings above this are refused.
+// Rows of object_feeling_names: feelings above this read as none.
 constexpr int SAVEFILE_MAX_FEELING = 16;
 
 // Conversions of records from older files; each changes only what its

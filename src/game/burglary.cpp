@@ -123,13 +123,17 @@ void steal_from_monster(int y, int x) {
     if (!m) return;
     const monster_kind& r = monster_kind_list[m->race];
     const int limit = skill_blend(SKILL_STEALTH, 3, 5);
+    // A theft not tried takes no time, though the alter command has set its turn.
     if (theft_alert > limit) {
         message_show("You dare not steal anything with the dungeon in such an uproar.");
+        player->command_energy = 0;
         return;
     }
     if (theft_alert == limit &&
-        !prompt_yes_no("Everyone is keeping a lookout for you.  Are you sure you want to steal again so soon?"))
+        !prompt_yes_no("Everyone is keeping a lookout for you.  Are you sure you want to steal again so soon?")) {
+        player->command_energy = 0;
         return;
+    }
     player->command_energy = 100;
 
     const int dex = std::clamp<int>(player->stat_table_index[STAT_DEX], 0, STAT_TABLE_SIZE - 1);

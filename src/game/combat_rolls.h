@@ -48,5 +48,6 @@ void apply_slay_brand_bonus(int32_t* damage, const object_entry* object, dungeon
 // ORs every flag of the source into the target's own flag words.
 void merge_object_flags(object_entry* target, const object_entry* source);
 
-// stand-in: noticing an object's runes on use is not built; does nothing.
+// The senses working on a use (notice_object_on_use); start-up points it at
+// the real routine; unset, nothing is sensed.
 extern void (*notice_object_on_use_hook)(object_entry* o, int slot, int mode);

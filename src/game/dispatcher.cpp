@@ -12,6 +12,7 @@
 #include "game/interface_commands.h"
 #include "game/look_commands.h"
 #include "game/macro_menu.h"
+#include "game/message_recall.h"
 #include "game/option_menus.h"
 #include "game/visuals_menu.h"
 #include "game/ranged_attacks.h"
@@ -55,6 +56,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t[ctrl('F')] = level_feeling_command;
     t[ctrl('S')] = save_command;
     t[ctrl('R')] = redraw_everything;
+    t[ctrl('P')] = message_recall_screen;
     t[','] = hold_command;
     t['-'] = jump_command;
     t['.'] = run_command;

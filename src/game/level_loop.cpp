@@ -390,7 +390,8 @@ void process_world() {
     const int old_mana_rate = p.mana_regen_rate;
     if (turn % 10 != 0) return;
 
-    if (autosave_frequency != 0 && turn % autosave_frequency == 0) save_game(true);
+    // The frequency counts player turns at normal speed, ten game turns each.
+    if (autosave_frequency != 0 && turn % (10 * int64_t{autosave_frequency}) == 0) save_game(true);
     tick_quest_deadline(1);
     time_of_day_and_stores();
     new_monsters();

@@ -78,12 +78,14 @@ void light_douse_command() {
     if (!o || !o->k_idx) return;
     const char* whose = slot >= 0 ? "your" : o->quantity > 1 ? "some" : "the";
     char name[80];
-    format_object_name(name, sizeof name, o, 0, 0);
     player->command_energy = 50;
+    // Both messages name the light unlit: before it is lit, after it is doused.
     if (o->flags3 & object_flags3.LIT) {
         o->flags3 &= ~object_flags3.LIT;
+        format_object_name(name, sizeof name, o, 0, 0);
         message_printf("You douse %s %s.", whose, name);
     } else {
+        format_object_name(name, sizeof name, o, 0, 0);
         o->flags3 |= object_flags3.LIT;
         message_printf("You light %s %s.", whose, name);
     }

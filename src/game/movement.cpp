@@ -231,12 +231,11 @@ bool bump_impassable(int ty, int tx) {
         message_print_typed(MESSAGE_TYPE_BLOCKED,
                             remembered ? "There is a door blocking your way." : "You feel a door blocking your way.");
     } else if (flags & TF_WALL) {
-        message_print_typed(MESSAGE_TYPE_BLOCKED,
-                            remembered ? "There is a wall in your way." : "You feel a wall blocking your way.");
+        // Only the wall seen is a bump into it.
+        if (remembered) message_print_typed(MESSAGE_TYPE_BLOCKED, "There is a wall in your way.");
+        else message_show("You feel a wall blocking your way.");
     } else {
-        char text[160];
-        format_bounded(text, sizeof text, "You cannot cross %s.", feature_name_of(ty, tx));
-        message_print_typed(MESSAGE_TYPE_BLOCKED, text);
+        message_printf("You cannot cross %s.", feature_name_of(ty, tx));
     }
     if (remembered) {
         if (!player_confused()) player->command_energy = 0;

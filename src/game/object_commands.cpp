@@ -576,6 +576,9 @@ void examine_object(const object_entry* given, bool full)
     const char* category = tval_description(o.tval);
 
     push_screen(true);
+    // A push inside another view (the death menu's) neither saves nor clears:
+    // the text must not stand over what that view drew.
+    if (screen_save_depth > 1) terminal_clear();
     center_columns(80);
     clear_row(0);
     clear_row(1);

@@ -40,7 +40,3 @@ bool quest_task_text(int, int, char* out, int size) {
     if (out && size > 0) out[0] = 0;
     return false;
 }
-
-// stand-in: of the second half of world processing only its last step, the
-// time row.
-void process_world_second_half() { map_refresh_status_item(6); }

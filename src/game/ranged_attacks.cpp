@@ -207,7 +207,7 @@ bool meet_monster(flight_state& f, int index) {
                 std::snprintf(hit_text, sizeof hit_text, "The %.60s finds a mark", object_name);
         }
         if (f.flying->tval == tval.food) {
-            if (mushroom_burst_hook) mushroom_burst_hook(f.flying->sval, m->y, m->x);
+            if (mushroom_burst_hook) mushroom_burst_hook(-1, m->y, m->x, f.flying);
             return true;
         }
         char crit[ATTACK_TEXT_SIZE] = "";
@@ -564,5 +564,6 @@ void throw_object_command() {
             message_show("You feel you know more about boulders.");
         }
     }
+    potion_shatter_source = -1;  // a thrown potion that shatters is the player's
     land(&clean, broken, f.y, f.x);
 }

@@ -2,14 +2,20 @@
 
 #include "game/chests.h"
 #include "game/melee_hooks.h"
+#include "magic/carried_harm.h"
 #include "magic/destruction.h"
 #include "magic/displacement.h"
 #include "magic/monsters_in_view.h"
+#include "magic/object_senses.h"
+#include "magic/objects_going_off.h"
+#include "objects/floor_drops.h"
 #include "magic/player_effects.h"
 #include "magic/projection_hooks.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_melee.h"
+#include "game/combat_rolls.h"
+#include "world/monster_traps.h"
 #include "world/trap_trigger.h"
 
 namespace {
@@ -58,6 +64,15 @@ void forget(const char* message) { lose_memories(message); }
 void trap_forget() { lose_memories(nullptr); }
 void trap_drain(int power) { drain_pack_charges(power); }
 void trap_teleport(int distance) { random_teleport_player(distance, false, false); }
+// The objects that go off: the trap's load is the player's trap (-2), a
+// floor object under a Mana projection nobody's (0).
+bool trap_scroll(int y, int x, const object_entry* scroll) { return trap_scroll_effect(-2, y, x, scroll) != 0; }
+void trap_potion(int y, int x, const object_entry* potion) { potion_smash_effect(-2, y, x, potion); }
+void trap_mushroom(int y, int x, const object_entry* food) { mushroom_burst_effect(-2, y, x, food); }
+void trap_device(int power, int y, int x, object_entry* device) { trap_device_effect(-2, power, y, x, device); }
+bool floor_scroll(object_entry* scroll, int y, int x) { return trap_scroll_effect(0, y, x, scroll) == 1; }
+bool floor_device(object_entry* device, int y, int x, int power) { return trap_device_effect(0, power, y, x, device); }
+
 void player_pushes(int monster, int distance) {
     const dungeon_monster* m = monster_at_slot(monster);
     if (m) thrust_away(-1, m->y, m->x, distance);
@@ -105,4 +120,18 @@ void install_effect_routine_hooks() {
     trap_quake_area_hook = quake_area;
     trap_wreck_area_hook = trap_wreck;
     scare_monsters_in_view_hook = scare_in_view;
+
+    projection_damage_carried_hook = damage_carried_objects;
+    guardian_item_absorbs_hook = guardian_item_absorbs;
+    curse_equipment_hook = curse_equipment;
+    notice_object_on_use_hook = notice_object_on_use;
+    potion_smash_hook = potion_smash_effect;
+    mushroom_burst_hook = mushroom_burst_effect;
+    trap_pack_devices_discharge_hook = pack_devices_discharge;
+    trap_scroll_effect_hook = trap_scroll;
+    trap_potion_smash_hook = trap_potion;
+    trap_mushroom_burst_hook = trap_mushroom;
+    trap_device_effect_hook = trap_device;
+    projection_trap_scroll_hook = floor_scroll;
+    projection_trap_device_hook = floor_device;
 }

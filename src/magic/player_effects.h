@@ -52,8 +52,8 @@ constexpr int GUARDIAN_FIRE = 3;
 constexpr int GUARDIAN_COLD = 4;
 constexpr int GUARDIAN_DISENCHANT = 5;
 constexpr int GUARDIAN_CHARGE_DRAIN = 6;
-// stand-in: an equipped guardian item absorbing an attack of its kind;
-// unset (no guardians yet), false.
+// A carried guardian absorbing an attack of its kind (guardian_item_absorbs)
+// and cursing worn equipment (curse_equipment); start-up points them at the
+// real routines; unset, no guardian guards and nothing is cursed.
 extern bool (*guardian_item_absorbs_hook)(int kind, int chance);
-// stand-in: cursing worn equipment; unset, nothing.
 extern void (*curse_equipment_hook)(int power);

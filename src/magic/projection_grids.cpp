@@ -374,9 +374,9 @@ bool projection_hits_objects(int, int y, int x, int damage, int kind) {
                 break;
             case 45:
                 if (r > 10 && random_below(400) < r + 100) {
-                    if (o->tval == 70 && projection_trap_scroll_hook) noticed |= projection_trap_scroll_hook(o->k_idx, y, x);
+                    if (o->tval == 70 && projection_trap_scroll_hook) noticed |= projection_trap_scroll_hook(o, y, x);
                     if ((o->tval == 55 || o->tval == 65 || o->tval == 66) && projection_trap_device_hook) {
-                        noticed |= projection_trap_device_hook(o->k_idx, y, x, integer_sqrt(10 * r));
+                        noticed |= projection_trap_device_hook(o, y, x, integer_sqrt(10 * r));
                     }
                 }
                 continue;

@@ -57,8 +57,8 @@ void (*projection_disenchant_hook)(int) = nullptr;
 void (*projection_disease_hook)(int) = nullptr;
 int (*projection_damage_carried_hook)(bool (*)(const object_entry&), int, int) = nullptr;
 bool (*projection_disarm_grid_hook)(int, int, int) = magic_disarm_grid;
-bool (*projection_trap_scroll_hook)(int, int, int) = nullptr;
-bool (*projection_trap_device_hook)(int, int, int, int) = nullptr;
+bool (*projection_trap_scroll_hook)(object_entry*, int, int) = nullptr;
+bool (*projection_trap_device_hook)(object_entry*, int, int, int) = nullptr;
 bool (*projection_hand_object_hook)(const object_entry*) = hand_fetched_object;
 void (*projection_jam_door_hook)(int, int) = jam_door;
 

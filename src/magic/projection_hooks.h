@@ -32,13 +32,15 @@ extern void (*projection_decrease_stat_hook)(int stat, int steps, const char* me
 extern void (*projection_lose_memories_hook)(const char* message);
 extern void (*projection_disenchant_hook)(int power);
 extern void (*projection_disease_hook)(int power);
-// stand-in: harm to carried objects (damage_carried_objects); unset, 0.
+// Harm to carried objects (damage_carried_objects); unset, nothing is harmed.
 extern int (*projection_damage_carried_hook)(bool (*test)(const object_entry&), int chance, int strength);
 // Magic disarming of a grid (magic_disarm_grid).
 extern bool (*projection_disarm_grid_hook)(int y, int x, int power);
-// stand-in: scrolls and devices set off on the floor; unset, false.
-extern bool (*projection_trap_scroll_hook)(int kind, int y, int x);
-extern bool (*projection_trap_device_hook)(int kind, int y, int x, int power);
+// A floor scroll read and a floor device set off at the grid (by nobody:
+// trap_scroll_effect and trap_device_effect); start-up points them at the
+// real routines; unset, nothing happens.
+extern bool (*projection_trap_scroll_hook)(object_entry* scroll, int y, int x);
+extern bool (*projection_trap_device_hook)(object_entry* device, int y, int x, int power);
 // A fetched object handed to the player (into the pack, or at the player's
 // feet; true when taken) and a door jammed shut; unset, the object stays
 // where it is and no door is jammed.

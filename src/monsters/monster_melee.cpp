@@ -33,7 +33,7 @@
 #include "world/level_storage.h"
 
 void (*quake_area_hook)(int, int, int) = nullptr;
-bool (*mushroom_burst_hook)(int, int, int) = nullptr;
+bool (*mushroom_burst_hook)(int, int, int, const object_entry*) = nullptr;
 bool (*random_blink_player_hook)(int) = nullptr;
 void (*magical_disenchant_hook)(int) = nullptr;
 int (*drain_pack_charges_hook)(int) = nullptr;
@@ -440,7 +440,7 @@ bool monster_melee_attack(dungeon_monster* m, int, int) {
                 else
                     message_printf("%s %s (%c) was eaten!", o.quantity > 1 ? "One of your" : "Your last", oname,
                                    slot_label(slot));
-                if (mushroom_burst_hook) mushroom_burst_hook(o.sval, m->y, m->x);
+                if (mushroom_burst_hook) mushroom_burst_hook(0, m->y, m->x, &o);
                 adjust_pack_count(slot, -1);
                 settle_pack_slot(slot);
                 break;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct dungeon_monster;
+struct object_entry;
 
 // False when the race has NEVER_BLOW (nothing happens); the target grid is the player's.
 bool monster_melee_attack(dungeon_monster* m, int y, int x);
@@ -19,8 +20,9 @@ int critical_stun_amount(int level);
 // Routines of the effect modules, unset = nothing happens:
 // quake_area (an earthquake around the grid); start-up points it there.
 extern void (*quake_area_hook)(int y, int x, int radius);
-// stand-in: mushroom_burst_effect (eaten food bursting on a grid); false.
-extern bool (*mushroom_burst_hook)(int sub_type, int y, int x);
+// mushroom_burst_effect (who 0 a monster eating, -1 the player's throw):
+// food bursting on a grid; start-up points it at the real routine.
+extern bool (*mushroom_burst_hook)(int who, int y, int x, const object_entry* food);
 // random_blink_player; true when the player was moved. Start-up points this
 // hook and the next ones at the real routines; unset, nothing happens.
 extern bool (*random_blink_player_hook)(int monster);

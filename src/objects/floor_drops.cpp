@@ -16,6 +16,7 @@
 #include "world/view.h"
 
 bool (*potion_smash_hook)(int who, int y, int x, const object_entry* potion) = nullptr;
+int16_t potion_shatter_source = 0;
 bool (*visible_trap_hook)(int y, int x) = nullptr;
 
 namespace {
@@ -120,12 +121,12 @@ bool search_random_grid(int y, int x, int* out_y, int* out_x) {
     return false;
 }
 
-void break_object(const object_entry* o, const char* name, bool plural, int y, int x, bool quiet) {
+void break_object(const object_entry* o, const char* name, bool plural, int y, int x, bool quiet, int who) {
     const int t = o->tval;
     if (t == tval.potion) {
         if (!quiet) message_printf("The %s shatter%s!", name, plural ? "" : "s");
         // The potion's effect happens whether or not the player is told.
-        if (potion_smash_hook) potion_smash_hook(0, y, x, o);
+        if (potion_smash_hook) potion_smash_hook(who, y, x, o);
         return;
     }
     if (quiet) return;
@@ -225,9 +226,11 @@ void place_dropped_object(const object_entry* o, int chance, int y, int x, int f
     char name[160];
     format_object_name(name, sizeof name, o, 0, 0);
     const bool plural = o->quantity != 1;
+    const int who = potion_shatter_source;
+    potion_shatter_source = 0;
 
     if (!o->artifact_idx && chance > 0 && random_below(100) < chance) {
-        break_object(o, name, plural, y, x, (flags & drop_flags.quiet) != 0);
+        break_object(o, name, plural, y, x, (flags & drop_flags.quiet) != 0, who);
         return;
     }
 

@@ -43,10 +43,14 @@ void put_boulder_at(int y, int x, int depth);
 bool put_mushroom_at(int y, int x);
 constexpr int MUSHROOM_TRIES = 100;
 
-// stand-in: the shattering effect of potions (potion_smash_effect) is not
-// built yet; a breaking potion calls this hook (who 0, the grid, the potion),
-// unset nothing.
+// The shattering effect of potions (potion_smash_effect): a breaking potion
+// calls this hook (who, the grid, the potion); start-up points it at the
+// real routine; unset, nothing happens.
 extern bool (*potion_smash_hook)(int who, int y, int x, const object_entry* potion);
+// The source of the next place_dropped_object's shatter, which reads and
+// clears it (0 nobody): a throw's landing sets -1, so that the potion is the
+// player's.
+extern int16_t potion_shatter_source;
 // Whether the grid shows a known trap (cave_visible_trap), installed with
 // the trap list; unset, no grid does.
 extern bool (*visible_trap_hook)(int y, int x);

@@ -6,8 +6,6 @@
 #include "data/object_data.h"
 #include "player/player_record.h"
 
-void pseudo_identify_object(object_entry*, int, int, int) {}
-
 void object_describe_text(char* buffer, size_t size, const object_entry* o)
 {
     if (!buffer || size == 0) return;

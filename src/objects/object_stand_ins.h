@@ -7,10 +7,9 @@
 
 #include "objects/object_record.h"
 
-// stand-in: the senses (slot 0..46, -1 fired, -2 thrown, -3 in the pack,
-// -4 silent, other negatives nearby); does nothing until the identification
-// code exists.
-void pseudo_identify_object(object_entry* o, int slot, int careful, int extra);
+// The senses (slot 0..46, -1 fired, -2 thrown, -3 in the pack, -4 silent,
+// other negatives nearby), for the pack and pick-up code.
+#include "magic/object_senses.h"
 
 // stand-in: the full description text; until the information text exists it
 // gives only the artifact's or the kind's own description.

@@ -335,7 +335,7 @@ static void end_input(const char* message) {
     if (console.input_lost) return;
     console.input_lost = true;
     if (machine_input_lost_hook) {
-        machine_input_lost_hook();
+        machine_input_lost_hook(message);
     } else {
         quit_with(message);
     }
@@ -394,8 +394,10 @@ static read_result read_one_key(bool wait) {
     if (r == ERR) {
         if (!wait) return read_result::none;
         if (errno == EINTR) {
-            // A signal; the game's handler has recorded it and serves it here.
+            // A signal; the game's handler has recorded it and serves it here,
+            // and what the handler drew is shown before the wait goes on.
             if (machine_wait_interrupted_hook) machine_wait_interrupted_hook();
+            console_present();
             return read_result::skipped;
         }
         if (input_hung_up() || ++console.failed_reads > 100) {

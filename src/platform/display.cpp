@@ -14,7 +14,7 @@ const std::array<display_module, DISPLAY_MODULE_COUNT> display_module_table = {{
 }};
 
 int (*screen_line_hook)(int tall) = nullptr;
-void (*quit_message_drawer)(const char* msg) = nullptr;
+int (*quit_message_drawer)(const char* msg) = nullptr;
 void (*quit_key_waiter)() = nullptr;
 
 std::array<uint32_t, 16> dac_palette{};
@@ -301,14 +301,14 @@ int set_screen_lines(int tall) {
 // Writes the quit message from row 0 and waits for a key, with the machine's
 // own keyboard until key input provides its routines.
 static void show_quit_message(const char* msg) {
+    int width = 0, height = 0;
+    terminal_get_size(&width, &height);
+    int row = 0;
     if (quit_message_drawer) {
-        quit_message_drawer(msg);
+        row = quit_message_drawer(msg);
     } else {
         // One row per line of the message; a line longer than the row goes
         // on at the start of the next.
-        int width = 0, height = 0;
-        terminal_get_size(&width, &height);
-        int row = 0;
         const char* p = msg;
         while (width > 0 && row < height) {
             const char* end = std::strchr(p, '\n');
@@ -323,6 +323,13 @@ static void show_quit_message(const char* msg) {
             if (!end) break;
             p = end + 1;
         }
+    }
+    // Without a prompt the wait looks like a program that hangs.
+    static constexpr char prompt[] = "[Press any key to exit.]";
+    const int prompt_row = std::min(row + 1, height - 1);
+    if (prompt_row >= 0) {
+        terminal_erase(0, prompt_row, -1);
+        terminal_put_text(0, prompt_row, -1, BLANK_ATTR, prompt);
     }
     terminal_refresh();
     if (quit_key_waiter)

@@ -43,9 +43,11 @@ extern int (*screen_line_hook)(int tall);
 // Installed as quit_hook: shows the quit message in the main window, waits
 // for a key, then gives the real terminal back.
 void display_quit_hook(const char* msg);
-// Filled by key input: draw the quit message on row 0 and wait for a key.
-// Unset, the module writes the row itself and waits on the machine keyboard.
-extern void (*quit_message_drawer)(const char* msg);
+// Filled by key input: draw the quit message from row 0 (returning the row
+// after its last line) and wait for a key. Unset, the module writes the rows
+// itself and waits on the machine keyboard. Either way "[Press any key to
+// exit.]" stands on a row of its own below the message while it waits.
+extern int (*quit_message_drawer)(const char* msg);
 extern void (*quit_key_waiter)();
 
 // Programs the 16 packed values of dac_palette into the VGA ports.

@@ -439,7 +439,7 @@ static bool take_script_key(bool wait) {
         headless.next++;
         headless.input_lost = true;
         if (machine_input_lost_hook) {
-            machine_input_lost_hook();
+            machine_input_lost_hook("The terminal has gone away.");
         } else {
             quit_with("The terminal has gone away.");
         }
@@ -569,6 +569,12 @@ static bool read_whole_file(const char* path, std::string* out) {
 }
 
 void headless_start_from_environment() {
+    // The screen file is emptied first, so that even a bad script leaves no
+    // screen of an earlier run in it.
+    const char* screen = std::getenv("QUELMIRE_SCREEN");
+    if (screen && *screen && !file_handle(std::fopen(screen, "w"))) {
+        script_failure(std::string("cannot write the screen file \"") + screen + "\"");
+    }
     int64_t start = static_cast<int64_t>(std::time(nullptr));
     if (const char* clock = std::getenv("QUELMIRE_CLOCK"); clock && *clock) {
         char* end = nullptr;
@@ -591,9 +597,7 @@ void headless_start_from_environment() {
             script_failure(std::string("key script \"") + keys + "\", " + error);
         }
     }
-    if (const char* screen = std::getenv("QUELMIRE_SCREEN"); screen && *screen) {
-        file_handle f(std::fopen(screen, "w"));
-        if (!f) script_failure(std::string("cannot write the screen file \"") + screen + "\"");
+    if (screen && *screen) {
         const char* attrs = std::getenv("QUELMIRE_SCREEN_ATTRS");
         headless_set_screen_file(screen, attrs && std::string_view(attrs) == "1");
     }

@@ -55,8 +55,8 @@ void headless_reset(int64_t start_seconds = 1000000000);
 // {wait:N} also reaches polls (bios_key_ready) once due, each poll before
 // then counting 1 ms of virtual time; a {dump} is written when the key
 // after it is taken. {hangup}, reached when the game next waits for a key,
-// is a terminal that went away: machine_input_lost_hook runs (unset, the
-// program quits with "The terminal has gone away.") and every later read
+// is a terminal that went away: machine_input_lost_hook runs with "The
+// terminal has gone away." (unset, the program quits with it) and every later read
 // that waits gets Escape. {random:N:SEED} stands for N keys drawn from the
 // item's own generator (mostly moves and commands); Ctrl-X and 'Q' are left
 // out unless it is written {random:N:SEED:all}.

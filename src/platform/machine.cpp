@@ -10,7 +10,7 @@
 #include "platform/machine_backend.h"
 
 machine_state_record machine_state;
-void (*machine_input_lost_hook)() = nullptr;
+void (*machine_input_lost_hook)(const char* why) = nullptr;
 void (*machine_wait_interrupted_hook)() = nullptr;
 
 static const machine_backend* backend = nullptr;

@@ -73,9 +73,10 @@ void machine_shutdown();
 bool machine_start_console_on(int tty_fd, const char* term);
 // Runs once when the console can no longer be played on: its input has ended
 // (the terminal went away), or a key was typed while the terminal was too
-// small, which quits; later key reads get Escape. Unset, the machine quits
-// through quit_with.
-extern void (*machine_input_lost_hook)();
+// small, which quits; later key reads get Escape. why says what happened and
+// what to do (the terminal's size the game needs). Unset, the machine quits
+// through quit_with(why).
+extern void (*machine_input_lost_hook)(const char* why);
 // Runs when a key wait ended because a signal arrived, so that the signals
 // recorded by the handlers are served. Unset, nothing.
 extern void (*machine_wait_interrupted_hook)();

@@ -829,9 +829,12 @@ void draw_birth_stage(int stage, bool quick_offered) {
 
 // Loads the previous character and keeps what the quick start reuses.
 bool quick_start() {
-    if (!quick_start_load_hook) return false;
-    reset_player_record(true);
-    if (!quick_start_load_hook()) return false;
+    // The previous character is read from its savefile unless it is still here.
+    if (!character_ready || player->hit_dice_size == 0) {
+        if (!quick_start_load_hook) return false;
+        reset_player_record(true);
+        if (!quick_start_load_hook()) return false;
+    }
 
     const player_record loaded = *player;
     reset_player_record(true);
@@ -946,7 +949,7 @@ bool run_birth_screens()
             case KEY_ESCAPE:
                 if (stage > 0) {
                     stage--;
-                } else if (character_loaded && !quick_offered) {
+                } else if (character_ready && !quick_offered) {
                     quick_offered = true;
                     put_text_colored(COLOR_WHITE, quick_start_line, 20, 1);
                 }

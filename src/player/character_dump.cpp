@@ -78,6 +78,41 @@ void trim(std::string* s) {
     while (!s->empty() && s->back() == ' ') s->pop_back();
 }
 
+bool blank_cell(int x, int y) {
+    uint8_t colour = 0, ch = ' ';
+    return terminal_read_cell(x, y, &colour, &ch) != 0 || ch == ' ' || ch == 0;
+}
+
+// The main page as drawn, rows 2 to 21. The layout's gap columns (and the
+// edge column 0) are left out to make the lines shorter, but a gap column
+// that holds text on any of its rows stays on all of them: the sheet puts
+// values into some (a nine-wide number after a 17-wide label ends at column
+// 26), and the rows of a block stay aligned. Values reach column 78.
+void write_main_page(std::string* out) {
+    struct gap {
+        int column, top, bottom;
+    };
+    static constexpr gap gaps[] = {{0, 2, 21},  {25, 2, 21}, {51, 2, 21}, {10, 18, 21}, {11, 18, 21},
+                                   {57, 2, 7},  {58, 2, 7},  {69, 9, 15}, {70, 9, 15}};
+    bool left_out[22][80] = {};
+    for (const gap& g : gaps) {
+        bool blank = true;
+        for (int row = g.top; row <= g.bottom && blank; row++) blank = blank_cell(g.column, row);
+        if (!blank) continue;
+        for (int row = g.top; row <= g.bottom; row++) left_out[row][g.column] = true;
+    }
+    for (int row = 2; row <= 21; row++) {
+        int skip[80];
+        int n = 0;
+        for (int x = 0; x < 80; x++)
+            if (left_out[row][x]) skip[n++] = x;
+        std::string s = screen_row(row, 0, 79, skip, n);
+        trim(&s);
+        *out += s + "\n";
+    }
+    *out += "\n";
+}
+
 void append_object(std::string* out, const object_entry* o) {
     char name[256];
     format_object_name(name, sizeof name, o, 1, 3);
@@ -201,17 +236,7 @@ int write_character_dump(const char* name) {
     escape_display_translate = nullptr;
 
     draw_character_sheet(0);
-    for (int row = 2; row <= 21; row++) {
-        int skip[6] = {25, 51};
-        int n = 2;
-        if (row >= 18) skip[n++] = 10, skip[n++] = 11;
-        if (row <= 7) skip[n++] = 57, skip[n++] = 58;
-        if (row >= 9 && row <= 15) skip[n++] = 69, skip[n++] = 70;
-        std::string s = screen_row(row, 1, 77, skip, n);
-        trim(&s);
-        out += s + "\n";
-    }
-    out += "\n";
+    write_main_page(&out);
 
     const int speed = p.current_speed + (p.sneaking ? 5 : 0);
     char speed_text[16];
@@ -250,6 +275,8 @@ int write_character_dump(const char* name) {
     draw_character_sheet(0);
     const int logged = logged_message_count();
     if (logged > 0) quantity_default = std::min(15, logged);
+    // The question goes where the cursor is: on the top row, not after the sheet's last text.
+    set_cursor_position(0, 0);
     const int count = logged > 0 ? prompt_for_quantity("Recall how many recent messages?", 0, logged) : 0;
     if (count > 0) {
         out += "  [Last Messages]\n\n";

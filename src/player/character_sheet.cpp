@@ -19,6 +19,7 @@
 #include "player/innate.h"
 #include "player/recalculation.h"
 #include "player/side_panel.h"
+#include "player/skill_raise.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void draw_identity() {
     put_text_colored(COLOR_LIGHT_BLUE, value, 6, 10);
     if (player->realm > 0 && player->realm < 5) {
         put_text_colored(COLOR_WHITE, "Realm  :", 7, 1);
-        put_text_colored(COLOR_LIGHT_BLUE, realm_names[player->realm], 7, 10);
+        put_text_colored(static_cast<uint8_t>(realm_color()), realm_names[player->realm], 7, 10);
     }
 }
 
@@ -104,7 +105,6 @@ void draw_body() {
 }
 
 void draw_stats() {
-    const race_record& race = player_race_record ? *player_race_record : race_table[0];
     char value[16];
     for (int s = 0; s < STAT_COUNT; s++) {
         const int row = 2 + s;
@@ -112,7 +112,8 @@ void draw_stats() {
             put_text_colored(COLOR_WHITE, stat_labels_drained[s], row, 53);
             format_stat_value(value, sizeof value, player->stat_effective[s]);
             put_text_colored(COLOR_YELLOW, value, row, 61);
-            const int top = adjust_stat_value(player->stat_perm[s], race.stat_adj[s] + player->stat_gear_bonus[s]);
+            // stat_gear_bonus holds the race's adjustment already.
+            const int top = adjust_stat_value(player->stat_perm[s], player->stat_gear_bonus[s]);
             format_stat_value(value, sizeof value, top);
             put_text_colored(COLOR_LIGHT_GREEN, value, row, 70);
         } else {
@@ -140,6 +141,9 @@ int points_colour(int now, int max) {
     if (now == max) return COLOR_LIGHT_GREEN;
     return 5;
 }
+
+// The style the character fights barehanded in, as '|' chose it.
+int unarmed_style() { return player->unarmed_style == SKILL_WRESTLING ? SKILL_WRESTLING : SKILL_KARATE; }
 
 bool wields_weapon() {
     const object_entry& o = inventory[24];
@@ -198,7 +202,7 @@ void show_combat_block() {
         show_labelled_long9("Deadliness (%)   ", known_deadliness_percent(inventory_slot.weapon), 15, 1,
                             COLOR_LIGHT_GREEN);
     } else {
-        const bool karate = skill_blend(SKILL_KARATE, 0, 100) >= skill_blend(SKILL_WRESTLING, 0, 100);
+        const bool karate = unarmed_style() == SKILL_KARATE;
         const int avg = karate ? p.karate_avg_damage : p.wrestling_avg_damage;
         show_labelled_long9("Average Damage   ", (avg + 5) / 10, 14, 1, COLOR_LIGHT_GREEN);
         put_text_colored(COLOR_WHITE, karate ? "    (using Karate)   " : "     (Wrestling)     ", 15, 1);
@@ -232,8 +236,7 @@ void draw_abilities() {
     if (wields_weapon()) {
         melee += 2 * known_to_hit(inventory_slot.weapon);
     } else {
-        const int style = skill_blend(SKILL_KARATE, 0, 100) >= skill_blend(SKILL_WRESTLING, 0, 100) ? SKILL_KARATE
-                                                                                                   : SKILL_WRESTLING;
+        const int style = unarmed_style();
         if (skill_blend(style, 0, 100) != 0) melee += skill_blend(style, 0, 40);
         else if (p.power != 0) melee /= 2;
     }
@@ -402,7 +405,6 @@ void flag_group(const flag_row* rows, int n, int top, int column, int label_widt
 }
 
 void draw_stat_table() {
-    const race_record& race = player_race_record ? *player_race_record : race_table[0];
     const object_pval_flag_bits& pv = object_pval_flags;
     const uint32_t stat_kinds[STAT_COUNT] = {pv.STR, pv.INT, pv.WIS, pv.DEX, pv.CON, pv.CHR};
     const uint32_t sustains[STAT_COUNT] = {object_flags1.SUST_STR, object_flags1.SUST_INT, object_flags1.SUST_WIS,
@@ -421,8 +423,7 @@ void draw_stat_table() {
         put_text_colored(COLOR_WHITE, low ? stat_labels_drained[s] : stat_labels_full[s], row, 0);
         format_stat_value(value, sizeof value, player->stat_perm[s]);
         put_text_colored(COLOR_BLUE, value, row, 6);
-        format_stat_value(value, sizeof value,
-                          adjust_stat_value(player->stat_perm[s], race.stat_adj[s] + player->stat_gear_bonus[s]));
+        format_stat_value(value, sizeof value, adjust_stat_value(player->stat_perm[s], player->stat_gear_bonus[s]));
         put_text_colored(COLOR_LIGHT_GREEN, value, row, 14);
         if (low) {
             format_stat_value(value, sizeof value, player->stat_effective[s]);
@@ -606,20 +607,26 @@ void show_equippy_chars(int row, int column, bool with_quiver) {
 void draw_character_sheet(int page)
 {
     page = ((page % 4) + 4) % 4;
+    // The window's offsets come back as they were. Not through display_change:
+    // that settles the message line, and sub-windows draw the sheet mid-turn.
+    term_window* const window = current_terminal;
+    const uint8_t offset_col = window ? window->offset_col : 0, offset_row = window ? window->offset_row : 0;
     terminal_clear();
     if (page == 2) {
         draw_attribute_page();
-        return;
-    }
-    if (page == 3) {
+    } else if (page == 3) {
         draw_combat_page();
-        return;
+    } else {
+        draw_name_block();
+        draw_identity();
+        draw_body();
+        draw_stats();
+        show_combat_block();
+        if (page == 0) draw_abilities();
+        else draw_background();
     }
-    draw_name_block();
-    draw_identity();
-    draw_body();
-    draw_stats();
-    show_combat_block();
-    if (page == 0) draw_abilities();
-    else draw_background();
+    if (window) {
+        window->offset_col = offset_col;
+        window->offset_row = offset_row;
+    }
 }

@@ -202,8 +202,9 @@ void bonus_pass() {
         w = weapon.weight;
         if (holds_weapon(inventory_slot.arm)) w += arm.weight;
     }
+    // Burglary adjusts the weapon's v; bare hands have none to adjust.
     int v = wielding ? melee_by_oath(weapon_skill, w) : 0;
-    if (skill_blend(SKILL_BURGLARY, 0, 100) > 3) {
+    if (wielding && skill_blend(SKILL_BURGLARY, 0, 100) > 3) {
         const int a = std::min<int>(skill_blend(SKILL_BURGLARY, 50, 150), p.power);
         if (w < a) {
             v = std::min<int>(v + (a - w) / 3, skill_blend(SKILL_BURGLARY, 5, 35));

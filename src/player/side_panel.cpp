@@ -123,7 +123,9 @@ void put_cell(int colour, char c, int row, int column) {
 
 void put(int colour, const char* text, int row, int column) {
     if (composing && row == composing->row) {
-        for (int i = 0; text[i]; i++) put_cell(colour, text[i], row, column + i);
+        // As terminal_add_text shows text (the cells take screen codes).
+        for (int i = 0; text[i]; i++)
+            put_cell(colour, static_cast<char>(terminal_translate_char(static_cast<uint8_t>(text[i]))), row, column + i);
     } else {
         put_text_colored(colour, text, row, column);
     }
@@ -531,7 +533,8 @@ void panel_show_name() {
 void panel_show_title() {
     compose_field field(ROW_TITLE, 0, 13);
     char title[16];
-    format_bounded(title, sizeof title, "%.12s", choose_player_title(12, true, false));
+    // A title is shortened to 13 characters, and all 13 fit the field.
+    format_bounded(title, sizeof title, "%.13s", choose_player_title(13, true, false));
     put(LIGHT_BLUE, title, ROW_TITLE, 0);
 }
 

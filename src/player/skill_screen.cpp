@@ -33,9 +33,6 @@ constexpr int LAST_SKILL = SKILL_ROWS_SHOWN - 1;
 constexpr int ESC = 0x1b;
 
 int selection = 0;
-// Whether the last message-row write came from a refusal or question.
-bool message_row_used = false;
-
 struct oath_offer {
     uint8_t bit;
     const char* name;
@@ -275,10 +272,10 @@ void choose_realm(int32_t charged, bool no_spells, bool no_prayers) {
 void raise_selected() {
     const int s = selection;
     const int32_t before = player->unspent_exp;
-    message_row_used = false;
     const int r = raise_skill_once(s, true);
     if (r <= 0) {
-        if (!message_row_used) skill_screen_message(1, r < 0 ? "You cannot raise this skill further." : "Cancelled...");
+        // After whatever the raise itself said.
+        skill_screen_message(1, r < 0 ? "You cannot raise this skill further." : "Cancelled...");
         terminal_refresh();
         term_delay(250);
         draw_skill_row(s);
@@ -341,7 +338,6 @@ void skill_screen_message(int colour, const char* text)
 {
     erase_cells(0, 0, 55);
     put_text_colored(colour, text, 0, 2);
-    message_row_used = true;
 }
 
 void clear_skill_help()

@@ -10,6 +10,7 @@
 #include "magic/detection.h"
 #include "magic/displacement.h"
 #include "magic/feature_projections.h"
+#include "magic/identifying.h"
 #include "magic/player_effects.h"
 #include "core/input.h"
 #include "core/messages.h"
@@ -23,6 +24,7 @@
 #include "data/object_data.h"
 #include "game/options.h"
 #include "magic/launchers.h"
+#include "magic/recharging.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "objects/essences.h"
@@ -96,11 +98,8 @@ namespace {
 
 constexpr const char* UNDEFINED = "This talent has not yet been defined.";
 
-// stand-in: the device services and the crafting commands are not built
-// yet; each does nothing and reports that.
-bool drain_charges_to_mana() { return false; }
-bool identify_item() { return false; }
-bool recharge_item(int, bool) { return false; }
+// stand-in: the crafting commands are not built yet; each does nothing and
+// reports that.
 bool poison_missiles_command(int) { return false; }
 bool forge_weapon_command() { return false; }
 bool forge_armour_command() { return false; }
@@ -382,8 +381,7 @@ use_result use_talent(int talent, int s, int o) {
         return use_result::done;
     case 16: sense_animals(o > 44, true); return use_result::done;
     case 17:
-        // Healing nothing would still claim "You feel a little better.".
-        if (mend_amount(s) > 0) heal_player(mend_amount(s));
+        heal_player(mend_amount(s));
         change_cuts(player->counter_cut - s / 4);
         change_stun(player->counter_stun - s / 8);
         change_blindness(player->counter_blind - s / 8);

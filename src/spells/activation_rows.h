@@ -63,5 +63,7 @@ inline lengthening lengthen(int counter, int low, int high, int extra_high) {
     return {low, high, ""};
 }
 
+// The recharge of a device the player picks; true only when it took.
+bool recharge_took(int power);
 // The missile of the activated launcher: "bolt", "arrow", "shot" or "missile".
 const char* activation_missile_word(const object_entry& o);

@@ -15,12 +15,15 @@
 #include "magic/detection.h"
 #include "magic/directional_spells.h"
 #include "magic/displacement.h"
+#include "magic/enchanting.h"
 #include "magic/feature_projections.h"
+#include "magic/identifying.h"
 #include "magic/launchers.h"
 #include "magic/monsters_in_view.h"
 #include "magic/named_activations.h"
 #include "magic/player_effects.h"
 #include "magic/projection_kinds.h"
+#include "magic/recharging.h"
 #include "objects/object_record.h"
 #include "player/experience.h"
 #include "player/healing.h"
@@ -28,7 +31,6 @@
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/activation_rows.h"
-#include "spells/awaiting_effects.h"
 #include "world/level_mapping.h"
 #include "world/targets.h"
 
@@ -94,10 +96,12 @@ int32_t thrown_weapon_damage(const object_entry& o) {
     return d * skill_blend(SKILL_THROWING, 20, 50) / 1000;
 }
 
-// The recharge of the cloak: true only when a device was chosen and took it.
-bool recharged(int power) { return recharge_item(power, false); }
-
 }  // namespace
+
+bool recharge_took(int power) {
+    bool took = false;
+    return recharge_item(power, false, &took) && took;
+}
 
 bool aim_activation(activation_context& c) {
     if (!c.use) return false;
@@ -317,7 +321,7 @@ effect_description early_activation(activation_context& c) {
         case 43:
             if (use) {
                 message_show("Your cloak glows bright yellow...");
-                if (!recharged(170)) c.ready_again = true;
+                if (!recharge_took(170)) c.ready_again = true;
             }
             return every_fixed(c, 70, "recharge magical device every %d turns");
         case 44:

@@ -13,7 +13,9 @@
 #include "magic/detection.h"
 #include "magic/directional_spells.h"
 #include "magic/displacement.h"
+#include "magic/enchanting.h"
 #include "magic/feature_projections.h"
+#include "magic/identifying.h"
 #include "magic/launchers.h"
 #include "magic/monsters_in_view.h"
 #include "magic/player_effects.h"
@@ -26,7 +28,6 @@
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/activation_rows.h"
-#include "spells/awaiting_effects.h"
 #include "spells/item_stand_ins.h"
 #include "world/level_mapping.h"
 #include "world/targets.h"
@@ -192,8 +193,6 @@ void blinding_sphere(activation_context& c, int light, int confusion) {
 
 // The dice of the dispelling bolts: power / 7, at least one.
 int dispel_dice(int power) { return power / 7 > 1 ? power / 7 : 1; }
-
-bool recharged(int power) { return recharge_item(power, false); }
 
 }  // namespace
 
@@ -550,7 +549,7 @@ effect_description late_activation(activation_context& c) {
             return every(c, 90, 180, "recover some mana every %d-%d turns");
         case 230:
             plain(c, nullptr, [&] {
-                if (!recharged(skill_blend(SKILL_MAGICAL_DEVICE, 90, 140))) c.ready_again = true;
+                if (!recharge_took(skill_blend(SKILL_MAGICAL_DEVICE, 90, 140))) c.ready_again = true;
             });
             return every(c, 40, 60, "recharge magical device every %d-%d turns");
         case 239: return breathe(c, 2 * w + 20, 50, "acid");

@@ -10,8 +10,10 @@
 #include "core/screen.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
+#include "magic/detection.h"
+#include "magic/identifying.h"
+#include "magic/objects_going_off.h"
 #include "magic/player_effects.h"
-#include "objects/floor_drops.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
 #include "player/birth.h"
@@ -191,6 +193,8 @@ void firewater() {
     player_record& p = *player;
     if (half_orc_or_troll()) {
         message_show("You knock back a slug of the firewater.");
+        // The kind carries no food value: the row feeds, as it does others.
+        change_food((food_level(FOOD_GORGED) + p.nourishment) / 2 - 1);
         change_poison(lessened(p.counter_poisoned));
         change_stun(lessened(p.counter_stun));
         change_cuts(lessened(p.counter_cut));
@@ -502,7 +506,7 @@ effect_description potion_row(const one_shot_context& c) {
                 // A copy: the explosion may destroy the potion, or pack
                 // objects before it, moving the stack out of its slot.
                 const object_entry potion = *c.object;
-                notice(potion_smash_hook && potion_smash_hook(-1, p.pos_y, p.pos_x, &potion));
+                notice(potion_smash_effect(-1, p.pos_y, p.pos_x, &potion));
             }
             return describe_effect("(damage: %dd%d)", c.object->dice_count, c.object->dice_sides);
         case 4:
@@ -775,6 +779,8 @@ effect_description potion_row(const one_shot_context& c) {
                 message_show("You suddenly see a vision of the entire dungeon!");
                 increase_stat(STAT_INT, k ? 1 : 2, nullptr);
                 increase_stat(STAT_WIS, k ? 1 : 2, nullptr);
+                sense_everything(true, k);
+                identify_all_carried();
             }
             return {};
         case 58:

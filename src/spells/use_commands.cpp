@@ -383,7 +383,9 @@ void use_object(int type) {
             if (use_learn_state == 0 || use_learn_state == 1) {
                 const bool was_sensed = sensed(seen);
                 if (use_learn_state == 0) {
-                    const char* verb = type == tval.potion ? "have quaffed" : type == tval.scroll ? "have read" : "have eaten";
+                    const char* verb = before.tval == tval.potion ? "have quaffed"
+                                       : before.tval == tval.scroll ? "have read"
+                                                                    : "have eaten";
                     char name[NAME_SIZE];
                     identified_name(name, seen);
                     if (was_sensed) {

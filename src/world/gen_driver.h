@@ -15,6 +15,10 @@ extern const std::array<uint8_t, ROOM_TYPE_COUNT> room_build_order;
 int room_cost(int type);
 constexpr int ROOM_BUDGET_LIMIT = 29;
 
+// The block count of one side of a dungeon level: each of two cuts (one
+// chance in five) takes a sixth of what is left, rounded at random.
+int level_blocks_after_cuts(int blocks);
+
 // The stair kind the player arrives on (0 none), from the recorded kind.
 int arrival_stair_kind(int recorded, int depth);
 

@@ -450,14 +450,15 @@ bool build_room_inner() {
                     for (int x = left; x <= right; x++)
                         if (cave_feat[y][x] == feat.outer_wall) gen_set_feat(y, x, feat.inner_wall);
             }
-            int theme = 0;
-            if (random_below(3) == 0) theme = 'N';
-            else if (random_below(3) == 0) theme = '*';
-            vault_monsters(theme, monster_level, 2 + random_below(3), cy, cx, hy, hx);
-            or_rect_flags(it, il, ib, ir, cave_flags.temp_mark);
-            vault_traps(2 + random_below(3), cy, cx, hy, hx, -1);
-            vault_objects(depth, 3 + random_below(2), cy, cx, hy, hx);
         }
+        // The checkerboard and the maze both hold monsters, traps and objects.
+        int theme = 0;
+        if (random_below(3) == 0) theme = 'N';
+        else if (random_below(3) == 0) theme = '*';
+        vault_monsters(theme, monster_level, 2 + random_below(3), cy, cx, hy, hx);
+        or_rect_flags(it, il, ib, ir, cave_flags.temp_mark);
+        vault_traps(2 + random_below(3), cy, cx, hy, hx, -1);
+        vault_objects(depth, 3 + random_below(2), cy, cx, hy, hx);
     } else {
         draw_plus(it, il, ib, ir, feat.inner_wall);
         if (ring) {

@@ -95,6 +95,12 @@ int feeling_for_rating(int rating, int depth, bool ghost) {
 
 static bool ironman() { return player->character_mode == CHARACTER_MODE_IRONMAN; }
 
+int level_blocks_after_cuts(int blocks) {
+    if (random_below(5) == 0) blocks -= divide_random_round(blocks, 6);
+    if (random_below(5) == 0) blocks -= divide_random_round(blocks, 6);
+    return blocks;
+}
+
 int arrival_stair_kind(int recorded, int depth) {
     if (option_on(option_id::birth_no_return_stair) || recorded == 0 || ironman()) return 0;
     int kind = recorded;
@@ -173,12 +179,6 @@ void clear_level_arrays() {
     player->pos_x = 0;
     player->map_panel_top = 88;
     player->map_panel_left = 154;
-}
-
-int reduced_blocks(int blocks) {
-    if (random_below(5) == 0) blocks -= divide_random_round(8, 6);
-    if (random_below(5) == 0) blocks -= divide_random_round(blocks, 6);
-    return blocks;
 }
 
 void draw_room_quotas(int depth, bool destroyed) {
@@ -398,8 +398,8 @@ bool build_dungeon(int depth, bool gate) {
     level_height = 88;
     level_width = 154;
     if (!gate) {
-        const int rows = std::max(reduced_blocks(8) * BLOCK_SIZE, 33);
-        const int cols = std::max(reduced_blocks(14) * BLOCK_SIZE, 33);
+        const int rows = std::max(level_blocks_after_cuts(8) * BLOCK_SIZE, 33);
+        const int cols = std::max(level_blocks_after_cuts(14) * BLOCK_SIZE, 33);
         level_height = static_cast<uint8_t>(rows);
         level_width = static_cast<uint8_t>(cols);
     }
@@ -500,7 +500,9 @@ void make_level() {
     if (depth > 0) sense_level_danger();
     gen_tally_sensed_things(0);
 
-    if (gate && depth > 0) player->descend_to_deepest = 0;
+    // A gate used while the deepest level is still the town builds the town:
+    // it ends there too, or every later build would go back to the town.
+    if (gate) player->descend_to_deepest = 0;
     // The gate level is recorded at the depth it was built for.
     if (player->deepest_level < player->dungeon_level) player->deepest_level = player->dungeon_level;
     // stand-in: quest_task_text has no text yet.

@@ -38,7 +38,7 @@
 bool (*trap_scroll_effect_hook)(int, int, const object_entry*) = nullptr;
 void (*trap_potion_smash_hook)(int, int, const object_entry*) = nullptr;
 void (*trap_mushroom_burst_hook)(int, int, const object_entry*) = nullptr;
-void (*trap_device_effect_hook)(int, int, int, const object_entry*) = nullptr;
+void (*trap_device_effect_hook)(int, int, int, object_entry*) = nullptr;
 
 namespace {
 
@@ -469,10 +469,9 @@ bool magic_disarm_grid(int y, int x, int power) {
             if (random_below(100) < power) {
                 remove_trap(y, x, slot);
                 redraw_grid(y, x);
-                if (cave_info[y][x] & cave_flags.in_view) {
-                    message_show("There is a bright flash of light.");
-                    noticed = true;
-                }
+                // Destroyed out of view, the trap is still gone: the magic worked.
+                if (cave_info[y][x] & cave_flags.in_view) message_show("There is a bright flash of light.");
+                noticed = true;
             } else {
                 message_show("Your magic was too weak!");
                 hit_trap(-1, y, x);

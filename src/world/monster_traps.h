@@ -16,12 +16,14 @@ bool monster_meets_trap(int monster, int slot);
 void monster_triggers_player_trap(int mode, int y, int x, const object_entry* object, const object_entry* launcher,
                                   int power, const char* monster_name);
 
-// stand-in: the scroll, potion, food and device effects of a trap's load;
-// unset, nothing takes effect (a scroll is then not used up).
+// The scroll, potion, food and device effects of a trap's load (the
+// routines of the objects that go off, with the trap as their source);
+// start-up points them at the real ones; unset, nothing takes effect (a
+// scroll is then not used up). The device spends its charge or recharge.
 extern bool (*trap_scroll_effect_hook)(int y, int x, const object_entry* scroll);
 extern void (*trap_potion_smash_hook)(int y, int x, const object_entry* potion);
 extern void (*trap_mushroom_burst_hook)(int y, int x, const object_entry* food);
-extern void (*trap_device_effect_hook)(int power, int y, int x, const object_entry* device);
+extern void (*trap_device_effect_hook)(int power, int y, int x, object_entry* device);
 
 // Objects salvaged from the disarmed trap in that slot of the trap list;
 // true when something was made.

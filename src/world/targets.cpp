@@ -257,7 +257,8 @@ bool prompt_aim_direction(int* direction) {
         d = random_direction();
         if (d != chosen) message_show("You are confused.");
     }
-    repeat_key_store(chosen);
+    // A repeat replays the direction taken, so confusion is not undone by it.
+    repeat_key_store(d);
     *direction = d;
     return true;
 }

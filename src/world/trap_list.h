@@ -13,6 +13,7 @@ struct trap_record {
     uint8_t x = 0;
     int16_t held_object = 0;  // first object loaded into a monster trap, 0 none
     uint16_t flags = 0;       // the kind's flags when placed, plus the two below
+    uint8_t spare = 0;        // the savefile's fourth byte of the record, kept as it is
 };
 
 // Bits of trap_record.flags beyond the kind's.

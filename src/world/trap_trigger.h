@@ -32,7 +32,7 @@ extern int (*trap_disease_player_hook)(int damage);
 // The hex outcomes; unset, each does nothing.
 extern void (*trap_lose_memories_hook)();
 extern void (*trap_drain_pack_charges_hook)(int power);
-// stand-in: discharging the pack's devices; unset, nothing.
+// Discharging the pack's devices (pack_devices_discharge); unset, nothing.
 extern void (*trap_pack_devices_discharge_hook)(int power);
 extern void (*trap_scramble_stats_hook)(int power);
 // Teleporting the player; unset, the player stays.

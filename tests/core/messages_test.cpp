@@ -319,6 +319,15 @@ protected:
     }
 };
 
+TEST_F(MessageLineTest, AMessageTakesTheRestOfTheRowFromWhatAViewDrewThere) {
+    // A view's title on the row: the message and its "(+)" stand alone.
+    terminal_put_text(0, 0, -1, 1, "                    Quelmire Hall of Fame of Everyone Ever");
+    message_show("Saved in the user directory.");
+    EXPECT_EQ(written_row0(), "Saved in the user directory.");
+    message_show("A second message that no longer fits on the row beside the first.");
+    EXPECT_EQ(written_row0(), "A second message that no longer fits on the row beside the first.");
+}
+
 TEST_F(MessageLineTest, TwoMessagesShareTheRowWithTwoBlanksBetween) {
     message_show("You feel better.");
     message_show("The orc flees.");

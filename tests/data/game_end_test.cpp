@@ -42,6 +42,38 @@ protected:
         lib_dir_bone = saved_bone;
         savefile_test::TearDown();
     }
+    // Empty apex and save directories with an empty score file.
+    void fresh_end_directories(const std::string& apex, const std::string& save) {
+        fs::remove_all(apex);
+        fs::remove_all(save);
+        fs::create_directories(apex);
+        fs::create_directories(save);
+        std::ofstream(apex + "scores.raw").close();
+    }
+    // In a child process: the display, the directories and a dead "Ann" in
+    // the town, with the game in progress and no end saved yet.
+    static void dead_character_in_child(const std::string& apex, const std::string& save) {
+        open_headless_display();
+        set_up_message_log();
+        lib_dir_apex = string_duplicate(apex.c_str());
+        lib_dir_save = string_duplicate(save.c_str());
+        copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
+        derive_savefile_name(true);
+        game_in_progress = 1;
+        character_saved = 0;
+        game_end_saved = 0;
+        player->dead = 1;
+        player->dungeon_level = 0;
+    }
+    // The score file's one record.
+    static score_entry only_score_record(const std::string& apex) {
+        std::ifstream in(apex + "scores.raw", std::ios::binary);
+        uint8_t bytes[SCORE_ENTRY_BYTES];
+        in.read(reinterpret_cast<char*>(bytes), SCORE_ENTRY_BYTES);
+        score_entry e{};
+        EXPECT_TRUE(score_entry_from_bytes(bytes, &e));
+        return e;
+    }
     std::vector<std::string> bones() {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(bone)) names.push_back(e.path().filename().string());
@@ -202,7 +234,7 @@ TEST_F(game_end_test, EndStatesOfADeadCharacter) {
         const std::string screen = bone + "screen.txt";
         std::remove(screen.c_str());
         headless_set_screen_file(screen, false);
-        std::string keys = c.winner ? "{wait:10} {wait:10}{dump}" : "{wait:10}{dump}";
+        std::string keys = c.winner ? "{dump}{wait:10} {wait:10}{dump}" : "{wait:10}{dump}";
         for (int i = 0; i < 6; i++) keys += "{wait:10}\\e{wait:10}y";
         ASSERT_TRUE(headless_load_keys(keys, &why)) << why;
         finish_game();
@@ -227,6 +259,9 @@ TEST_F(game_end_test, EndStatesOfADeadCharacter) {
             EXPECT_EQ(new_score_rank, 0) << c.what;
         }
         if (c.winner) {
+            // The victory picture's key prompt, centred on the last row.
+            EXPECT_NE(shown.str().find("\n" + std::string(26, ' ') + "[Press any key to continue]\n"), std::string::npos)
+                << shown.str();
             EXPECT_EQ(player->gold, 10000005) << c.what;
             EXPECT_EQ(player->skills[0].cur, 20) << c.what;
         }
@@ -238,6 +273,36 @@ TEST_F(game_end_test, EndStatesOfADeadCharacter) {
     lib_dir_apex = saved_apex;
     lib_dir_save = saved_save;
     free_message_log();
+}
+
+// An interrupt for a dead character ends the game first when no score was
+// entered yet, then quits; with an entry made it only quits.
+TEST_F(game_end_test, AnInterruptForTheDeadFinishesTheGameWithoutAScoreEntry) {
+    const std::string apex = bone + "apex/", save = bone + "save/";
+    for (const int rank : {-1, 0}) {
+        fresh_end_directories(apex, save);
+        EXPECT_EXIT(
+            {
+                dead_character_in_child(apex, save);
+                new_score_rank = rank;
+                copy_bounded(player->death_cause, "a cave spider", sizeof player->death_cause);
+                // The death menu: Escape and yes.
+                std::string why;
+                if (!headless_load_keys("{wait:10}\\e{wait:10}y", &why)) std::_Exit(9);
+                interrupt_handler(SIGINT);
+                std::_Exit(7);
+            },
+            ::testing::ExitedWithCode(1), "interrupt")
+            << rank;
+        if (rank == -1) {
+            EXPECT_TRUE(fs::exists(save + "Ann"));
+            ASSERT_EQ(fs::file_size(apex + "scores.raw"), SCORE_ENTRY_BYTES);
+            EXPECT_STREQ(only_score_record(apex).death_cause, "(Game was aborted)");
+        } else {
+            EXPECT_FALSE(fs::exists(save + "Ann"));
+            EXPECT_EQ(fs::file_size(apex + "scores.raw"), 0u);
+        }
+    }
 }
 
 TEST_F(game_end_test, AHangupBeforeTheMenuFinishesTheEndOnce) {
@@ -255,26 +320,12 @@ TEST_F(game_end_test, AHangupBeforeTheMenuFinishesTheEndOnce) {
         {"a winner at the victory picture", true, "{wait:10} {wait:10}{hangup}", 10000005},
     };
     for (const hangup_case& c : cases) {
-        fs::remove_all(apex);
-        fs::remove_all(save);
-        fs::create_directories(apex);
-        fs::create_directories(save);
-        std::ofstream(apex + "scores.raw").close();
+        fresh_end_directories(apex, save);
         EXPECT_EXIT(
             {
-                open_headless_display();
-                set_up_message_log();
-                lib_dir_apex = string_duplicate(apex.c_str());
-                lib_dir_save = string_duplicate(save.c_str());
+                dead_character_in_child(apex, save);
                 install_savefile_hooks();
-                copy_bounded(player_settings.full_name, "Ann", sizeof player_settings.full_name);
-                derive_savefile_name(true);
-                game_in_progress = 1;
-                character_saved = 0;
-                game_end_saved = 0;
-                player->dead = 1;
                 player->winner = c.winner;
-                player->dungeon_level = 0;
                 player->gold = 5;
                 copy_bounded(player->death_cause, c.winner ? "Ripe Old Age" : "a cave spider",
                              sizeof player->death_cause);
@@ -288,12 +339,7 @@ TEST_F(game_end_test, AHangupBeforeTheMenuFinishesTheEndOnce) {
             << c.what;
         EXPECT_TRUE(fs::exists(save + "Ann")) << c.what;
         ASSERT_EQ(fs::file_size(apex + "scores.raw"), SCORE_ENTRY_BYTES) << c.what;
-        std::ifstream in(apex + "scores.raw", std::ios::binary);
-        uint8_t bytes[SCORE_ENTRY_BYTES];
-        in.read(reinterpret_cast<char*>(bytes), SCORE_ENTRY_BYTES);
-        score_entry e{};
-        ASSERT_TRUE(score_entry_from_bytes(bytes, &e)) << c.what;
-        EXPECT_EQ(std::atol(e.gold), c.gold) << c.what;
+        EXPECT_EQ(std::atol(only_score_record(apex).gold), c.gold) << c.what;
     }
 }
 

@@ -51,6 +51,11 @@ std::vector<uint8_t> bytes_of(const score_entry& e) {
     return b;
 }
 
+std::string text_at_of(const std::vector<uint8_t>& b, size_t offset, size_t size) {
+    const char* at = reinterpret_cast<const char*>(b.data() + offset);
+    return std::string(at, strnlen(at, size));
+}
+
 std::vector<uint8_t> read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -118,7 +123,9 @@ TEST_F(HighScores, TheRecordLaysOutEveryFieldAtItsOffset) {
     EXPECT_EQ(text_at(0, 8), "1.0.0");
     EXPECT_EQ(text_at(8, 10), "     1234");
     EXPECT_EQ(text_at(38, 10), "@20231114");
-    EXPECT_EQ(text_at(48, 16), "Ann Marie Smith ");  // cut by the 16-byte field
+    // A text ends within its field: the name keeps 15 characters and a zero.
+    EXPECT_EQ(text_at(48, 16), "Ann Marie Smith");
+    EXPECT_EQ(b[48 + 15], 0);
     EXPECT_EQ(text_at(64, 8), "   1000");
     EXPECT_EQ(text_at(72, 2), "f");
     EXPECT_EQ(text_at(74, 3), " 0");
@@ -132,7 +139,33 @@ TEST_F(HighScores, TheRecordLaysOutEveryFieldAtItsOffset) {
     score_entry back{};
     ASSERT_TRUE(score_entry_from_bytes(b.data(), &back));
     EXPECT_STREQ(back.realm, " 3");
-    EXPECT_STREQ(back.name, "Ann Marie Smith ");
+    EXPECT_STREQ(back.name, "Ann Marie Smith");
+
+    // Every long text keeps its width less one; the realm alone fills its
+    // field, its terminator falling on the title's first byte.
+    const std::string long_text(100, 'x');
+    score_entry full = make_entry(1, 1, long_text.c_str());
+    format_bounded(full.title, sizeof full.title, "%s", long_text.c_str());
+    format_bounded(full.victories, sizeof full.victories, "%s", long_text.c_str());
+    format_bounded(full.death_cause, sizeof full.death_cause, "%s", long_text.c_str());
+    format_bounded(full.realm, sizeof full.realm, "%2d", 12);
+    const std::vector<uint8_t> f = bytes_of(full);
+    struct { size_t offset, size; } texts[] = {{48, 16}, {79, 25}, {104, 80}, {200, 32}};
+    for (const auto& t : texts) {
+        EXPECT_EQ(text_at_of(f, t.offset, t.size), std::string(t.size - 1, 'x')) << t.offset;
+        EXPECT_EQ(f[t.offset + t.size - 1], 0) << t.offset;
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data() + 77), 2), "12");
+    full.title[0] = '\0';
+    EXPECT_EQ(bytes_of(full)[79], 0);
+
+    // A record written before, its fields filled to their widths, still reads whole.
+    std::vector<uint8_t> old = f;
+    std::memset(old.data() + 48, 'y', 16);
+    std::memset(old.data() + 104, 'v', 80);
+    ASSERT_TRUE(score_entry_from_bytes(old.data(), &back));
+    EXPECT_EQ(std::string(back.name), std::string(16, 'y'));
+    EXPECT_EQ(std::string(back.victories), std::string(80, 'v'));
 }
 
 TEST_F(HighScores, PlacesFollowPointsThenMaximumDepthThenAge) {

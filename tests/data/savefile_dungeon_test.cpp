@@ -154,6 +154,16 @@ protected:
         for (int x = 1; x < 11; x++) cave_info[1][x] |= cave_flags.remembered;
     }
 
+    // Where an edit of the busy level's state moves its file first; the
+    // level is built again afterwards.
+    long busy_level_field(const std::function<void()>& edit) {
+        const std::vector<uint8_t> before = save();
+        edit();
+        const long at = first_difference(before, save());
+        build_busy_level();
+        return at;
+    }
+
     // Saves, loads, saves again: the same level and the same bytes.
     void expect_round_trip(const char* what) {
         const uint64_t before = level_digest();
@@ -275,14 +285,7 @@ TEST_F(savefile_dungeon_test, DamagedFieldsRefuseTheFileWithTheirNote) {
     const long feature_mark = p;
     const long objects_at = p + 1;
 
-    // Where an edit of the state moves the file first.
-    auto at_field = [&](const std::function<void()>& edit) -> long {
-        const std::vector<uint8_t> before = save();
-        edit();
-        const long at = first_difference(before, save());
-        build_busy_level();
-        return at;
-    };
+    auto at_field = [&](const std::function<void()>& edit) { return busy_level_field(edit); };
     constexpr long LORE_BYTES = 54;
     const long monsters_at = at_field([] { monster_list[1].race = 1; }) - LORE_BYTES * 3 - 2;
     const long effects_at = at_field([] { effect_list[0].kind = 1; }) - 2;
@@ -306,22 +309,12 @@ TEST_F(savefile_dungeon_test, DamagedFieldsRefuseTheFileWithTheirNote) {
          "Cannot place object 6!"},
         {"too many monsters", monsters_at, static_cast<uint32_t>(size_limits.monsters + 1), 2,
          "Too many (301) monsters in the dungeon!"},
-        {"monster race 0", at_field([] { monster_list[1].race = 1; }), 0, 2, "Cannot place monster 1"},
-        {"monster race R", at_field([] { monster_list[1].race = 1; }), 800, 2, "Cannot place monster 1"},
         {"monster outside", at_field([] { monster_list[1].y = 2; }), 77, 1, "Cannot place monster 1"},
         {"monster on the player", at_field([] { monster_list[2].x = 5; }), 2, 1, "Cannot place monster 2"},
-        {"monster hit points 0", at_field([] { monster_list[1].max_hit_points = 1; }), 0, 2, "Cannot place monster 1"},
-        {"monster target outside", at_field([] { monster_list[2].target_y = 1; }), 200, 1, "Cannot place monster 2"},
         {"too many effects", effects_at, static_cast<uint32_t>(size_limits.effects + 1), 2, "Too many (129) effects!"},
-        {"effect outside", at_field([] { effect_list[3].y = 1; }), 99, 1, "Effect 3 is out of bounds (99, 6)!"},
-        {"effect grid outside", at_field([] { effect_grid_list[1].row = 1; }), 99, 1,
-         "Effect grid 1 is refused (99, 7)!"},
-        {"effect grid of a free effect", at_field([] { effect_grid_list[1].effect = 2; }), 5, 1,
-         "Effect grid 1 is refused (2, 7)!"},
         {"too many effect grids", at_field([] { effect_grid_count = 1; }), 1501, 2, "Too many (1501) effect grids!"},
         {"too many traps", at_field([] { trap_list_size = 2; }), static_cast<uint32_t>(size_limits.traps + 1), 2,
          "Too many (201) traps!"},
-        {"trap kind 20", at_field([] { trap_list[2].kind = 3; }), 20, 1, "Trap #2 has an unknown kind (20)!"},
         {"trap outside", at_field([] { trap_list[2].y = 2; }), 6, 1, "Trap #2 is out of bounds (6, 9)!"},
         // Trap 0: kind 3 at row 60 (the row follows the kind).
         {"trap 0 live outside", first_trap, 3 | (60 << 8), 2, "Trap #0 is out of bounds (60, 0)!"},
@@ -341,6 +334,114 @@ TEST_F(savefile_dungeon_test, DamagedFieldsRefuseTheFileWithTheirNote) {
     std::vector<uint8_t> stacked = edited(edited(good, second_x, 5, 1), second_y, 1, 1);
     EXPECT_NE(load(stacked), 0);
     EXPECT_NE(savefile_notes.find("Cannot place monster 2"), std::string::npos) << savefile_notes;
+}
+
+// Records that name what this game lacks, or lie off the level, are left out
+// (with what they hold) and the rest of the level loads; values the play code
+// divides by or walks to are brought into range.
+TEST_F(savefile_dungeon_test, RecordsOfNothingAreLeftOutAndTheLevelLoads) {
+    build_busy_level();
+    const std::vector<uint8_t> good = save();
+    auto at_field = [&](const std::function<void()>& edit) { return busy_level_field(edit); };
+    const int R = size_limits.monster_races;
+    const int r2 = monster_list[2].race;
+    struct row {
+        const char* what;
+        long at;
+        uint32_t value;
+        int width;
+        std::function<void()> check;
+    };
+    const std::vector<row> rows = {
+        {"monster race 0", at_field([] { monster_list[1].race = 1; }), 0, 2, [&] {
+             // Monster 1 and the potion it carried are gone; monster 2 and its
+             // two objects took slot 1.
+             EXPECT_EQ(monster_list_size, 2);
+             EXPECT_EQ(monster_list[1].race, r2);
+             EXPECT_EQ(cave_monster_index[1][5], 0);
+             EXPECT_EQ(cave_monster_index[2][8], 1);
+             int carried = 0;
+             for (int o = monster_list[1].held_object; o; o = object_list[o].next_in_pile) {
+                 EXPECT_EQ(object_list[o].holder, 1);
+                 carried++;
+             }
+             EXPECT_EQ(carried, 2);
+             // The target was monster 2: it follows it to slot 1.
+             EXPECT_EQ(player->target_monster, 1);
+             EXPECT_NE(savefile_notes.find("Ignoring a monster of the unknown race 0."), std::string::npos);
+         }},
+        {"monster race R", at_field([] { monster_list[1].race = 1; }), static_cast<uint32_t>(R), 2, [&] {
+             EXPECT_EQ(monster_list_size, 2);
+             EXPECT_EQ(monster_list[1].race, r2);
+         }},
+        {"monster hit points 0", at_field([] { monster_list[1].max_hit_points = 1; }), 0, 2,
+         [&] { EXPECT_EQ(monster_list[1].max_hit_points, 1); }},
+        {"monster target outside", at_field([] { monster_list[2].target_y = 1; }), 200, 1, [&] {
+             EXPECT_EQ(monster_list[2].target_y, 0);
+             EXPECT_EQ(monster_list[2].target_x, 0);
+         }},
+        {"effect outside", at_field([] { effect_list[3].y = 1; }), 99, 1, [&] {
+             // The effect and both its grids are gone, with their marks.
+             EXPECT_EQ(effect_list[3].kind, 0);
+             EXPECT_EQ(effect_grid_count, 0);
+             EXPECT_EQ(cave_info[2][6] & cave_flags.has_effect, 0);
+             EXPECT_EQ(cave_info[2][7] & cave_flags.has_effect, 0);
+         }},
+        {"effect grid outside", at_field([] { effect_grid_list[1].row = 1; }), 99, 1, [&] {
+             EXPECT_EQ(effect_grid_count, 1);
+             EXPECT_NE(cave_info[2][6] & cave_flags.has_effect, 0);
+         }},
+        {"effect grid of a free effect", at_field([] { effect_grid_list[1].effect = 2; }), 5, 1, [&] {
+             EXPECT_EQ(effect_grid_count, 1);
+             EXPECT_EQ(effect_grid_list[0].column, 6);
+             EXPECT_NE(cave_info[2][6] & cave_flags.has_effect, 0);
+             EXPECT_EQ(cave_info[2][7] & cave_flags.has_effect, 0);
+         }},
+        {"trap kind 20", at_field([] { trap_list[2].kind = 3; }), 20, 1, [&] {
+             EXPECT_EQ(trap_list[2].kind, 0);
+             EXPECT_EQ(cave_info[1][9] & cave_flags.has_trap, 0);
+             EXPECT_EQ(trap_list[1].kind, TRAP_MONSTER_TRAP);
+         }},
+        {"loaded trap of kind 20", at_field([] { trap_list[1].kind = 3; }), 20, 1, [&] {
+             // The trap's load goes with it.
+             EXPECT_EQ(trap_list[1].kind, 0);
+             EXPECT_EQ(trap_list[1].held_object, 0);
+             for (int i = 1; i < object_list_size; i++) EXPECT_GE(object_list[i].holder, 0) << i;
+         }},
+    };
+    for (const row& r : rows) {
+        ASSERT_GT(r.at, 0) << r.what;
+        ASSERT_EQ(load(edited(good, r.at, r.value, r.width)), 0) << r.what << ": " << savefile_notes;
+        SCOPED_TRACE(r.what);
+        r.check();
+        EXPECT_EQ(monster_list_problem(), nullptr) << monster_list_problem();
+        EXPECT_EQ(level_is_live, 1);
+        // What was kept saves and loads again unchanged.
+        const std::vector<uint8_t> again = save();
+        ASSERT_EQ(load(again), 0) << savefile_notes;
+        EXPECT_EQ(first_difference(again, save()), -1);
+        build_busy_level();
+    }
+}
+
+// The trap record's fourth byte has no meaning here but is kept as it was.
+TEST_F(savefile_dungeon_test, TheTrapRecordsFourthByteIsKept) {
+    build_busy_level();
+    const long at = offset_of([] { trap_list[2].spare = 0x5a; });
+    ASSERT_GT(at, 0);
+    build_busy_level();
+    // The byte follows the kind and the grid.
+    const long kind_at = offset_of([] { trap_list[2].kind = TRAP_TRAP_DOOR; });
+    EXPECT_EQ(at, kind_at + 3);
+    build_busy_level();
+    trap_list[2].spare = 0x5a;
+    const std::vector<uint8_t> file = save();
+    ASSERT_EQ(load(file), 0) << savefile_notes;
+    EXPECT_EQ(trap_list[2].spare, 0x5a);
+    EXPECT_EQ(trap_list[1].spare, 0);
+    // It is not the filler scratch: the next save writes it where it was
+    // and zero fillers elsewhere.
+    EXPECT_EQ(first_difference(file, save()), -1);
 }
 
 TEST_F(savefile_dungeon_test, StoredLinksAreIgnoredSoACycleCannotHangTheReader) {

@@ -407,7 +407,7 @@ TEST_F(savefile_files_test, RogueLikeKeysMoveTheMenuSelection) {
     }
 }
 
-TEST_F(savefile_files_test, TheNamePromptAsksBeforeOverwritingAndMakesNoFile) {
+TEST_F(savefile_files_test, TheNamePromptAsksBeforeOverwritingAndTakesANewNameWithAnEmptyFile) {
     touch("Ann");
     character_ready = 0;
     copy_bounded(player_settings.full_name, "Old", PLAYER_NAME_SIZE);
@@ -421,11 +421,18 @@ TEST_F(savefile_files_test, TheNamePromptAsksBeforeOverwritingAndMakesNoFile) {
     keys("Ann\\r y");
     prompt_player_name();
     EXPECT_STREQ(player_settings.base_name, "Ann");
-    // A fresh name is taken without a file being made for it.
+    // A fresh name is taken by making its savefile, new and empty.
     keys("Zed\\r");
     prompt_player_name();
     EXPECT_STREQ(player_settings.base_name, "Zed");
-    EXPECT_EQ(files_in(save_dir), (std::vector<std::string>{"Ann"}));
+    EXPECT_EQ(files_in(save_dir), (std::vector<std::string>{"Ann", "Zed"}));
+    EXPECT_EQ(fs::file_size(save_dir + "Zed"), 0u);
+    // The same name again finds that file.
+    free_message_log();
+    set_up_message_log();
+    keys("Zed\\r y");
+    prompt_player_name();
+    EXPECT_TRUE(logged("Using that name would overwrite a previous savefile."));
 }
 
 TEST_F(savefile_files_test, RetiringAndSuicideNeedTheirAnswers) {

@@ -210,9 +210,10 @@ TEST_F(savefile_test, RandomArtifactsKeepTheirDesignAndName) {
     artifact_list[a].name = 0;  // no name: the stored names stay empty
     const std::vector<uint8_t> base = save();
     const long tval_at = at + 2 + 4, text_at = at + 2;
-    // A type and sub-type that name no kind refuse the file.
-    EXPECT_NE(load(edited(base, tval_at, 200, 1)), 0);
-    EXPECT_NE(savefile_notes.find("names no object kind"), std::string::npos) << savefile_notes;
+    // A type and sub-type that name no kind index nothing: the design loads.
+    ASSERT_EQ(load(edited(base, tval_at, 200, 1)), 0) << savefile_notes;
+    EXPECT_EQ(artifact_list[a].tval, 200);
+    EXPECT_EQ(artifact_list[a].to_skill, design.to_skill);
     // A text offset outside the text buffer becomes 0.
     ASSERT_EQ(load(edited(base, text_at, 0x7fffffff, 4)), 0) << savefile_notes;
     EXPECT_EQ(artifact_list[a].text, 0u);

@@ -2,6 +2,8 @@
 // edge cases of the blocks.
 #include "savefile_fixture.h"
 
+#include "player/recalculation.h"
+
 #include <random>
 
 namespace {
@@ -100,40 +102,25 @@ TEST_F(savefile_test, RefusedFieldsGiveANoteAndAFailure) {
         return 0;
     };
     player_record& p = *player;
-    const int R = size_limits.monster_races, features = size_limits.features;
+    const int R = size_limits.monster_races;
     const int K = size_limits.object_kinds;
     std::vector<row> rows = {
+        // Only values that pick a row of a table, or index past the end of
+        // one, refuse the file.
         {"race", [&] { p.race = 2; }, 0, 11, 1, "Invalid player race (11)."},
         {"sex", [&] { p.sex = 0; }, 0, 200, 1, "Invalid player sex"},
         {"realm", [&] { p.realm = 2; }, 0, 200, 1, "Invalid player sex"},
-        {"mode", [&] { p.character_mode = 0; }, 0, 5, 1, "Invalid character mode"},
-        {"shape", [&] { p.shape = 3; }, 0, 12, 1, "Invalid shape"},
-        {"unarmed", [&] { p.unarmed_style = 8; }, 0, 9, 1, "Invalid unarmed style"},
-        {"power 0", [&] { p.power = 9; }, 0, 0, 1, "Invalid power"},
-        {"power 101", [&] { p.power = 9; }, 0, 101, 1, "Invalid power"},
-        {"stat", [&] { p.stat_perm[3] = 18; }, 0, 2, 2, "Invalid value of stat 3"},
-        {"skill cur", [&] { p.skills[4].cur = 60; p.skills[4].max = 60; }, 0, 61, 2, "Invalid skill 4"},
-        {"skill max", [&] { p.skills[4].max = 100; }, 0, 101, 2, "Invalid skill 4"},
-        {"oath bit", [&] { p.oath = oath_flags.iron; }, 0, 0x40, 1, "Invalid oath"},
-        {"two oaths", [&] { p.oath = oath_flags.iron; }, 0, 0x03, 1, "Invalid oath"},
-        {"direction", [&] { p.last_move_direction = 2; }, 0, 10, 1, "Invalid direction"},
-        {"stairs", [&] { p.arrival_stairs = 1; }, 0, static_cast<uint32_t>(features), 2, "Invalid arrival stairs"},
-        {"feeling", [&] { level_feeling = 9; }, 0, 11, 1, "Invalid level feeling"},
-        {"inn", [&] { p.inn = 3; }, 0, 11, 2, "Invalid inn"},
         {"rng index", [&] { rng_index = static_cast<uint16_t>((rng_index + 1) % 63); }, 0, 63, 2, "Random state index (63)"},
         {"talents", [&] { p.talents[0].marked = 1; }, -2, 57, 2, "Number of talents in your savefile (57)"},
         {"essences", [&] { p.essences[0] = 1; }, -2, 23, 2, "Number of essence types in your savefile (23)"},
         {"hp entries", [&] { p.level_hp_table[0] = 1; }, -2, 99, 2, "Too few (99) hitpoint entries!"},
         {"quest memories", [&] { p.quest_memories[1].kind = 1; }, -8 - 2, 51, 2, "Too many (51) quest memories!"},
         {"memory race", [&] { p.quest_memories[1].race = 1; }, 0, static_cast<uint32_t>(R), 2, "Quest memory 1 names"},
-        {"inn race", [&] { quest_list[inn_quest()].race = 13; }, 0, 0, 2, "Quest"},
-        {"quest kind", [&] { quest_list[inn_quest()].kind = QUEST_KIND_FIXED; }, 0, 3, 1, "Quest"},
+        {"inn race R", [&] { quest_list[inn_quest()].race = 13; }, 0, static_cast<uint32_t>(R), 2, "Quest"},
+        {"inn race -1", [&] { quest_list[inn_quest()].race = 13; }, 0, 0xFFFF, 2, "Quest"},
         {"store owner", [&] { store_list[1].owner = 3; }, 0, 6, 1, "Store 1 has an unknown owner (6)."},
         {"kind past K", [&] { inventory[1].k_idx++; }, 0, static_cast<uint32_t>(K), 2, "Error reading item"},
         {"negative kind", [&] { inventory[1].k_idx++; }, 0, 0xFFFF, 2, "Error reading item"},
-        {"no items", [&] { inventory[1].quantity = 3; }, 0, 0, 1, "Error reading item"},
-        {"object feeling", [&] { inventory[1].feeling = 6; }, 0, 17, 1, "Error reading item"},
-        {"stock object", [&] { store_list[1].stock[0].quantity = 7; }, 0, 0, 1, "Error reading item (store stock)"},
     };
     if (size_limits.artifacts < 256) {
         rows.push_back({"artifact index", [&] { inventory[1].artifact_idx = 1; }, 0,
@@ -180,6 +167,142 @@ TEST_F(savefile_test, RefusedFieldsGiveANoteAndAFailure) {
         EXPECT_EQ(load(edited(base, at, c.value, 2)), c.result) << c.block;
         EXPECT_EQ(std::string(savefile_last_note).rfind(c.note, 0), 0u) << c.block << ": " << savefile_last_note;
     }
+}
+
+// Fields outside their ranges that are no index the reader must trust: a
+// file the game writes with them loads, as it is or brought into range, and
+// an object that could be nothing is left out.
+TEST_F(savefile_test, ValuesOutsideTheirRangesLoadAsTheyAreOrBroughtIntoRange) {
+    player_record& p = *player;
+    auto inn_quest = [] {
+        for (int q = 0; q < size_limits.quests; q++) {
+            if (quest_list[q].kind == QUEST_KIND_INN) return q;
+        }
+        return -1;
+    };
+    const int features = size_limits.features;
+    int no_kind = 0;  // a kind index inside the list that names no kind
+    for (int k = 1; k < size_limits.object_kinds && !no_kind; k++)
+        if (object_kind_list[k].tval == 0) no_kind = k;
+    ASSERT_NE(no_kind, 0);
+    const int potion = kind_of_type(tval.potion), boots = kind_of_type(tval.boots);
+    int changed_quest = 0;
+    struct row {
+        const char* name;
+        std::function<void()> set;
+        std::function<bool()> check;
+    };
+    const std::vector<row> rows = {
+        // As they are: the game reads them within their ranges.
+        {"mode", [&] { p.character_mode = 5; }, [&] { return p.character_mode == 5; }},
+        {"shape", [&] { p.shape = 12; }, [&] { return p.shape == 12; }},
+        {"stats", [&] { p.stat_perm[3] = 2; p.stat_now[3] = 1; p.stat_rolled[0] = 0; },
+         [&] { return p.stat_perm[3] == 2 && p.stat_now[3] == 1 && p.stat_rolled[0] == 0; }},
+        {"skill above its maximum", [&] { p.skills[4].cur = 61; p.skills[4].max = 60; },
+         [&] { return p.skills[4].cur == 61 && p.skills[4].max == 60; }},
+        {"skill past 100", [&] { p.skills[5].cur = p.skills[5].max = 250; },
+         [&] { return p.skills[5].cur == 250 && p.skills[5].max == 250; }},
+        {"oaths", [&] { p.oath = 0x43; }, [&] { return p.oath == 0x43; }},
+        {"arrival stairs", [&] { p.arrival_stairs = static_cast<int16_t>(features); },
+         [&] { return p.arrival_stairs == features; }},
+        {"negative arrival stairs", [&] { p.arrival_stairs = -3; }, [&] { return p.arrival_stairs == -3; }},
+        {"inn 0", [&] { p.inn = 0; }, [&] { return p.inn == 0; }},
+        {"quest kind", [&] { changed_quest = inn_quest(); quest_list[changed_quest].kind = 3; },
+         [&] { return quest_list[changed_quest].kind == 3; }},
+        {"inn quest of race 0", [&] { quest_list[inn_quest()].race = 0; },
+         [&] { return inn_quest() >= 0 && quest_list[inn_quest()].race == 0; }},
+        {"artifact of no kind", [&] {
+             artifact_record& a = artifact_list[LIMITS_FIRST_RANDOM_ARTIFACT];
+             a.tval = 200;
+             a.sval = 7;
+         }, [&] { return artifact_list[LIMITS_FIRST_RANDOM_ARTIFACT].tval == 200; }},
+        // Into range: shown, or taken for granted by the play code.
+        {"power 0", [&] { p.power = 0; }, [&] { return p.power == 1; }},
+        {"power 101", [&] { p.power = 101; }, [&] { return p.power == 100; }},
+        {"unarmed style", [&] { p.unarmed_style = 40; }, [&] { return p.unarmed_style == 8; }},
+        {"wrestling stays", [&] { p.unarmed_style = 7; }, [&] { return p.unarmed_style == 7; }},
+        {"direction", [&] { p.last_move_direction = 10; }, [&] { return p.last_move_direction == 0; }},
+        {"level feeling", [&] { level_feeling = 200; }, [&] { return level_feeling == 10; }},
+        {"inn 11", [&] { p.inn = 11; }, [&] { return p.inn == 10; }},
+        {"negative inn", [&] { p.inn = -4; }, [&] { return p.inn == 0; }},
+        {"object feeling", [&] { inventory[1].feeling = 17; },
+         [&] { return inventory[1].k_idx == potion && inventory[1].feeling == 0; }},
+        // Left out: an object of no items, or of no kind, could be nothing.
+        {"no items", [&] { inventory[1].quantity = 0; },
+         [&] { return p.pack_count == 2 && inventory[1].quantity == 3 && inventory[2].k_idx == 0; }},
+        {"stock of no items", [&] { store_list[1].stock[0].quantity = 0; },
+         [&] { return store_list[1].stock_count == 2 && store_list[1].stock[1].k_idx == boots; }},
+        {"no kind", [&] { inventory[24].k_idx = static_cast<int16_t>(no_kind); },
+         [&] { return inventory[24].k_idx == 0 && p.worn_count == 2; }},
+    };
+    for (const row& r : rows) {
+        populate(17);
+        r.set();
+        const std::vector<uint8_t> file = save();
+        ASSERT_EQ(load(file), 0) << r.name << ": " << savefile_notes;
+        EXPECT_TRUE(r.check()) << r.name;
+        // The character can be worked out from what was loaded.
+        p.pending_update = 0xFFFFFFFFu;
+        quiet_recalculation = 1;
+        recalculate_player();
+        quiet_recalculation = 0;
+    }
+
+    // A worn slot given twice holds the later object, counted once.
+    populate(17);
+    const std::vector<uint8_t> base = save();
+    std::vector<uint8_t> plain = savefile_decode(base);
+    const size_t at = savefile_block_start[SAVEFILE_BLOCK_INVENTORY];
+    // The pack's three objects come first; the fourth record is slot 24.
+    size_t record = at;
+    auto skip_object = [&](size_t from) {
+        size_t q = from + 2 + 72;
+        while (plain[q] != 0) q++;
+        return q + 1;
+    };
+    for (int i = 0; i < 3; i++) record = skip_object(record);
+    ASSERT_EQ(plain[record], 24);
+    const size_t boots_record = skip_object(record);
+    ASSERT_EQ(plain[boots_record], 35);
+    plain[boots_record] = 24;
+    ASSERT_EQ(load(savefile_encode(plain)), 0) << savefile_notes;
+    EXPECT_EQ(inventory[24].k_idx, boots);
+    EXPECT_EQ(inventory[35].k_idx, 0);
+    EXPECT_EQ(player->worn_count, 2);
+    int32_t weight = 0;
+    for (const object_entry& o : inventory) weight += o.quantity * o.weight;
+    EXPECT_EQ(player->carried_weight, weight);
+}
+
+// The sums and the closing bytes are this version's: an older file loads
+// without them, as its layout reads.
+TEST_F(savefile_test, OlderFilesAreReadWithoutTheirSumsOrClosingBytes) {
+    populate(18);
+    std::vector<uint8_t> plain = savefile_decode(save());
+    // 0.9.9.25 wrote this same layout.
+    plain[0] = 0;
+    plain[1] = 9;
+    plain[2] = 9;
+    plain[3] = 25;
+    // The encoder writes fresh sums; they are spoilt after it.
+    auto spoilt = [](std::vector<uint8_t> file) {
+        for (size_t i = 0; i < SAVEFILE_SUM_BYTES; i++) file[file.size() - 1 - i] ^= 0x5a;
+        return file;
+    };
+    const std::vector<uint8_t> file = spoilt(savefile_encode(plain));
+    ASSERT_FALSE(savefile_sums_match(file));
+    ASSERT_EQ(load(file), 0) << savefile_notes;
+    EXPECT_STREQ(player_settings.full_name, "Wren Tallow");
+    EXPECT_NE(savefile_notes.find("Loading a 0.9.9 savefile..."), std::string::npos) << savefile_notes;
+    // Bytes after the end are not read either.
+    std::vector<uint8_t> longer = file;
+    longer.insert(longer.end(), {1, 2, 3});
+    EXPECT_EQ(load(longer), 0) << savefile_notes;
+    // The same file of this version is damaged.
+    plain[0] = 1;
+    plain[1] = plain[2] = plain[3] = 0;
+    EXPECT_NE(load(spoilt(savefile_encode(plain))), 0);
+    EXPECT_STREQ(savefile_last_note, "damaged savefile");
 }
 
 TEST_F(savefile_test, DamagedAndCutFilesAreRefused) {

@@ -5,6 +5,7 @@
 
 #include "core/help_viewer.h"
 #include "core/messages.h"
+#include "core/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "data/lib_paths.h"
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lib_dir_info = string_duplicate((fuzz_temp_dir() + "info/").c_str());
         lib_dir_user = string_duplicate((fuzz_temp_dir() + "user/").c_str());
         set_up_message_log();
+        // The 25-row mode the viewer also runs in: each page redraw is half
+        // the cells of the 50-row one.
+        switch_display_mode(false, true);
     }
     fuzz_input_start(keys);
     fuzz_write_file(fuzz_temp_dir() + "help/fuzz.hlp", data, size);

@@ -7,6 +7,7 @@
 
 #include "../monsters/monster_fixture.h"
 #include "objects/objects_fixture.h"
+#include "game/bash_alter.h"
 #include "game/burglary.h"
 #include "world/trap_list.h"
 #include "core/input.h"
@@ -145,15 +146,30 @@ protected:
 
 TEST_F(theft_test, TheAlertLimitIsAskedThenRefused) {
     // Stealth 0 gives a limit of 3: at 3 the player is asked, above it refused.
+    // Through the alter command, which sets a full turn before it steals:
+    // neither refusal keeps it.
     set_skill(SKILL_STEALTH, 0);
+    set_skill(SKILL_BURGLARY, 10);
+    const auto alter_east = [](const std::string& script) {
+        std::string error;
+        ASSERT_TRUE(headless_load_keys(script, &error)) << error;
+        message_line_busy = 0;
+        message_column = 0;
+        player->command_energy = 0;
+        alter_command(1);
+    };
     theft_alert = 3;
-    steal("n");
+    alter_east("6n");
     EXPECT_EQ(player->command_energy, 0);
     EXPECT_EQ(theft_alert, 3);
     theft_alert = 4;
-    steal();
+    alter_east("6");
     EXPECT_TRUE(said("You dare not steal anything with the dungeon in such an uproar."));
     EXPECT_EQ(player->command_energy, 0);
+    // A theft that is tried takes the turn.
+    theft_alert = 3;
+    alter_east("6y");
+    EXPECT_EQ(player->command_energy, 100);
 }
 
 TEST_F(theft_test, ACaughtThiefAlertsTheVictim) {

@@ -54,8 +54,9 @@ TEST_F(LookPlay, FireThrowAndLightInTheTown) {
     EXPECT_EQ(top_row(d[0]), "You have no missile launcher equipped.") << d[0];
     EXPECT_TRUE(has(top_row(d[1]), "Trail Ration")) << d[1];
     EXPECT_TRUE(has(d[2], "a) 2 Trail Rations")) << d[2];
-    EXPECT_TRUE(has(top_row(d[3]), "You douse your Wooden Torch")) << d[3];
-    EXPECT_TRUE(has(top_row(d[4]), "You light your Wooden Torch")) << d[4];
+    // Both name the torch unlit, as it is after dousing and before lighting.
+    EXPECT_EQ(top_row(d[3]), "You douse your Wooden Torch.") << d[3];
+    EXPECT_EQ(top_row(d[4]), "You light your Wooden Torch.") << d[4];
     EXPECT_EQ(run(script).screen, r.screen);
 }
 

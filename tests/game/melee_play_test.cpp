@@ -78,7 +78,9 @@ int index_of_first(const std::vector<std::string>& d, const std::string& text) {
 
 TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
     // Race 27 (an apprentice swordsman, 'p') asleep with 1 hit point; each
-    // try is one '6', so the first kill shows where the blow was struck. A
+    // try is one '6', so the first kill shows where the blow was struck. The
+    // melee skills are full and the hit points many, so that the outcome does
+    // not hang on the seeded stream (which world processing draws from). A
     // try of two blows may end on "(+)": the dump after it shows the rest.
     save("#######\n"
          "#.....#\n"
@@ -86,7 +88,9 @@ TEST_F(MeleePlay, OneKeyEastKillsTheMonsterInPlace) {
          "#.....#\n"
          "#######\n"
          "p 27 asleep 1\n"
-         "lit\n",
+         "lit\n"
+         "skill 0 100\nskill 1 100\nskill 2 100\nskill 7 100\nskill 8 100\n"
+         "hp 200\n",
          "Cid");
     std::string keys = arrive + "{dump}";
     for (int i = 0; i < 6; i++) keys += "6{dump}\\e{dump}";

@@ -12,7 +12,8 @@ std::string top_row(const std::string& dump) {
     return s;
 }
 
-// Race 39, the Ash mold ('m', NEVER_MOVE), at 1 hit point.
+// Race 39, the Ash mold ('m', NEVER_MOVE), at 1 hit point; full Slings skill,
+// so that the outcome does not hang on one seeded roll of the shots.
 const std::string mold_room =
     "###########\n"
     "#.........#\n"
@@ -25,7 +26,7 @@ const std::string mold_room =
     "wear 25 1\n"
     "wear 16 2 40\n"
     "wear 39 0\n"
-    "skill 5 60\n"
+    "skill 5 100\n"
     "lit\n";
 
 }  // namespace

@@ -63,15 +63,19 @@ TEST_F(movement_test, RubbleSetsUpTheRepeatedWalkAndStopsARun) {
 }
 
 TEST_F(movement_test, BumpingCostsOnlyWhatWasNotKnown) {
+    // Type 15 ("hitwall") is for a seen wall and for doors, known or felt.
+    constexpr int HITWALL = 15;
     level({"#####", "#.@+#", "#...#", "#####"});
     walk(8);  // remembered wall
     EXPECT_EQ(player->command_energy, 0);
     EXPECT_TRUE(logged("There is a wall in your way."));
+    EXPECT_EQ(message_type_of(0), HITWALL);
 
     forget(0, 1);
     walk(7);  // unknown wall
     EXPECT_EQ(player->command_energy, 100);
     EXPECT_TRUE(logged("You feel a wall blocking your way."));
+    EXPECT_EQ(message_type_of(0), 0);
     EXPECT_TRUE(cave_info[0][1] & cave_flags.remembered);
 
     // An unknown closed door is felt, not opened.
@@ -79,8 +83,18 @@ TEST_F(movement_test, BumpingCostsOnlyWhatWasNotKnown) {
     walk(6);
     EXPECT_EQ(player->command_energy, 100);
     EXPECT_TRUE(logged("You feel a door blocking your way."));
+    EXPECT_EQ(message_type_of(0), HITWALL);
     EXPECT_EQ(cave_feat[1][3], feat.closed_door);
     EXPECT_EQ(at(), std::make_pair(1, 2));
+
+    // Terrain that is neither wall nor door and cannot be crossed.
+    const uint32_t lava_flags = feature_list[feat.lava].flags;
+    feature_list[feat.lava].flags &= ~(TF_PASSABLE | TF_WALL | TF_DOOR_CLOSED);
+    cave_feat[2][2] = static_cast<uint8_t>(feat.lava);
+    walk(2);
+    feature_list[feat.lava].flags = lava_flags;
+    EXPECT_EQ(std::string(logged_message_text(0)).rfind("You cannot cross ", 0), 0u) << logged_message_text(0);
+    EXPECT_EQ(message_type_of(0), 0);
 
     // Confused, a remembered wall still costs the turn.
     player->counter_confused = 5;

@@ -405,8 +405,8 @@ TEST_F(ranged_test, ThrownFoodTheLightningArtifactAndBoulderLore) {
         struck.insert(struck.end(), {monster, damage});
         return false;
     };
-    mushroom_burst_hook = [](int sub_type, int y, int x) {
-        bursts.insert(bursts.end(), {sub_type, y, x});
+    mushroom_burst_hook = [](int who, int y, int x, const object_entry* food) {
+        bursts.insert(bursts.end(), {who, food->sval, y, x});
         return true;
     };
 
@@ -415,7 +415,7 @@ TEST_F(ranged_test, ThrownFoodTheLightningArtifactAndBoulderLore) {
     player->pack_count = 1;
     throw_it("a6");
     EXPECT_EQ(player->command_energy, 100);
-    EXPECT_EQ(bursts, (std::vector<int>{inventory[0].sval, 1, 4}));
+    EXPECT_EQ(bursts, (std::vector<int>{-1, inventory[0].sval, 1, 4}));  // the player's throw
     EXPECT_EQ(mon(a).hit_points, 30000);
 
     // A plain spear wounds it by a blow, sooner or later (a troll shrugs

@@ -432,7 +432,10 @@ TEST_F(DisplayTest, PaletteIsProgrammedOnlyWhenItChanged) {
 
 static std::string drawn_message;
 static int waited_keys = 0;
-static void record_message(const char* msg) { drawn_message = msg; }
+static int record_message(const char* msg) {
+    drawn_message = msg;
+    return 3;  // as if the message took three rows
+}
 static void record_wait() { waited_keys++; }
 // The key wait ends the program again (as a lost terminal does).
 static void quit_again() {
@@ -447,6 +450,9 @@ TEST_F(DisplayTest, QuitHookShowsTheMessageAndWaits) {
     terminal_refresh();
     display_quit_hook("Out of Memory!");
     EXPECT_EQ(machine_row_text(0), "Out of Memory!");
+    // The wait has its prompt on a row of its own.
+    EXPECT_EQ(machine_row_text(1), "");
+    EXPECT_EQ(machine_row_text(2), "[Press any key to exit.]");
     EXPECT_EQ(machine_counters().key_reads, 1u);
     EXPECT_EQ(headless_script_left(), 0u);
 
@@ -464,6 +470,7 @@ TEST_F(DisplayTest, QuitHookUsesKeyInputWhenItIsThere) {
     quit_key_waiter = record_wait;
     display_quit_hook("interrupt");
     EXPECT_EQ(drawn_message, "interrupt");
+    EXPECT_EQ(machine_row_text(4), "[Press any key to exit.]");
     EXPECT_EQ(waited_keys, 1);
     EXPECT_EQ(machine_counters().key_reads, 0u);
 }

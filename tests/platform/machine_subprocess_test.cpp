@@ -99,16 +99,22 @@ TEST_F(MachineProcess, WithoutTerminalItSaysSoAndExits1) {
     EXPECT_NE(r.err.find("QUELMIRE_MACHINE=headless"), std::string::npos) << r.err;
 }
 
-TEST_F(MachineProcess, BadScriptExits4NamingTheLine) {
-    const run_result r = run_probe(headless("ab\n{Nope}q"));
+TEST_F(MachineProcess, BadScriptExits4NamingTheLineWithTheScreenFileEmptied) {
+    auto env = headless("ab\n{Nope}q");
+    // A screen of an earlier run must not pass for this one's.
+    write_file(screen, "an earlier screen\n");
+    const run_result r = run_probe(env);
     EXPECT_EQ(r.status, 4);
     EXPECT_NE(r.err.find("line 2: unknown key {Nope}"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(screen), "");
 
-    auto env = headless("q");
+    env = headless("q");
     env["QUELMIRE_KEYS"] = test_temp_dir() + "no/such/keys.txt";
+    write_file(screen, "an earlier screen\n");
     const run_result missing = run_probe(env);
     EXPECT_EQ(missing.status, 4);
     EXPECT_NE(missing.err.find("cannot read the key script"), std::string::npos) << missing.err;
+    EXPECT_EQ(read_file(screen), "");
 }
 
 TEST_F(MachineProcess, ExhaustedScriptExits3AfterWritingTheScreen) {

@@ -309,6 +309,9 @@ TEST_F(Startup, MissingNewsEndsBeforeAnyDataFile) {
     rows.push_back("");
     std::istringstream hint(library_hint);
     for (std::string line; std::getline(hint, line);) rows.push_back(line);
+    // Then the key it waits for is asked, below a blank row.
+    rows.push_back("");
+    rows.push_back("[Press any key to exit.]");
     for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(screen_row(r.screen, static_cast<int>(i)), rows[i]) << r.screen;
     EXPECT_TRUE(fs::is_empty(lib + "data"));
     EXPECT_FALSE(fs::exists(lib + "apex/scores.raw"));

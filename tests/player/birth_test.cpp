@@ -529,6 +529,30 @@ TEST_F(BirthScreenTest, QuickStartKeepsThePreviousCharacter) {
     EXPECT_EQ(player->race, 1);
 }
 
+TEST_F(BirthScreenTest, EscapeOffersTheQuickStartAgainAfterAnyCharacter) {
+    // A character made in this run (none loaded): no offer at first, but
+    // Escape at the gender stage offers it, and '*' then reads the savefile.
+    loaded_character = player_record{};
+    loaded_character.race = 4;
+    loaded_character.hit_dice_size = 9;
+    loaded_character.stat_rolled = {12, 12, 12, 12, 12, 12};
+    quick_start_load_hook = load_previous_character;
+    quick_loads = 0;
+    character_loaded = 0;
+    character_ready = 1;
+    load_keys("{dump}\\e{dump}* \\rBo\\rx");
+    ASSERT_TRUE(run_birth_screens());
+    EXPECT_EQ(quick_loads, 1);
+    EXPECT_EQ(player->race, 4);
+    const std::string all = dumps();
+    const std::string rule(80, '-');
+    const size_t first_end = all.find(rule);
+    ASSERT_NE(first_end, std::string::npos) << all;
+    const std::string d[2] = {all.substr(0, first_end), all.substr(first_end)};
+    EXPECT_EQ(d[0].find("Quick-start"), std::string::npos) << d[0];
+    EXPECT_NE(d[1].find("*) Quick-start based on previous character"), std::string::npos) << d[1];
+}
+
 TEST_F(BirthScreenTest, AutorollerGivesUpAfterAMillionRolls) {
     set_race(0);
     rng_seed_table(5);

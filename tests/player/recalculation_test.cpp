@@ -39,6 +39,30 @@ TEST_F(recalculation_test, UnarmedHasTwoBlowsAndNoWeightPenalty) {
     EXPECT_EQ(player->ability_melee, before + plain + (4 + 10) * 4 / 10);
 }
 
+
+TEST_F(recalculation_test, BurglaryHelpsOnlyALightWeapon) {
+    // A Half-Troll wrestler of power 40 with Burglary 60 (40 once halved past
+    // 20): a = min(50 + 40, 40) = 40, the cap skill_blend(16, 5, 35) = 17.
+    player->race = 6;
+    bind_player_table_rows();
+    player->power = 40;
+    player->unarmed_style = SKILL_WRESTLING;
+    skill(SKILL_WRESTLING, 40);
+    const auto melee_with_burglary = [](int level) {
+        skill(SKILL_BURGLARY, level);
+        recalc();
+        return static_cast<int>(player->ability_melee);
+    };
+    // Bare hands: v is 0 and burglary has nothing to add to.
+    EXPECT_EQ(melee_with_burglary(60), melee_with_burglary(0));
+
+    // A 1.2-pound dagger without Swordsmanship: v = min(25 - 12/5, 0) = 0,
+    // then min(0 + (40 - 12) / 3, 17) = 9.
+    const object_entry dagger = make(tval.sword, 1, 1);
+    ASSERT_EQ(dagger.weight, 12);
+    wear(inventory_slot.weapon, dagger);
+    EXPECT_EQ(melee_with_burglary(60), melee_with_burglary(0) + 9);
+}
 TEST_F(recalculation_test, HeavyWeaponGivesOneBlowAndFivePerPoundOver) {
     // STR 10 lifts 10 pounds well, STR 15 lifts 15: a 15-pound sword is 5 over.
     const object_entry sword = make(tval.sword, 8, 1);  // Broad Sword, 15 lb

@@ -20,6 +20,7 @@
 #include "monsters/monster_list.h"
 #include "player/character_dump.h"
 #include "player/score.h"
+#include "player/skill_raise.h"
 #include "player/skills.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +156,65 @@ TEST_F(sheet_test, SlayerTitleAndTheMainPages) {
     draw_character_sheet(5);
     EXPECT_NE(screen_text().find("(Character Background)"), std::string::npos);
     EXPECT_EQ(screen_text().find("(Character Abilities)"), std::string::npos);
+}
+
+object_entry& wear_plain(int slot, int type, bool known);
+
+TEST_F(sheet_test, AHalfTrollsStatsCountTheRaceOnce) {
+    // Half-Troll: STR +4, INT -4. A drained STR 12 (now 9) with a +2 ring
+    // has the maximum 12 + 4 + 2 = 18; INT 10 is 6 adjusted.
+    player->race = 6;
+    bind_player_table_rows();
+    player->stat_perm[STAT_STR] = 12;
+    player->stat_now[STAT_STR] = 9;
+    object_entry& ring = wear_plain(inventory_slot.left_ring, tval.ring, true);
+    ring.pval1 = 2;
+    ring.pval1_flags = object_pval_flags.STR;
+    recalc();
+    ASSERT_EQ(player->stat_effective[STAT_STR], 15);
+    draw_character_sheet(0);
+    EXPECT_EQ(cells(2, 53, 23), "Str:        15       18") << row_text(2);
+    draw_character_sheet(2);
+    EXPECT_EQ(cells(2, 0, 20), "Str:      12      18") << row_text(2);
+    EXPECT_EQ(cells(2, 34, 6), "    15") << row_text(2);
+    EXPECT_EQ(cells(3, 0, 20), "INT:      10       6") << row_text(3);
+}
+
+TEST_F(sheet_test, BareHandsFollowTheChosenStyle) {
+    // Karate is the better skill, but the character wrestles: the wrestling
+    // average, and a melee rating without the unskilled style's bonus
+    // (100 halved is 50, 50 / 8 = 6, "Very Good"; with Karate 60 it would be
+    // 100 + 24 = 124, 124 / 8 = 15, "Heroic").
+    player->skills[SKILL_KARATE] = {60, 60, 0};
+    player->skills[SKILL_WRESTLING] = {0, 0, 0};
+    player->karate_avg_damage = 95;
+    player->wrestling_avg_damage = 35;
+    player->ability_melee = 100;
+    player->deepest_level = 0;
+    struct style_case {
+        uint8_t style;
+        const char* average;
+        const char* line;
+        const char* rating;
+    };
+    const style_case cases[] = {
+        {SKILL_WRESTLING, "Average Damage           4", "     (Wrestling)     ", "Melee       : Very Good"},
+        {SKILL_KARATE, "Average Damage          10", "    (using Karate)   ", "Melee       : Heroic"},
+    };
+    for (const style_case& c : cases) {
+        player->unarmed_style = c.style;
+        draw_character_sheet(0);
+        EXPECT_EQ(row_text(14).substr(1, 26), c.average) << row_text(14);
+        EXPECT_EQ(cells(15, 1, 21), c.line) << row_text(15);
+        EXPECT_EQ(row_text(18).substr(1, std::strlen(c.rating)), c.rating) << row_text(18);
+    }
+    // The realm's name in the realm's colour.
+    for (uint8_t realm : {1, 3}) {
+        player->realm = realm;
+        draw_character_sheet(0);
+        EXPECT_EQ(colour_at(7, 10), realm_color()) << static_cast<int>(realm);
+    }
+    player->realm = 0;
 }
 
 TEST_F(sheet_test, TombstoneTexts) {

@@ -11,6 +11,7 @@
 #include "monsters/map_view.h"
 #include "world/grids.h"
 #include "world/generate.h"
+#include "player/skills.h"
 
 namespace {
 
@@ -67,6 +68,15 @@ TEST_F(side_panel_test, NameIsCutAtTwelveAndAtASpaceAfterTheSeventh) {
         EXPECT_EQ(row_text(1), c.shown);
         EXPECT_EQ(colour_at(1, 0), LIGHT_GREEN);
     }
+}
+
+TEST_F(side_panel_test, TitleFillsThirteenColumnsBeforeItIsShortened) {
+    // A swordsman's grand title of 13 letters is shown whole, not as "Blade-Gold".
+    skill(SKILL_SWORDSMANSHIP, 100);
+    recompute_power_level();
+    panel_show_title();
+    EXPECT_EQ(row_text(2), "Blade of Gold");
+    EXPECT_EQ(colour_at(2, 12), 14);
 }
 
 TEST_F(side_panel_test, ExperienceGoldStatsAndTheUnarmedMark) {

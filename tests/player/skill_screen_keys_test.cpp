@@ -127,6 +127,35 @@ TEST_F(skill_screen_test, EscapeUndoesRaisesAndShowsCancelledOnlyAfterAChange) {
     EXPECT_LT(player->unspent_exp, 100000);
 }
 
+// Row 0 as it stood at each delay of the screen.
+std::vector<std::string> rows_at_delays;
+term_request_hook screen_requests = nullptr;
+int note_row_at_delay(term_request code, int value) {
+    if (code == term_request::delay) {
+        std::string row;
+        for (int x = 0; x < terminal_windows[0]->width; x++) row += static_cast<char>(terminal_windows[0]->written_grid->char_rows[0][x]);
+        rows_at_delays.push_back(row);
+    }
+    return screen_requests(code, value);
+}
+
+TEST_F(skill_screen_test, TheScreensRefusalFollowsTheRaisesOwn) {
+    // No experience to pay with: the raise says why, then the screen says no.
+    skill(SKILL_STEALTH, 20);
+    term_window* main = terminal_windows[0];
+    screen_requests = main->on_request;
+    main->on_request = note_row_at_delay;
+    rows_at_delays.clear();
+    keys("s+\\r");
+    skill_screen();
+    main->on_request = screen_requests;
+    EXPECT_EQ(player->skills[SKILL_STEALTH].cur, 20);
+    ASSERT_EQ(rows_at_delays.size(), 2u);
+    EXPECT_EQ(rows_at_delays[0].rfind("  You do not have enough unspent experience to raise this skill.", 0), 0u)
+        << rows_at_delays[0];
+    EXPECT_EQ(rows_at_delays[1].rfind("  You cannot raise this skill further.", 0), 0u) << rows_at_delays[1];
+}
+
 TEST_F(skill_screen_test, AnOathMakesEscapeRefusedAndDropsTheCancelFooter) {
     skill(SKILL_SWORDSMANSHIP, 45);
     keys("a{dump}*y{dump}x\\e{dump}x\\r");
@@ -280,12 +309,21 @@ TEST_F(skill_screen_test, TalentInformationAndUses) {
     EXPECT_STREQ(talent_effect(49, TALENT_INFO), "???");
     EXPECT_STREQ(talent_effect(7, TALENT_DESCRIBE), "This talent has not yet been defined.");
 
-    // Mend self at Nature Lore 90.
+    // Mend self at Nature Lore 50 heals nothing, and says so as every heal does.
     player->oath = 0;
     player->realm = 2;
-    skill(SKILL_NATURE_LORE, 90);
     player->hp_max = 100;
     player->hp_now = 50;
+    skill(SKILL_NATURE_LORE, 50);
+    EXPECT_STREQ(talent_effect(17, TALENT_INFO), "");
+    ASSERT_FALSE(logged("You feel a little better."));
+    EXPECT_STREQ(talent_effect(17, TALENT_USE), "Y");
+    EXPECT_EQ(player->hp_now, 50);
+    EXPECT_TRUE(logged("You feel a little better."));
+    player->talents[17].timeout = 0;
+
+    // Mend self at Nature Lore 90.
+    skill(SKILL_NATURE_LORE, 90);
     player->counter_cut = 30;
     player->counter_stun = 20;
     EXPECT_STREQ(talent_effect(17, TALENT_INFO), "heal 7, cure");

@@ -20,6 +20,10 @@
 //   "skill <number> <0..100>"; "energy <0..200>" the player's turn energy; "item <type> <sub-type> [<count>]" into the
 //   pack, identified; "wear <type> <sub-type> [<count>]" into its
 //   equipment or quiver slot in place of the kit's, identified (a light lit);
+//   after the count, item and wear lines take the options "fuel <0..32767>"
+//   (a light's fuel), "timeout <0..32767>" and "inscription <word>";
+//   "recall <1..32767>" the turns of world processing before the recall
+//   takes the player away;
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
 //   <lifetime> <power> <radius>" a lingering effect cast by the player;
 //   "artifact <n>" the object made from artifact n, worn in its slot as a
@@ -36,6 +40,7 @@
 #include <vector>
 
 #include "core/format.h"
+#include "core/quarks.h"
 #include "core/random.h"
 #include "core/strings.h"
 #include "data/init.h"
@@ -85,6 +90,8 @@ struct monster_line {
 
 struct object_line {
     long type = 0, sub_type = 0, count = 1;
+    long fuel = -1, timeout = -1;  // -1: as made
+    std::string inscription;
     int line = 0;
 };
 
@@ -115,6 +122,7 @@ struct scenario {
     long depth = 5;
     long strength = -1;
     long energy = -1;
+    long recall = 0;
     std::vector<std::pair<long, long>> skills;
     std::vector<object_line> items;
     std::vector<object_line> worn;
@@ -169,6 +177,24 @@ bool parse_object_word(const std::string& word, object_line* out) {
         return false;
     out->count = 1;
     return times == std::string::npos || parse_number(word.substr(times + 1), 1, 99, &out->count);
+}
+
+// The options after an item or wear line's count: "fuel <n>", "timeout
+// <n>" and "inscription <word>", each at most once.
+bool parse_object_options(const std::vector<std::string>& w, size_t first, object_line* o) {
+    for (size_t k = first; k < w.size(); k += 2) {
+        if (k + 1 >= w.size()) return false;
+        if (w[k] == "fuel" && o->fuel < 0) {
+            if (!parse_number(w[k + 1], 0, 32767, &o->fuel)) return false;
+        } else if (w[k] == "timeout" && o->timeout < 0) {
+            if (!parse_number(w[k + 1], 0, 32767, &o->timeout)) return false;
+        } else if (w[k] == "inscription" && o->inscription.empty() && w[k + 1].size() < 80) {
+            o->inscription = w[k + 1];
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // "18/100" is 118; plain values 3..18.
@@ -270,20 +296,17 @@ scenario read_picture(const char* path) {
             if (!parse_number(w[1], 0, DEFINED_SKILL_COUNT - 1, &number) || !parse_number(w[2], 0, 100, &level))
                 refuse(line, "a skill line needs a skill 0..26 and a level 0..100");
             s.skills.push_back({number, level});
-        } else if (w[0] == "item" && (w.size() == 3 || w.size() == 4)) {
+        } else if ((w[0] == "item" || w[0] == "wear") && w.size() >= 3) {
             object_line o;
             o.line = line;
+            const size_t options = w.size() >= 4 && w[3][0] >= '0' && w[3][0] <= '9' ? 4 : 3;
             if (!parse_number(w[1], 1, 255, &o.type) || !parse_number(w[2], 0, 255, &o.sub_type) ||
-                (w.size() == 4 && !parse_number(w[3], 1, 99, &o.count)))
-                refuse(line, "an item line needs a type, a sub-type and a count 1..99");
-            s.items.push_back(o);
-        } else if (w[0] == "wear" && (w.size() == 3 || w.size() == 4)) {
-            object_line o;
-            o.line = line;
-            if (!parse_number(w[1], 1, 255, &o.type) || !parse_number(w[2], 0, 255, &o.sub_type) ||
-                (w.size() == 4 && !parse_number(w[3], 1, 99, &o.count)))
-                refuse(line, "a wear line needs a type, a sub-type and a count 1..99");
-            s.worn.push_back(o);
+                (options == 4 && !parse_number(w[3], 1, 99, &o.count)))
+                refuse(line, "an " + w[0] + " line needs a type, a sub-type and a count 1..99");
+            if (!parse_object_options(w, options, &o)) refuse(line, "cannot read the options of \"" + lines[n] + "\"");
+            (w[0] == "item" ? s.items : s.worn).push_back(o);
+        } else if (w[0] == "recall" && w.size() == 2) {
+            if (!parse_number(w[1], 1, 32767, &s.recall)) refuse(line, "the recall must be 1..32767");
         } else if (w[0] == "effect" && w.size() == 11) {
             effect_line e;
             e.line = line;
@@ -374,6 +397,13 @@ void place_trap(const trap_line& t, int y, int x) {
     }
 }
 
+// The fuel, timeout and inscription an item or wear line asks for.
+void apply_object_options(const object_line& l, object_entry* o) {
+    if (l.fuel >= 0) o->pval1 = static_cast<int16_t>(l.fuel);
+    if (l.timeout >= 0) o->timeout = static_cast<int16_t>(l.timeout);
+    if (!l.inscription.empty()) o->inscription = intern_quark(l.inscription.c_str());
+}
+
 // Strength, skills and the pack's extra objects.
 void adjust_character(const scenario& s) {
     if (s.strength > 0) {
@@ -386,6 +416,7 @@ void adjust_character(const scenario& s) {
     }
     for (const object_line& l : s.items) {
         object_entry o = made_object(l.type, l.sub_type, l.count, l.line);
+        apply_object_options(l, &o);
         if (put_into_pack(&o) < 0) refuse(l.line, "the pack has no room for the item");
     }
     // Worn objects take their slot, replacing the kit's; ammunition goes to
@@ -396,6 +427,7 @@ void adjust_character(const scenario& s) {
         if (slot < 0) refuse(l.line, "the item cannot be worn");
         if (!inventory[slot].k_idx) player->worn_count++;
         if (o.tval == tval.light) o.flags3 |= object_flags3.LIT;
+        apply_object_options(l, &o);
         inventory[slot] = o;
         if (slot >= inventory_slot.quiver_first) recount_quiver_slots();
     }
@@ -417,6 +449,7 @@ void adjust_character(const scenario& s) {
     quiet_recalculation = 0;
     player->hp_now = player->hp_max;
     if (s.energy >= 0) player->turn_energy = static_cast<int16_t>(s.energy);
+    if (s.recall > 0) player->counter_charged_air = static_cast<int16_t>(s.recall);
 }
 
 void build_level(const scenario& s) {

@@ -306,30 +306,52 @@ TEST_F(ActivationTest, ACancelledAimLeavesTheObjectReadyAndDoesNothing) {
     }
 }
 
-TEST_F(ActivationTest, CancelledChoicesAndFailedRechargesLeaveTheObjectReady) {
-    // A wand of too high a level for any recharge to take.
-    object_entry arrows = make(17, 1, 20);
-    carry(arrows);
-    object_entry wand = make(65, 15);
-    wand.pval1 = 3;
-    kind_of(wand).level = 250;
-    carry(wand);
-    int wand_slot = -1;
-    for (int s = inventory_slot.pack_first; s <= inventory_slot.pack_last; s++)
-        if (inventory[static_cast<size_t>(s)].tval == tval.wand) wand_slot = s;
-    ASSERT_GE(wand_slot, 0);
-    const std::string pick(1, slot_label(wand_slot));
+TEST_F(ActivationTest, CancelledChoicesLeaveTheObjectReady) {
+    // Something for each prompt to offer: arrows to brand, an unknown wand.
+    carry(make(17, 1, 20));
+    carry(make(16, 1, 20));
+    carry(make(65, 15));
+    for (const int a : {92, 160, 26, 101, 173, 43, 230}) {
+        SCOPED_TRACE(a);
+        object_entry& o = wield(a);
+        activate(o, "\\e");
+        EXPECT_EQ(o.timeout, 0);
+    }
+}
+
+// A recharge that backfires leaves the object ready; one that takes starts
+// the recharge time.
+TEST_F(ActivationTest, ARechargeThatFailsLeavesTheObjectReady) {
     skill(SKILL_MAGICAL_DEVICE, 100);
     struct row {
-        int activation;
-        std::string keys;
+        int activation, low, high;
     };
-    for (const row& r : {row{92, "\\e"}, row{160, "\\e"}, row{26, "\\e"}, row{101, "\\e"}, row{173, "\\e"},
-                         row{43, pick}, row{230, pick}}) {
+    for (const row r : {row{43, 70, 70}, row{230, 40, 60}}) {
         SCOPED_TRACE(r.activation);
-        object_entry& o = wield(r.activation);
-        activate(o, r.keys);
-        EXPECT_EQ(o.timeout, 0);
+        int took = 0, failed = 0;
+        for (int i = 0; i < 30; i++) {
+            for (int k = inventory_slot.pack_first; k <= inventory_slot.overflow; k++)
+                inventory[static_cast<size_t>(k)] = object_entry{};
+            player->pack_count = 0;
+            object_entry wand = make(65, 15);
+            wand.pval1 = 0;
+            // Level 250 always fails; level 1 takes 9 times in 10 or more.
+            kind_of(wand).level = static_cast<uint8_t>(i % 2 ? 250 : 1);
+            const int slot = carry(wand);
+            object_entry& o = wield(r.activation);
+            activate(o, std::string(1, slot_label(slot)));
+            const object_entry& after = inventory[static_cast<size_t>(slot)];
+            if (after.k_idx == wand.k_idx && after.pval1 > 0) {
+                took++;
+                EXPECT_GE(o.timeout, r.low);
+                EXPECT_LE(o.timeout, r.high);
+            } else {
+                failed++;
+                EXPECT_EQ(o.timeout, 0);
+            }
+        }
+        EXPECT_GT(took, 0);
+        EXPECT_GE(failed, 15);
     }
 }
 

@@ -228,3 +228,60 @@ TEST_F(UseObjectTest, ABottleForAFullPackFallsAtTheFeet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recharge that consumes its wand closes the pack's gap below the scroll
+// being read: the one scroll read is still the one used up.
+TEST_F(UseObjectTest, AScrollFollowsItsSlotWhenItsEffectDestroysAnotherObject) {
+    object_entry wand = make(65, 14);
+    wand.pval1 = 20;  // too charged to take more: the recharge backfires
+    object_entry scrolls = make(70, 22, 2);
+    object_entry potions = make(75, 34, 3);
+    for (const object_entry* o : {&wand, &scrolls, &potions}) set_aware(*o, true);
+    // Not the pack's own order: the wand stands above the scrolls.
+    inventory[0] = wand;
+    inventory[1] = scrolls;
+    inventory[2] = potions;
+    player->pack_count = 3;
+    skill(SKILL_MAGICAL_DEVICE, 0);  // a backfire always takes a single wand
+    keys("ba");
+    use_object(70);
+    ASSERT_TRUE(said("Wild magic consumes your "));
+    EXPECT_EQ(inventory[0].k_idx, scrolls.k_idx);
+    EXPECT_EQ(inventory[0].quantity, 1);
+    EXPECT_EQ(inventory[1].k_idx, potions.k_idx);
+    EXPECT_EQ(inventory[1].quantity, 3);
+    EXPECT_EQ(inventory[2].k_idx, 0);
+    EXPECT_EQ(player->pack_count, 2);
+}
+
+// A potion that shatters itself on the floor is not used up a second time,
+// and the floor object beside it keeps its count.
+TEST_F(UseObjectTest, APotionItsOwnExplosionDestroyedIsNotReducedAgain) {
+    object_entry distillation = make(75, 3);
+    distillation.pval1 = 3;  // the essence of frost: potions shatter in it
+    distillation.dice_count = 20;
+    distillation.dice_sides = 10;
+    set_aware(distillation, true);
+    const int index = -drop_here(distillation);
+    object_entry food = make(80, 32, 4);
+    drop_here(food);
+    keys("-a");
+    bool destroyed = false;
+    for (int tries = 0; tries < 20 && !destroyed; tries++) {
+        set_up_message_log();
+        if (!object_list[index].k_idx) break;
+        object_list[index].quantity = 1;
+        keys("-,");
+        use_object(75);
+        destroyed = said("The potion explodes!") && !object_list[index].k_idx;
+    }
+    ASSERT_TRUE(destroyed);
+    int rations = 0;
+    for (int i = 1; i < object_list_size; i++)
+        if (object_list[i].k_idx && object_list[i].tval == tval.food) rations += object_list[i].quantity;
+    EXPECT_EQ(rations, 4);
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -183,6 +185,50 @@ TEST_F(LevelTest, SameSeedSameLevel) {
     for (int y = 0; y < level_height; y++)
         for (int x = 0; x < level_width; x++) second += static_cast<char>(cave_feat[y][x]);
     EXPECT_EQ(first, second);
+}
+
+// Each side starts at 8 rows or 14 columns of blocks; a cut (one chance in
+// five, twice) takes a sixth of what is left, rounded at random. By hand:
+// rows 8 64 %, 7 21.3 %, 6 12.9 %, 5 1.8 %; columns 14 64 %, 12 21.3 %,
+// 11 10.7 %, 10 2.9 %, 9 1.1 %, and never 13.
+TEST(LevelSize, BothSidesFollowTheirTwoCuts) {
+    struct share {
+        int blocks;
+        double expected;
+    };
+    const struct {
+        int start;
+        std::vector<share> shares;
+    } sides[] = {
+        {8, {{8, 0.64}, {7, 0.21333}, {6, 0.12889}, {5, 0.01778}}},
+        {14, {{14, 0.64}, {13, 0.0}, {12, 0.21333}, {11, 0.10667}, {10, 0.02889}, {9, 0.01111}}},
+    };
+    rng_quick_mode = 0;
+    rng_index = 0;
+    rng_seed_table(44);
+    constexpr int draws = 40000;
+    for (const auto& side : sides) {
+        std::map<int, int> seen;
+        for (int i = 0; i < draws; i++) seen[level_blocks_after_cuts(side.start)]++;
+        int counted = 0;
+        for (const share& s : side.shares) {
+            const double got = static_cast<double>(seen[s.blocks]) / draws;
+            // Five standard deviations, and at least 0.2 %.
+            const double margin = std::max(5 * std::sqrt(s.expected * (1 - s.expected) / draws), 0.002);
+            EXPECT_NEAR(got, s.expected, margin) << side.start << " -> " << s.blocks;
+            counted += seen[s.blocks];
+        }
+        EXPECT_EQ(counted, draws) << side.start;
+    }
+}
+
+TEST_F(LevelTest, NoLevelIsThirteenBlocksWide) {
+    // Before the mend one level in ten was 143 wide.
+    for (uint32_t seed = 0; seed < 200; seed++) {
+        build(1, 500 + seed);
+        EXPECT_NE(level_width, 143) << seed;
+        EXPECT_TRUE(level_width == 154 || (level_width >= 99 && level_width <= 132)) << level_width;
+    }
 }
 
 TEST(LevelFeeling, RatingsDepthsAndGhosts) {
@@ -490,6 +536,21 @@ TEST_F(SpecialLevelTest, AGateLevelDoublesItsMonstersAndOpensItsVault) {
         }
     }
     EXPECT_GT(vaults, 0);
+}
+
+TEST_F(SpecialLevelTest, AGateWithTheTownAsTheDeepestLevelEndsInTheTown) {
+    player->deepest_level = 0;
+    player->descend_to_deepest = 1;
+    build(3, 7);
+    EXPECT_EQ(player->dungeon_level, 0);
+    EXPECT_EQ(level_height, 22);
+    EXPECT_EQ(level_width, 66);
+    EXPECT_EQ(player->descend_to_deepest, 0);
+    // The next way down builds the dungeon again.
+    build(1, 8);
+    EXPECT_EQ(player->dungeon_level, 1);
+    EXPECT_NE(level_height, 22);
+    check_dungeon(1, "after the gate");
 }
 
 TEST_F(SpecialLevelTest, AGateFromDepth99SkipsTheQuestLevels) {

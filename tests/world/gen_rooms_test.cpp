@@ -438,3 +438,56 @@ TEST_F(RoomTest, ThemeNamesAndFilters) {
 }
 
 }  // namespace
+
+namespace {
+int objects_put = 0;
+}  // namespace
+
+// The checkerboard inner room is stocked as the maze is: 2-4 monsters, 2-4
+// traps and 3-4 objects inside its ring.
+TEST_F(RoomTest, TheCheckerboardInnerRoomHoldsMonstersTrapsAndObjects) {
+    generation_services.put_random_object_at = [](int, int, bool, bool, bool) {
+        objects_put++;
+        return true;
+    };
+    generation_services.put_gold_at = [](int, int) {
+        objects_put++;
+        return true;
+    };
+    generation_services.spawn_random_monster_at = [](int y, int x, bool asleep, bool companions) {
+        spawns.push_back({y, x, 0, asleep, companions});
+        return true;
+    };
+    int checkerboards = 0;
+    for (uint32_t seed = 0; seed < 200 && checkerboards < 12; seed++) {
+        rng_seed_table(seed);
+        clear_level(66, 99, feat.granite);
+        player->dungeon_level = 20;
+        object_depth = monster_level = 20;
+        room_log = room_build_log{};
+        spawns.clear();
+        objects_put = 0;
+        if (!build_room_inner()) continue;
+        const built_room_entry& r = room_log.rooms[0];
+        if (r.type != 4 || (r.variant & 7) != 2) continue;
+        checkerboards++;
+        SCOPED_TRACE(seed);
+        int traps = 0;
+        for (int i = 1; i < trap_list_size; i++) {
+            const trap_record& t = trap_list[i];
+            if (!t.kind) continue;
+            traps++;
+            EXPECT_TRUE(t.y > r.top && t.y < r.bottom && t.x > r.left && t.x < r.right);
+        }
+        EXPECT_GE(traps, 2);
+        EXPECT_LE(traps, 4);
+        EXPECT_GE(objects_put, 3);
+        EXPECT_LE(objects_put, 4);
+        EXPECT_GE(spawns.size(), 2u);
+        EXPECT_LE(spawns.size(), 4u);
+        // The inner area keeps the level's random monsters out.
+        const int cy = (r.top + r.bottom) / 2, cx = (r.left + r.right) / 2;
+        EXPECT_TRUE(cave_info[cy][cx] & cave_flags.temp_mark);
+    }
+    EXPECT_GE(checkerboards, 5);
+}

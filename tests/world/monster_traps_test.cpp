@@ -113,6 +113,15 @@ TEST_F(SalvageTest, MagicalDisarmingDestroysByPowerAndAFailureSetsTheTrapOff) {
     EXPECT_EQ(destroyed + set_off, 1000);
     EXPECT_GE(destroyed, 930);
     EXPECT_LE(destroyed, 970);
+    // Out of view a destroyed trap flashes unseen, and the magic still counts.
+    cave_info[2][2] &= static_cast<uint16_t>(~cave_flags.in_view);
+    wipe_trap_list();
+    put_trap(2, 2, 10);
+    new_messages();
+    EXPECT_TRUE(magic_disarm_grid(2, 2, 100));
+    EXPECT_EQ(traps_on(2, 2), 0);
+    EXPECT_TRUE(new_messages().empty());
+    cave_info[2][2] |= cave_flags.in_view;
     // Loose rocks, glyphs and monster traps are not touched, even at power 0.
     for (const int kind : {TRAP_LOOSE_ROCK, TRAP_GLYPH, TRAP_MONSTER_TRAP}) {
         wipe_trap_list();

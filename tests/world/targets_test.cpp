@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "core/input.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
@@ -261,7 +262,8 @@ TEST_F(Targets, ConfusionScramblesDirections) {
         drawn.insert(d);
         EXPECT_EQ(logged_message_count(), before + 1);
         EXPECT_EQ(last_message(), "You are confused.");
-        EXPECT_EQ(command_replay_keys[0], 5) << "the repeat keeps the chosen direction";
+        // A repeat replays the direction taken, not the one aimed at.
+        EXPECT_EQ(command_replay_keys[0], d);
     }
     EXPECT_EQ(drawn, eight);
 
@@ -287,6 +289,35 @@ TEST_F(Targets, ConfusionScramblesDirections) {
     int d = 6;
     EXPECT_FALSE(scramble_direction_if_confused(&d));
     EXPECT_EQ(d, 6);
+}
+
+TEST_F(Targets, AConfusedPlayersRepeatedAimGoesWhereTheFirstWent) {
+    player->counter_confused = 10;
+    int repeats_as_aimed = 0;
+    for (int i = 0; i < 50; i++) {
+        rng_seed_table(static_cast<uint32_t>(100 + i));
+        // A throw aimed east, then the repeat command.
+        player->command_direction = 0;
+        player->current_command = 'v';
+        remember_command_for_repeat();
+        bool ok = false;
+        int first = 0;
+        message_line_busy = 0;  // the last message was read
+        prompt_at_read("6", &ok, &first);
+        ASSERT_TRUE(ok);
+        player->command_direction = 0;
+        player->current_command = 22;  // the repeat command
+        remember_command_for_repeat();
+        EXPECT_EQ(player->current_command, 'v');
+        message_line_busy = 0;
+        int again = 0;
+        EXPECT_TRUE(prompt_aim_direction(&again));
+        EXPECT_EQ(again, first) << i;
+        if (again == 6) repeats_as_aimed++;
+    }
+    // The first throw goes east one time in eight; its repeat with it.
+    EXPECT_LT(repeats_as_aimed, 20);
+    player->counter_confused = 0;
 }
 
 TEST_F(Targets, RepeatableDirectionPrompt) {

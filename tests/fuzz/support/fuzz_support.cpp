@@ -47,8 +47,12 @@ struct owned_dir {
     std::string path;
     pid_t owner = getpid();
     owned_dir() {
+        // Targets write a file for every input: in memory when the machine
+        // has a memory file system and no other place was asked for.
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/quelmire-fuzz-XXXXXX";
+        std::string root = base && *base == '/' ? base : "/tmp";
+        if (!(base && *base == '/') && access("/dev/shm", W_OK | X_OK) == 0) root = "/dev/shm";
+        std::string pattern = root + "/quelmire-fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         path = pattern + "/";
     }
@@ -61,6 +65,8 @@ struct owned_dir {
 
 // The shipped records as start-up left them; loads change some in place.
 struct shipped_snapshot {
+    std::vector<feature_type> features;
+    std::vector<flavor_record> flavors;
     std::vector<object_kind> kinds;
     std::vector<monster_kind> races;
     std::vector<quest_record> quests;
@@ -124,6 +130,8 @@ void fuzz_game_start() {
     set_lib_paths(lib.c_str());
     game_data_init();
     shipped_limits = size_limits;
+    shipped.features.assign(feature_list, feature_list + size_limits.features);
+    shipped.flavors.assign(flavor_list, flavor_list + size_limits.flavors);
     shipped.kinds.assign(object_kind_list, object_kind_list + size_limits.object_kinds);
     shipped.races.assign(monster_kind_list, monster_kind_list + size_limits.monster_races);
     shipped.quests.assign(quest_list, quest_list + size_limits.quests);
@@ -147,6 +155,9 @@ void fuzz_savefile_reset() {
     set_up_message_log();
     free_quark_table();
     set_up_quark_table();
+    // Pref files change the looks of terrain and flavors too.
+    std::copy(shipped.features.begin(), shipped.features.end(), feature_list);
+    std::copy(shipped.flavors.begin(), shipped.flavors.end(), flavor_list);
     std::copy(shipped.kinds.begin(), shipped.kinds.end(), object_kind_list);
     std::copy(shipped.races.begin(), shipped.races.end(), monster_kind_list);
     std::copy(shipped.quests.begin(), shipped.quests.end(), quest_list);

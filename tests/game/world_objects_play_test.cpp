@@ -1,0 +1,75 @@
+// Saved levels played by the game program: a torch that fades while the
+// character rests, a recall that takes the character to the town, and a rod
+// inscribed "!!" that tells when it is charged again. Each runs twice from
+// fresh files and must show the same screens.
+#include "scenario_support.h"
+
+namespace {
+
+std::string top_row(const std::string& dump) {
+    const std::vector<std::string> rows = rows_of(dump);
+    std::string s = rows.empty() ? "" : rows[0];
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// A lit room at depth 5 with the given extra lines.
+std::string room(const std::string& extra) {
+    return "###########\n"
+           "#.........#\n"
+           "#.........#\n"
+           "#....@....#\n"
+           "#.........#\n"
+           "#.........#\n"
+           "###########\n"
+           "lit\n"
+           "depth 5\n" +
+           extra;
+}
+
+}  // namespace
+
+class WorldObjectsPlay : public ScenarioPlay {
+protected:
+    // The screens of two runs from fresh files, checked equal; the first's dumps.
+    std::vector<std::string> play_twice(const std::string& picture, const std::string& keys) {
+        std::vector<std::string> screens;
+        std::vector<std::string> first;
+        for (int run_number = 0; run_number < 2; run_number++) {
+            const program_result saved = save_scenario(picture, "Eli");
+            EXPECT_EQ(saved.status, 0) << saved.err;
+            const result played = run(keys, {"-uEli"});
+            EXPECT_EQ(played.status, 0) << played.err;
+            if (run_number == 0) first = dumps(played.screen);
+            screens.push_back(played.screen);
+        }
+        EXPECT_EQ(screens[0], screens[1]);
+        return first;
+    }
+};
+
+TEST_F(WorldObjectsPlay, ATorchFadesWhileResting) {
+    const auto d = play_twice(room("wear 39 0 1 fuel 1501\n"), " {wait:10} {wait:10}\\e\\eR5\\r{dump}\\e\\e^X");
+    ASSERT_GE(d.size(), 1u);
+    EXPECT_EQ(top_row(d[0]), "Your torch fades.") << d[0];
+}
+
+TEST_F(WorldObjectsPlay, RecallTakesTheCharacterToTheTown) {
+    const auto d = play_twice(room("recall 3\n"), " {wait:10} {wait:10}\\e\\eR9\\r\\e{dump}\\e\\e^X");
+    ASSERT_GE(d.size(), 1u);
+    const std::vector<std::string> rows = rows_of(d[0]);
+    ASSERT_GE(rows.size(), 24u);
+    bool town = false;
+    for (const std::string& r : rows) town |= r.find("Town") != std::string::npos && r.find('#') == std::string::npos;
+    EXPECT_TRUE(town) << d[0];
+}
+
+TEST_F(WorldObjectsPlay, AnInscribedRodTellsWhenItIsCharged) {
+    const auto d = play_twice(room("item 66 0 1 timeout 2 inscription !!\n"),
+                              " {wait:10} {wait:10}\\e\\eR9\\r{dump}\\e\\e^X");
+    ASSERT_GE(d.size(), 1u);
+    const std::string top = top_row(d[0]);
+    EXPECT_EQ(top.rfind("Your ", 0), 0u) << d[0];
+    ASSERT_GE(top.size(), 14u);
+    EXPECT_EQ(top.substr(top.size() - 14), " is recharged.") << d[0];
+}
