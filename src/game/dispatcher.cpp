@@ -32,6 +32,8 @@
 #include "player/shapes.h"
 #include "player/sheet_command.h"
 #include "spells/use_commands.h"
+#include "spells/spell_menu.h"
+#include "spells/spell_routine.h"
 #include "world/map_draw.h"
 
 namespace {
@@ -50,6 +52,7 @@ void read_command() { use_object(70); }
 void use_staff_command() { use_device(55); }
 void aim_wand_command() { use_device(65); }
 void zap_rod_command() { use_device(66); }
+void cast_command() { run_spell(SPELL_MODE_CAST, 0); }
 
 constexpr std::array<command_routine, 127> initial_command_table() {
     std::array<command_routine, 127> t{};
@@ -105,6 +108,9 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['a'] = aim_wand_command;
     t['z'] = zap_rod_command;
     t['A'] = activate_command;
+    t['m'] = cast_command;
+    t['p'] = cast_command;
+    t['b'] = browse_command;
     t[ctrl('O')] = show_previous_message;
     t[ctrl('Q')] = show_quest_status;
     t[':'] = take_note_command;
