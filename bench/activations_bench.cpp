@@ -58,7 +58,8 @@ void choose_races() {
     if (races[0]) return;
     size_t n = 0;
     for (int r = 1; r < size_limits.monster_races && n < races.size(); r++)
-        if (monster_kind_list[r].name && !(monster_kind_list[r].gen_flags & UNIQUE)) races[n++] = static_cast<int16_t>(r);
+        if (monster_kind_list[r].name && !(monster_kind_list[r].gen_flags & UNIQUE))
+            races[n++] = static_cast<int16_t>(r);
 }
 
 // The cavern with its monsters within 12 grids of the player, the same every
@@ -114,6 +115,12 @@ object_entry activated_sword(int activation) {
     return o;
 }
 
+void activate_sword(int activation) {
+    object_entry o = activated_sword(activation);
+    activation_effect(EFFECT_MODE_USE, &o);
+    benchmark::DoNotOptimize(o.timeout);
+}
+
 // prepare runs untimed after the cavern is built, before each call.
 template <typename Prepare, typename Effect>
 void run_on_fresh_cavern(benchmark::State& state, Prepare prepare, Effect effect) {
@@ -139,30 +146,18 @@ void run_on_fresh_cavern(benchmark::State& state, Prepare prepare, Effect effect
 }  // namespace
 
 static void BM_activation_154_chaos_beams(benchmark::State& state) {
-    run_on_fresh_cavern(state, [](int64_t) {}, [] {
-        object_entry o = activated_sword(154);
-        activation_effect(EFFECT_MODE_USE, &o);
-        benchmark::DoNotOptimize(o.timeout);
-    });
+    run_on_fresh_cavern(state, [](int64_t) {}, [] { activate_sword(154); });
 }
 BENCHMARK(BM_activation_154_chaos_beams)->Unit(benchmark::kMicrosecond);
 
 static void BM_activation_164_storm_dance(benchmark::State& state) {
-    run_on_fresh_cavern(state, [](int64_t) {}, [] {
-        object_entry o = activated_sword(164);
-        activation_effect(EFFECT_MODE_USE, &o);
-        benchmark::DoNotOptimize(o.timeout);
-    });
+    run_on_fresh_cavern(state, [](int64_t) {}, [] { activate_sword(164); });
 }
 BENCHMARK(BM_activation_164_storm_dance)->Unit(benchmark::kMicrosecond);
 
 // Aimed east (the direction is the command's, so no prompt is shown).
 static void BM_activation_254_breath(benchmark::State& state) {
-    run_on_fresh_cavern(state, [](int64_t) { player->command_direction = 6; }, [] {
-        object_entry o = activated_sword(254);
-        activation_effect(EFFECT_MODE_USE, &o);
-        benchmark::DoNotOptimize(o.timeout);
-    });
+    run_on_fresh_cavern(state, [](int64_t) { player->command_direction = 6; }, [] { activate_sword(254); });
 }
 BENCHMARK(BM_activation_254_breath)->Unit(benchmark::kMicrosecond);
 

@@ -77,7 +77,8 @@ void empower(dungeon_monster& m, const monster_kind& r) {
         set_monster_fear(&m, 0, false);
         if (perceived) {
             char pronoun[NAME_SIZE];
-            format_monster_name(pronoun, sizeof pronoun, m, monster_name_mode.possessive | monster_name_mode.pronoun_seen);
+            format_monster_name(pronoun, sizeof pronoun, m,
+                                monster_name_mode.possessive | monster_name_mode.pronoun_seen);
             message_printf("%^s recovers %s courage.", name, pronoun);
         }
     }
@@ -120,7 +121,8 @@ void staff_backfire(bool turns_on_user, int power) {
         pending_noise += BACKFIRE_NOISE;
         return;
     }
-    message_format_typed(MESSAGE_BACKFIRE, BACKFIRE_PAUSE, "%s", "The staff turns on you! You stare death in the face!");
+    message_format_typed(MESSAGE_BACKFIRE, BACKFIRE_PAUSE, "%s",
+                         "The staff turns on you! You stare death in the face!");
     strike_grid_area(0, 5, py(), px(), damage, projection_kind.black_orb);
     if (player->dead) return;
     change_cuts(player->counter_cut + 1000);

@@ -188,8 +188,9 @@ int seeing_stone_activation() {
 
         message_show("You regain control of the Palantir ...");
         char pronoun[NAME_SIZE];
-        format_monster_name(pronoun, sizeof pronoun, m,
-                            monster_name_mode.objective | monster_name_mode.gendered_unseen | monster_name_mode.pronoun_seen);
+        format_monster_name(
+            pronoun, sizeof pronoun, m,
+            monster_name_mode.objective | monster_name_mode.gendered_unseen | monster_name_mode.pronoun_seen);
         message_printf("You break %s's will, and beat %s back!", name, pronoun);
         m.confusion = 20;
         set_monster_fear(&m, 30, true);

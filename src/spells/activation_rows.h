@@ -63,6 +63,9 @@ inline lengthening lengthen(int counter, int low, int high, int extra_high) {
     return {low, high, ""};
 }
 
+// The temporary resistances to acid, electricity, fire and cold (and, with
+// poison, to poison) each raised by the same amount.
+void raise_resistances(int amount, bool poison);
 // The recharge of a device the player picks; true only when it took.
 bool recharge_took(int power);
 // The missile of the activated launcher: "bolt", "arrow", "shot" or "missile".

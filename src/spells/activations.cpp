@@ -45,16 +45,6 @@ constexpr std::array<int, 8> STAR_DIRECTIONS = {2, 8, 6, 4, 3, 1, 9, 7};
 int py() { return player->pos_y; }
 int px() { return player->pos_x; }
 
-// The five resistances each raised by the same amount; four leave poison out.
-void raise_resistances(int amount, bool poison) {
-    player_record& p = *player;
-    change_acid_resistance(p.counter_res_acid + amount);
-    change_electricity_resistance(p.counter_res_elec + amount);
-    change_fire_resistance(p.counter_res_fire + amount);
-    change_cold_resistance(p.counter_res_cold + amount);
-    if (poison) change_poison_resistance(p.counter_res_pois + amount);
-}
-
 // The dice of the gauntlets' lances: doubled while their set is complete.
 int lance_dice(const object_entry& o) {
     const artifact_record* a = object_artifact_of(o);
@@ -97,6 +87,15 @@ int32_t thrown_weapon_damage(const object_entry& o) {
 }
 
 }  // namespace
+
+void raise_resistances(int amount, bool poison) {
+    player_record& p = *player;
+    change_acid_resistance(p.counter_res_acid + amount);
+    change_electricity_resistance(p.counter_res_elec + amount);
+    change_fire_resistance(p.counter_res_fire + amount);
+    change_cold_resistance(p.counter_res_cold + amount);
+    if (poison) change_poison_resistance(p.counter_res_pois + amount);
+}
 
 bool recharge_took(int power) {
     bool took = false;
@@ -185,7 +184,8 @@ effect_description early_activation(activation_context& c) {
                 if (banish_flagged_in_view(EVIL_RACES, 60)) message_show("You thrust your evil enemies back!");
                 change_evil_protection(p.counter_evil_protection + roll_range(50, 100));
             }
-            return every(c, 225, 450, "banishment and protection from evil (duration %d-%d) every %d-%d turns", 50, 100);
+            return every(c, 225, 450, "banishment and protection from evil (duration %d-%d) every %d-%d turns", 50,
+                         100);
         case 7: {
             const int damage = std::max(2 * w, 20);
             if (use) {

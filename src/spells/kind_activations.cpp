@@ -166,15 +166,6 @@ effect_description brand(activation_context& c, bool (*brand_setter)(int), bool 
     return every(c, 75, 150, fmt, hands_or_weapons(), 20, 40);
 }
 
-void raise_resistances(int amount, bool poison) {
-    player_record& p = *player;
-    change_acid_resistance(p.counter_res_acid + amount);
-    change_electricity_resistance(p.counter_res_elec + amount);
-    change_fire_resistance(p.counter_res_fire + amount);
-    change_cold_resistance(p.counter_res_cold + amount);
-    if (poison) change_poison_resistance(p.counter_res_pois + amount);
-}
-
 // The light ball that may kill its target, then the confusion ball on the
 // grid the target stood on.
 void blinding_sphere(activation_context& c, int light, int confusion) {
@@ -200,30 +191,36 @@ effect_description late_activation(activation_context& c) {
     player_record& p = *player;
     const int w = c.power;
     const int activation = c.object->activation;
-    if (activation >= 209 && activation <= 214) return prepare_shot(c, PREPARED_SHOTS[static_cast<size_t>(activation - 209)]);
+    if (activation >= 209 && activation <= 214)
+        return prepare_shot(c, PREPARED_SHOTS[static_cast<size_t>(activation - 209)]);
     switch (activation) {
         case 125:
-            aimed(c, "You launch a bolt of fire.", [&](int d) { player_bolt(projection_kind.fire, d, roll_dice(w / 4 + 4, 8)); });
+            aimed(c, "You launch a bolt of fire.",
+                  [&](int d) { player_bolt(projection_kind.fire, d, roll_dice(w / 4 + 4, 8)); });
             return every(c, 7, 14, "fire bolt (damage %dd%d) every %d-%d turns", w / 4 + 4, 8);
         case 126:
             aimed(c, "You feel an orb of fire form between your hands.",
                   [&](int d) { player_ball_sized(projection_kind.fire, d, w + 40, 1); });
             return every_fixed(c, 110, "orb of fire (damage %d) every %d turns", w + 40);
         case 127:
-            plain(c, "The fires of Anor rise in wrath!", [&] { player_ragged_blast(projection_kind.fire, 0, 2 * w + 30, 6); });
+            plain(c, "The fires of Anor rise in wrath!",
+                  [&] { player_ragged_blast(projection_kind.fire, 0, 2 * w + 30, 6); });
             return every_fixed(c, 150, "fire storm (damage %d) every %d turns", 2 * w + 30);
         case 128:
-            aimed(c, "You launch a bolt of frost.", [&](int d) { player_bolt(projection_kind.frost, d, roll_dice(w / 4 + 4, 8)); });
+            aimed(c, "You launch a bolt of frost.",
+                  [&](int d) { player_bolt(projection_kind.frost, d, roll_dice(w / 4 + 4, 8)); });
             return every(c, 7, 14, "cold bolt (damage %dd%d) every %d-%d turns", w / 4 + 4, 8);
         case 129:
-            aimed(c, "You hurl an orb of killing frost.", [&](int d) { player_ball_sized(projection_kind.frost, d, w + 40, 1); });
+            aimed(c, "You hurl an orb of killing frost.",
+                  [&](int d) { player_ball_sized(projection_kind.frost, d, w + 40, 1); });
             return every_fixed(c, 110, "orb of frost (damage %d) every %d turns", w + 40);
         case 130:
             plain(c, "A wild Northland frost storms uncontrollably!",
                   [&] { player_ragged_blast(projection_kind.frost, 0, 2 * w + 30, 6); });
             return every_fixed(c, 150, "frost storm (damage %d) every %d turns", 2 * w + 30);
         case 131:
-            aimed(c, "You launch a bolt of acid.", [&](int d) { player_bolt(projection_kind.acid, d, roll_dice(w / 4 + 3, 8)); });
+            aimed(c, "You launch a bolt of acid.",
+                  [&](int d) { player_bolt(projection_kind.acid, d, roll_dice(w / 4 + 3, 8)); });
             return every(c, 7, 14, "acid bolt (damage %dd%d) every %d-%d turns", w / 4 + 3, 8);
         case 132:
             aimed(c, "An orb of deadly acid forms upon your hand.",
@@ -249,14 +246,17 @@ effect_description late_activation(activation_context& c) {
             });
             return every_fixed(c, 150, "lightning strike (damage %d + %d) every %d turns", w * 3 / 2, w / 2);
         case 137:
-            aimed(c, "You launch a poison dart.", [&](int d) { player_bolt(projection_kind.poison, d, roll_dice(w / 4 + 4, 8)); });
+            aimed(c, "You launch a poison dart.",
+                  [&](int d) { player_bolt(projection_kind.poison, d, roll_dice(w / 4 + 4, 8)); });
             return every(c, 8, 16, "poison dart (damage %dd%d) every %d-%d turns", w / 4 + 4, 8);
         case 138:
-            plain(c, "Deadly gases blanket the area.", [&] { player_ragged_blast(projection_kind.poison, 0, w * 4 / 5 + 80, 8); });
+            plain(c, "Deadly gases blanket the area.",
+                  [&] { player_ragged_blast(projection_kind.poison, 0, w * 4 / 5 + 80, 8); });
             return every_fixed(c, 120, "poison cloud (damage %d) every %d turns", w * 4 / 5 + 80);
         case 139:
             aimed(c, "You throw a radiant sphere...", [&](int) { blinding_sphere(c, w / 2 + 40, w / 10 + 10); });
-            return every_fixed(c, 150, "blinding ball of light (damage %d + %d) every %d turns", w / 2 + 40, w / 10 + 10);
+            return every_fixed(c, 150, "blinding ball of light (damage %d + %d) every %d turns", w / 2 + 40,
+                               w / 10 + 10);
         case 140:
             plain(c, "You bathe the area in radiant light!", [&] { light_damage_in_view(w + 110); });
             return every_fixed(c, 150, "dispel light-hating (damage %d) every %d turns", w + 110);
@@ -347,15 +347,17 @@ effect_description late_activation(activation_context& c) {
                 change_evil_protection(p.counter_evil_protection + roll_range(e.low, e.high));
                 message_show("You feel somewhat safer.");
             });
-            return every_fixed(c, 175, "protection from evil (duration %d-%d%s) every %d turns", e.low, e.high, e.words);
+            return every_fixed(c, 175, "protection from evil (duration %d-%d%s) every %d turns", e.low, e.high,
+                               e.words);
         }
         case 154:
             plain(c, "You unleash the powers of Unmaking.",
                   [&] { scatter_beams(py(), px(), projection_kind.chaos, w / 10 + 15, w / 5 + 20); });
             return every_fixed(c, 100, "explosion of chaos (%d x %d damage) every %d turns", w / 10 + 15, w / 5 + 20);
         case 155:
-            aimed(c, "You evoke the powers of Law...",
-                  [&](int d) { player_ball(random_below(2) ? projection_kind.sound : projection_kind.shards, d, w + 90, 4); });
+            aimed(c, "You evoke the powers of Law...", [&](int d) {
+                player_ball(random_below(2) ? projection_kind.sound : projection_kind.shards, d, w + 90, 4);
+            });
             return every_fixed(c, 75, "shard or sound ball (damage %d) every %d turns", w + 90);
         case 156:
             aimed(c, nullptr, [&](int d) {
@@ -457,7 +459,8 @@ effect_description late_activation(activation_context& c) {
             plain(c, "You sense the dungeon around you.", [&] { sense_everything(false, true); });
             return every(c, 40, 80, "detection every %d-%d turns");
         case 178:
-            plain(c, "A mental image of your surroundings is fixed in your mind.", [&] { map_local_area(0, 0, false); });
+            plain(c, "A mental image of your surroundings is fixed in your mind.",
+                  [&] { map_local_area(0, 0, false); });
             return every(c, 35, 70, "dungeon mapping every %d-%d turns");
         case 179:
             plain(c, nullptr, [&] {

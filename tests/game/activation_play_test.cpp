@@ -47,8 +47,9 @@ TEST_F(ActivationPlay, TheSwordBurnsTheMonsterAndThePhialShinesThenWhines) {
     const char light = label_of(equipment, "Phial");
     ASSERT_TRUE(sword && light) << dumps(listed.screen).at(0);
 
-    const std::string script = std::string(" {wait:10} {wait:10}\\e\\e\\eA{dump}") + sword + "{dump} {dump}6{dump}\\e{dump}" +
-                               "\\e\\e\\eA{dump}" + light + "{dump}\\e\\e\\eA" + light + "{dump}\\e^X";
+    const std::string script = std::string(" {wait:10} {wait:10}\\e\\e\\eA{dump}") + sword +
+                               "{dump} {dump}6{dump}\\e{dump}" + "\\e\\e\\eA{dump}" + light + "{dump}\\e\\e\\eA" +
+                               light + "{dump}\\e^X";
     std::vector<std::string> screens;
     for (int run_number = 0; run_number < 2; run_number++) {
         fs::remove_all(lib);
