@@ -237,6 +237,69 @@ TEST_F(ActivationTest, TheThrownWeaponsDamageCountsDiceDeadlinessAndThrowing) {
     EXPECT_EQ(describe(axe), "slaughter the weak (damage about 25) every turn");
 }
 
+TEST_F(ActivationTest, RowsSayTheirWords) {
+    sturdy(1, 3, 7);
+    recompute_view_and_light();
+    struct row {
+        int activation;
+        const char* text;  // among the messages of one use, aimed east
+    };
+    for (const row& r : std::vector<row>{
+             {1, "The phial wells with clear light..."},
+             {57, "Your cesti gleam brightly ..."},
+             {95, "It hurts!"},
+             {99, "The bolt you have ready to hand gleams with deadly power."},
+             {103, "Your pick twists in your hands."},
+             {136, "Boom!"},
+             {152, "Tender hands massage your hurts away."},
+             {156, "You cast a gleaming orb."},
+             {157, "A line of shimmering yellow light appears."},
+             {164, "Wild music plays, and you dance up a storm..."},
+             {189, "A opaque cloud blankets the area..."},
+             {192, "You begin to know yourself a little better..."},
+             {227, "Tasty food fills your belly."},
+         }) {
+        set_up_message_log();
+        activate(wield(r.activation), "6");
+        EXPECT_TRUE(said(r.text)) << r.activation;
+    }
+}
+
+TEST_F(ActivationTest, BreathsCarryTheirMessageTypes) {
+    struct row {
+        int activation, type;
+        const char* text;
+    };
+    for (const row& r : {row{239, 93, "You breathe acid."}, row{240, 92, "You breathe lightning."},
+                         row{241, 91, "You breathe frost."}, row{242, 95, "You breathe fire."},
+                         row{243, 94, "You breathe poison."}, row{249, 96, "You breathe confusion."},
+                         row{250, 100, "You breathe sound."}, row{255, 90, "You breathe the elements."}}) {
+        set_up_message_log();
+        activate(wield(r.activation), "6");
+        EXPECT_EQ(last_message(), r.text) << r.activation;
+        EXPECT_EQ(message_type_of(0), r.type) << r.activation;
+    }
+    // The breaths of several elements: the word and its type agree.
+    const std::map<std::string, int> types = {
+        {"You breathe fire.", 95},   {"You breathe lightning.", 92},   {"You breathe frost.", 91},
+        {"You breathe acid.", 93},   {"You breathe poison gas.", 94},  {"You breathe light.", 101},
+        {"You breathe darkness.", 102}, {"You breathe chaos.", 98},     {"You breathe disenchantment.", 97},
+        {"You breathe sound.", 100}, {"You breathe shards.", 99}};
+    for (const int a : {244, 246, 252, 253, 254}) {
+        std::set<std::string> words;
+        for (int i = 0; i < 60; i++) {
+            set_up_message_log();
+            activate(wield(a), "6");
+            const auto found = types.find(last_message());
+            ASSERT_NE(found, types.end()) << a << ": " << last_message();
+            EXPECT_EQ(message_type_of(0), found->second) << a;
+            words.insert(found->first);
+        }
+        const size_t kinds = a == 244 ? 5 : a == 254 ? 4 : 2;
+        EXPECT_EQ(words.size(), kinds) << a;
+    }
+}
+
 TEST_F(ActivationTest, RechargesFollowTheirRows) {
     struct row {
         int activation, low, high;
@@ -255,6 +318,11 @@ TEST_F(ActivationTest, RechargesFollowTheirRows) {
         }
         EXPECT_TRUE(seen.count(r.low) && seen.count(r.high)) << "both ends are reached";
     }
+    // The thrown weapon sets no recharge at all.
+    object_entry& axe = wield(86);
+    axe.timeout = 33;
+    activate(axe);
+    EXPECT_EQ(axe.timeout, 33);
 }
 
 TEST_F(ActivationTest, EveryRowRechargesAsItsDescriptionSays) {
