@@ -65,16 +65,12 @@ def main():
              "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
-<<<<<<< HEAD
                            "BM_hidden_strikes_100", "BM_describe_every_effect_kind", "BM_staff_of_power_100_in_view"]
+    names += ["BM_spell_list_last_wizard_book", "BM_spell_fail_prismatic", "BM_spell_cast_prismatic_100_monsters",
+              "BM_spell_wild_magic_v100"]
     activation_names = ["BM_activation_154_chaos_beams", "BM_activation_164_storm_dance", "BM_activation_254_breath"]
     names += activation_names + ["BM_empower_monsters_150", "BM_hounds_of_chaos_level_20",
                                  "BM_describe_all_activations"]
-=======
-                           "BM_hidden_strikes_100"]
-    names += ["BM_spell_list_last_wizard_book", "BM_spell_fail_prismatic", "BM_spell_cast_prismatic_100_monsters",
-              "BM_spell_wild_magic_v100"]
->>>>>>> main
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -125,27 +121,12 @@ def main():
     carried = ms(got["BM_damage_carried_objects_23_stacks"]) * 1000
     budget("harm to 23 carried stacks", carried, f"{carried:.1f} us", "<= 50 us", f"{carried / 50:.2f}",
            carried <= 50)
-<<<<<<< HEAD
     described = ms(got["BM_describe_every_effect_kind"])
     budget("describe every device and one-shot kind", described, f"{described:.3f} ms", "<= 1 ms", f"{described:.2f}",
            described <= 1)
     staff = ms(got["BM_staff_of_power_100_in_view"])
     budget("a staff of power on 100 in view", staff, f"{staff:.3f} ms (one player turn)", "<= 5 ms", f"{staff / 5:.2f}",
            staff <= 5)
-    beams, dance, breath = (ms(got[n]) for n in activation_names)
-    worst = max(beams / 5, dance / 3, breath / 1)
-    budget("activations on 150 in view", worst, f"154 {beams:.3f}, 164 {dance:.3f}, 254 {breath:.3f} ms",
-           "<= 5, 3 and 1 ms", f"{worst:.2f}", beams <= 5 and dance <= 3 and breath <= 1)
-    empower = ms(got["BM_empower_monsters_150"])
-    budget("dark empowerment, 150 in view", empower, f"{empower:.3f} ms", "<= 5 ms", f"{empower / 5:.2f}",
-           empower <= 5)
-    storm = ms(got["BM_hounds_of_chaos_level_20"])
-    budget("chaos storm at level 20", storm, f"{storm:.3f} ms (mean of 64 storms)", "<= 20 ms", f"{storm / 20:.2f}",
-           storm <= 20)
-    activation_texts = ms(got["BM_describe_all_activations"])
-    budget("describe all 255 activations", activation_texts, f"{activation_texts:.3f} ms", "<= 0.5 ms",
-           f"{activation_texts / 0.5:.2f}", activation_texts <= 0.5)
-=======
     spell_list = got["BM_spell_list_last_wizard_book"]
     list_ms, list_cells = ms(spell_list), spell_list["cells_sent_unchanged"]
     budget("a book's spell list", list_ms, f"{list_ms:.4f} ms, {list_cells:.0f} cells unchanged",
@@ -157,7 +138,19 @@ def main():
            storm <= 100)
     wild = ms(got["BM_spell_wild_magic_v100"])
     budget("wild magic at severity 100", wild, f"{wild:.2f} ms", "<= 50 ms", f"{wild / 50:.2f}", wild <= 50)
->>>>>>> main
+    beams, dance, breath = (ms(got[n]) for n in activation_names)
+    worst = max(beams / 5, dance / 3, breath / 1)
+    budget("activations on 150 in view", worst, f"154 {beams:.3f}, 164 {dance:.3f}, 254 {breath:.3f} ms",
+           "<= 5, 3 and 1 ms", f"{worst:.2f}", beams <= 5 and dance <= 3 and breath <= 1)
+    empower = ms(got["BM_empower_monsters_150"])
+    budget("dark empowerment, 150 in view", empower, f"{empower:.3f} ms", "<= 5 ms", f"{empower / 5:.2f}",
+           empower <= 5)
+    chaos = ms(got["BM_hounds_of_chaos_level_20"])
+    budget("chaos storm at level 20", chaos, f"{chaos:.3f} ms (mean of 64 storms)", "<= 20 ms", f"{chaos / 20:.2f}",
+           chaos <= 20)
+    activation_texts = ms(got["BM_describe_all_activations"])
+    budget("describe all 255 activations", activation_texts, f"{activation_texts:.3f} ms", "<= 0.5 ms",
+           f"{activation_texts / 0.5:.2f}", activation_texts <= 0.5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"
