@@ -121,12 +121,6 @@ def main():
     carried = ms(got["BM_damage_carried_objects_23_stacks"]) * 1000
     budget("harm to 23 carried stacks", carried, f"{carried:.1f} us", "<= 50 us", f"{carried / 50:.2f}",
            carried <= 50)
-    described = ms(got["BM_describe_every_effect_kind"])
-    budget("describe every device and one-shot kind", described, f"{described:.3f} ms", "<= 1 ms", f"{described:.2f}",
-           described <= 1)
-    staff = ms(got["BM_staff_of_power_100_in_view"])
-    budget("a staff of power on 100 in view", staff, f"{staff:.3f} ms (one player turn)", "<= 5 ms", f"{staff / 5:.2f}",
-           staff <= 5)
     spell_list = got["BM_spell_list_last_wizard_book"]
     list_ms, list_cells = ms(spell_list), spell_list["cells_sent_unchanged"]
     budget("a book's spell list", list_ms, f"{list_ms:.4f} ms, {list_cells:.0f} cells unchanged",
@@ -138,6 +132,12 @@ def main():
            storm <= 100)
     wild = ms(got["BM_spell_wild_magic_v100"])
     budget("wild magic at severity 100", wild, f"{wild:.2f} ms", "<= 50 ms", f"{wild / 50:.2f}", wild <= 50)
+    described = ms(got["BM_describe_every_effect_kind"])
+    budget("describe every device and one-shot kind", described, f"{described:.3f} ms", "<= 1 ms", f"{described:.2f}",
+           described <= 1)
+    staff = ms(got["BM_staff_of_power_100_in_view"])
+    budget("a staff of power on 100 in view", staff, f"{staff:.3f} ms (one player turn)", "<= 5 ms", f"{staff / 5:.2f}",
+           staff <= 5)
     beams, dance, breath = (ms(got[n]) for n in activation_names)
     worst = max(beams / 5, dance / 3, breath / 1)
     budget("activations on 150 in view", worst, f"154 {beams:.3f}, 164 {dance:.3f}, 254 {breath:.3f} ms",

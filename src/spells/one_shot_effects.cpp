@@ -486,6 +486,18 @@ effect_description healing_potion(const one_shot_context& c, int dice, int sides
     return describe_effect("(heal %dd%d)", dice, sides);
 }
 
+// A timed state raised by a range that is wider while the potion is
+// unknown; always: noticed whether or not the state started.
+effect_description timed_potion(const one_shot_context& c, bool (*setter)(int), int16_t counter, int known_low,
+                                int known_high, int low, int high, bool always) {
+    if (c.known) {
+        low = known_low;
+        high = known_high;
+    }
+    if (c.use) notice(setter(counter + roll_range(low, high)) || always);
+    return describe_effect("(duration %d-%d)", low, high);
+}
+
 effect_description potion_row(const one_shot_context& c) {
     player_record& p = *player;
     const bool use = c.use;
@@ -567,25 +579,16 @@ effect_description potion_row(const one_shot_context& c) {
         case 23:
             if (use) potion_of_death(c);
             return describe_effect("(damage %dd%d)", c.object->dice_count, c.object->dice_sides);
-        case 24: {
-            const int low = k ? 150 : 350, high = k ? 200 : 500;
-            if (use) notice(change_infravision(p.counter_infravision + roll_range(low, high)));
-            return describe_effect("(duration %d-%d)", low, high);
-        }
+        case 24:
+            return timed_potion(c, change_infravision, p.counter_infravision, 150, 200, 350, 500, false);
         case 25:
             if (use) notice(change_eye_sensitivity(p.counter_eye_sensitive + roll_range(12, 24)));
             return describe_effect("(duration %d-%d)", 12, 24);
         case 26:
             if (use) notice(change_poison(k ? p.counter_poisoned / 2 : 0));
             return {};
-        case 27: {
-            const int low = k ? 80 : 300, high = k ? 120 : 400;
-            if (use) {
-                use_effect_noticed = 1;
-                change_telepathy(p.counter_telepathy + roll_range(low, high));
-            }
-            return describe_effect("(duration %d-%d)", low, high);
-        }
+        case 27:
+            return timed_potion(c, change_telepathy, p.counter_telepathy, 80, 120, 300, 400, true);
         case 28: {
             const int low = k ? 40 : 200, high = k ? 60 : 300;
             if (use) {
@@ -607,17 +610,11 @@ effect_description potion_row(const one_shot_context& c) {
             return duration(low, high, longer);
         }
         case 30:
+            return timed_potion(c, change_fire_resistance, p.counter_res_fire, 60, 80, 300, 400, false);
         case 31:
-        case 32: {
-            const int low = k ? 60 : 300, high = k ? 80 : 400;
-            if (use) {
-                const int add = roll_range(low, high);
-                if (sval == 30) notice(change_fire_resistance(p.counter_res_fire + add));
-                if (sval == 31) notice(change_cold_resistance(p.counter_res_cold + add));
-                if (sval == 32) notice(change_poison_resistance(p.counter_res_pois + add));
-            }
-            return describe_effect("(duration %d-%d)", low, high);
-        }
+            return timed_potion(c, change_cold_resistance, p.counter_res_cold, 60, 80, 300, 400, false);
+        case 32:
+            return timed_potion(c, change_poison_resistance, p.counter_res_pois, 60, 80, 300, 400, false);
         case 33: {
             const int low = k ? 30 : 80, high = k ? 60 : 160;
             if (use) {
@@ -802,22 +799,10 @@ effect_description potion_row(const one_shot_context& c) {
                 notice(any);
             }
             return {};
-        case 61: {
-            const int low = k ? 40 : 160, high = k ? 60 : 240;
-            if (use) {
-                use_effect_noticed = 1;
-                change_troll_form(p.counter_troll_form + roll_range(low, high));
-            }
-            return describe_effect("(duration %d-%d)", low, high);
-        }
-        case 62: {
-            const int low = k ? 30 : 120, high = k ? 50 : 200;
-            if (use) {
-                use_effect_noticed = 1;
-                change_dragon_form(p.counter_dragon_form + roll_range(low, high));
-            }
-            return describe_effect("(duration %d-%d)", low, high);
-        }
+        case 61:
+            return timed_potion(c, change_troll_form, p.counter_troll_form, 40, 60, 160, 240, true);
+        case 62:
+            return timed_potion(c, change_dragon_form, p.counter_dragon_form, 30, 50, 120, 200, true);
         default:
             return {};
     }

@@ -440,6 +440,9 @@ void use_device(int type) {
     player->command_energy = FULL_TURN;
     const int chance = device_success_chance(*o);
     const bool aware_before = has_memory(*k, object_memory.aware);
+    const object_entry before = *o;
+    // The backfire, the summons and the effect itself may move or destroy it.
+    const followed_object follow(slot);
     bool identified = false;
     bool run_effect = true;
     if (random_below(100) >= chance) {
@@ -471,21 +474,18 @@ void use_device(int type) {
         }
     }
 
-    const object_entry before = *o;
-    int now_slot = slot;
-    object_entry* now = o;
     if (run_effect) {
         effect_source_code = DEVICE_SOURCE;
         bool used = false;
-        const followed_object follow(slot);
         device_object_effect(EFFECT_MODE_USE, o, &identified, &used, false);
-        now = follow.now(&now_slot);
         if (!used) {
             player->command_energy = 0;
             return;
         }
         object_kind_list[before.k_idx].memory |= object_memory.used;
     }
+    int now_slot = slot;
+    object_entry* now = follow.now(&now_slot);
 
     set_kind_tried_mark(&before);
     if (identified) {

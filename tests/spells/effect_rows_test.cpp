@@ -250,3 +250,61 @@ TEST_F(EffectRowsTest, PresetIdentifyDevicesDoNothing) {
 }
 
 }  // namespace
+
+#include "game/invariants.h"
+
+namespace {
+
+// Every shipped kind of the six types used once, unknown and known, a
+// monster standing in the line of fire: each leaves the game state sound.
+TEST_F(EffectRowsTest, EveryShippedKindRunsSoundly) {
+    invariant_checks_border = false;
+    std::vector<int> kinds;
+    for (int k = 1; k < size_limits.object_kinds; k++) {
+        const int t = object_kind_list[k].tval;
+        if (object_kind_list[k].name && (t == 55 || t == 65 || t == 66 || t == 70 || t == 75 || t == 80)) kinds.push_back(k);
+    }
+    ASSERT_EQ(kinds.size(), 238u);
+    for (const bool aware : {false, true}) {
+        for (const int k : kinds) {
+            object_entry o{};
+            fill_object_from_kind(&o, k);
+            SCOPED_TRACE(testing::Message() << int{o.tval} << ":" << int{o.sval} << (aware ? " aware" : ""));
+            restore_content();
+            set_aware(o, aware);
+            clear_monster_list();
+            remove_all_objects();
+            wipe_trap_list();
+            wipe_effect_list();
+            ASSERT_TRUE(make_level_from_picture({"###########", "#.........#", "#.........#", "#...@.....#",
+                                                 "#.........#", "#.........#", "###########"}));
+            for (int y = 0; y < level_height; y++)
+                for (int x = 0; x < level_width; x++) cave_info[y][x] |= cave_flags.glowing;
+            sturdy(1, 3, 8);
+            recompute_view_and_light();
+            *player = player_record{};
+            player->pos_y = 3;
+            player->pos_x = 4;
+            player->hp_max = player->hp_now = 1000;
+            player->food_levels = {15000, 10000, 2000, 1000, 500, 100};
+            player->nourishment = 5000;
+            player->dungeon_level = player->deepest_level = 5;
+            player->luck = 100;
+            for (int s = 0; s < STAT_COUNT; s++) player->stat_now[s] = player->stat_perm[s] = 15;
+            player->stat_table_index.fill(10);
+            for (object_entry& i : inventory) i = object_entry{};
+            player->pack_count = 0;
+            keys("6");  // a direction where one is asked; Escape at every other prompt
+            if (o.tval >= 70) {
+                apply(o);
+            } else {
+                zap(o);
+            }
+            char what[160] = "";
+            EXPECT_TRUE(check_game_invariants(true, what, sizeof what)) << what;
+        }
+    }
+    invariant_checks_border = true;
+}
+
+}  // namespace
