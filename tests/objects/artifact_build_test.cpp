@@ -18,6 +18,7 @@
 #include "data/lib_paths.h"
 #include "objects/artifact_names.h"
 #include "objects/random_artifacts.h"
+#include "spells/activations.h"
 #include "creation_fixture.h"
 #include "test_support.h"
 
@@ -269,7 +270,6 @@ TEST_F(ArtifactBuildTest, ASweepOfTenThousandDesigns) {
     ASSERT_GT(per_build, 0);
     int made = 0, cursed = 0;
     std::set<int> activations_seen;
-    const uint32_t handled_low = 125, handled_high = 192;
     for (uint32_t s = 1; made < 10000; s++) {
         seed(s);
         build_random_artifacts();
@@ -313,13 +313,17 @@ TEST_F(ArtifactBuildTest, ASweepOfTenThousandDesigns) {
             }
             // Ammunition and thrown weapons carry no pval.
             if (tval_is_ammo(t) || (a.flags1 & F1.THROWING)) { ASSERT_EQ(a.pval1_flags | a.pval2_flags | a.pval3_flags, 0u); }
-            // An activation the activation tables handle: a design's own, or
-            // the one its kind came with.
-            const int act = a.activation;
-            const bool designed = (act >= static_cast<int>(handled_low) && act <= static_cast<int>(handled_high)) ||
-                                  (act >= 209 && act <= 214);
-            ASSERT_TRUE(act == 0 || designed || act == object_kind_list[k].activation) << act;
-            if (designed) activations_seen.insert(act);
+            // Every activation is one the activation tables handle.
+            if (a.activation) {
+                object_entry o{};
+                o.tval = a.tval;
+                o.sval = a.sval;
+                o.activation = a.activation;
+                const std::string text = activation_effect(EFFECT_MODE_DESCRIBE, &o).text;
+                ASSERT_FALSE(text.empty()) << int{a.activation};
+                ASSERT_NE(text, "Undefined activation.") << int{a.activation};
+                activations_seen.insert(a.activation);
+            }
             if (a.flags3 & F3.LIGHT_CURSE) cursed++;
             ASSERT_LE(name_of(i).size(), static_cast<size_t>(ARTIFACT_NAME_LENGTH));
         }
