@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench_library.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/terminal.h"
 #include "platform/headless.h"

@@ -1,4 +1,4 @@
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 
 char* lib_dir_root = nullptr;
 char* lib_dir_edit = nullptr;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/random.h"
-#include "world/grids.h"
+#include "state/grids.h"
 
 int32_t roll_dice(int32_t count, int32_t sides) {
     if (count <= 0 || sides <= 0) return 0;

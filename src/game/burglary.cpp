@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "core/random.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "game/play_stand_ins.h"
 #include "magic/monsters_in_view.h"
 #include "monsters/monster_stand_ins.h"
@@ -15,13 +15,13 @@
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/monster_turn.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/experience.h"
 #include "player/pending_updates.h"
 #include "player/side_panel.h"
 #include "player/timed_states.h"
 #include "world/grids.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "world/trap_list.h"
 

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
 #include "objects/chest_traps.h"
 #include "objects/creation.h"
 #include "objects/floor_drops.h"
@@ -17,7 +17,7 @@
 #include "objects/piles.h"
 #include "player/talents.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "player/titles.h"
@@ -28,8 +28,8 @@
 #include "monsters/monster_melee.h"
 #include "monsters/placement.h"
 #include "world/effects.h"
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 
 void (*chest_decrease_stat_hook)(int stat, int amount, bool permanent, const char* drain_text,
                                  const char* sustain_text) = nullptr;

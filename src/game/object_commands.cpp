@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/quarks.h"
 #include "core/random.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/sound_delay.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
+#include "ui/text_output.h"
+#include "state/options.h"
 #include "objects/creation.h"
 #include "objects/floor_drops.h"
 #include "objects/item_prompt.h"
@@ -28,9 +28,10 @@
 #include "objects/piles.h"
 #include "objects/tval_descriptions.h"
 #include "objects/two_hands.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 #include "player/skills.h"
+#include "objects/object_record.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // equipment screens, wear and wield, take off, drop, destroy, examine,
 // inscribe and un-inscribe, and refilling a light.
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // Item testers of these commands.
 bool is_wearable(const object_entry& o);

@@ -1,6 +1,7 @@
-#include "platform/startup.h"
+#include "game/startup.h"
+#include "state/play_state.h"
 
-#include "data/game_end.h"
+#include "game/game_end.h"
 #include "data/high_scores.h"
 
 #include <fcntl.h>
@@ -12,28 +13,20 @@
 
 #include "core/files.h"
 #include "core/format.h"
-#include "core/help_viewer.h"
-#include "core/input.h"
-#include "core/prompts.h"
+#include "ui/help_viewer.h"
+#include "ui/input.h"
+#include "ui/prompts.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/init.h"
-#include "data/lib_paths.h"
+#include "ui/text_output.h"
+#include "game/init.h"
+#include "core/lib_paths.h"
 #include "data/player_files.h"
 #include "data/savefile_files.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "platform/display.h"
 #include "platform/machine.h"
 
-uint8_t request_wizard_mode = 0;
-uint8_t request_roguelike_keys = 0;
-uint8_t request_original_keys = 0;
-uint8_t request_fiddle_mode = 0;
-int request_sound_mode = 0;
-int request_graphics_mode = 1;
-const char* system_name = nullptr;
-int score_file_handle = -1;
 void (*show_hall_of_fame_hook)(int start, int count, int highlight) = nullptr;
 void (*play_game_hook)(bool new_character) = nullptr;
 

@@ -4,20 +4,6 @@
 
 #include <cstdint>
 
-// Requests from the command line, read by the parts that honour them.
-extern uint8_t request_wizard_mode;
-extern uint8_t request_roguelike_keys;
-extern uint8_t request_original_keys;
-extern uint8_t request_fiddle_mode;
-extern int request_sound_mode;
-extern int request_graphics_mode;  // 1 unless -g asks for 2
-
-// The display module in use ("ibm"); null until it is open.
-extern const char* system_name;
-
-// "scores.raw" while the score list is shown; -1 otherwise.
-extern int score_file_handle;
-
 // Shows the high-score list from entry start, count entries, highlighting
 // entry highlight (-1 none), reading score_file_handle. Filled by the
 // high-score code; unset, -s shows only its closing prompt.

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/monster_data.h"
-#include "game/player_turn.h"
+#include "state/monster_data.h"
+#include "state/play_state.h"
 #include "magic/destruction.h"
 #include "magic/launchers.h"
 #include "magic/monsters_in_view.h"
@@ -16,10 +16,10 @@
 #include "monsters/monster_names.h"
 #include "monsters/placement.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/object_record.h"
+#include "state/player_record.h"
 #include "player/timed_states.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 
 namespace {

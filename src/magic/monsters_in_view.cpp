@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/strings.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "magic/launchers.h"
 #include "magic/projection.h"
 #include "magic/projection_kinds.h"
@@ -13,8 +13,8 @@
 #include "monsters/monster_names.h"
 #include "monsters/visibility.h"
 #include "player/forecast.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/view.h"
 
 bool (*in_view_launcher)(int y, int x, int damage, int kind) = affect_visible_monsters;

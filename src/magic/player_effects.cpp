@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/object_data.h"
-#include "data/terrain.h"
+#include "state/object_data.h"
+#include "state/terrain.h"
 #include "magic/displacement.h"
 #include "magic/element_tests.h"
 #include "magic/launchers.h"
@@ -16,17 +16,17 @@
 #include "magic/projection_hooks.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/object_stand_ins.h"
 #include "player/experience.h"
 #include "player/healing.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/shapes.h"
 #include "player/timed_states.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/projection_path.h"
 
 bool (*guardian_item_absorbs_hook)(int, int) = nullptr;

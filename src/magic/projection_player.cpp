@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
 #include "magic/element_tests.h"
 #include "magic/projection.h"
 #include "magic/projection_hooks.h"
@@ -15,10 +15,10 @@
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "objects/floor_drops.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/grids.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "monsters/monster_list.h"
+#include "ui/text_output.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/monster_list.h"
 
 namespace {
 

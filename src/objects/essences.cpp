@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

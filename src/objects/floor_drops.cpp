@@ -2,18 +2,19 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/limits.h"
-#include "data/object_data.h"
-#include "data/terrain.h"
+#include "state/limits.h"
+#include "state/object_data.h"
+#include "state/terrain.h"
 #include "objects/creation.h"
 #include "objects/object_names.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/view.h"
+#include "objects/object_record.h"
 
 bool (*potion_smash_hook)(int who, int y, int x, const object_entry* potion) = nullptr;
 int16_t potion_shatter_source = 0;

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "core/strings.h"
-#include "data/object_data.h"
-#include "player/player_record.h"
+#include "state/object_data.h"
+#include "state/player_record.h"
+#include "objects/object_record.h"
 
 void object_describe_text(char* buffer, size_t size, const object_entry* o)
 {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // The senses (slot 0..46, -1 fired, -2 thrown, -3 in the pack, -4 silent,
 // other negatives nearby), for the pack and pick-up code.

@@ -1,26 +1,26 @@
-#include "game/combat_rolls.h"
+#include "player/combat_rolls.h"
 
 #include <cstring>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
 #include "game/melee_hooks.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
-#include "player/char_tables.h"
+#include "state/object_record.h"
+#include "state/char_tables.h"
 #include "player/experience.h"
 #include "player/innate.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 void (*notice_object_on_use_hook)(object_entry*, int, int) = nullptr;
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/options.h"
+#include "state/options.h"
 
 // Kinds of status_row_kinds entries.
 enum status_item : uint8_t {

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/sound_delay.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "magic/area_effects.h"
 #include "magic/carried_harm.h"
 #include "magic/dark_and_chaos.h"
@@ -25,7 +25,7 @@
 #include "objects/object_record.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/level_mapping.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/pref_files.h"
-#include "core/screen.h"
+#include "ui/pref_files.h"
+#include "ui/screen.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
 #include "magic/detection.h"
@@ -21,8 +21,8 @@
 #include "player/experience.h"
 #include "player/healing.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/player_record.h"
+#include "state/races.h"
 #include "player/shapes.h"
 #include "player/skills.h"
 #include "player/timed_states.h"

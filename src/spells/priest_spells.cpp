@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "magic/area_effects.h"
@@ -22,11 +22,11 @@
 #include "monsters/visibility.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/spell_conventions.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 #include "world/targets.h"
 #include "world/trap_list.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/sound_delay.h"
 #include "magic/area_effects.h"
 #include "magic/banishment.h"
@@ -24,7 +24,7 @@
 #include "monsters/placement.h"
 #include "objects/floor_drops.h"
 #include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/side_panel.h"
 #include "player/skills.h"
 #include "player/timed_states.h"

@@ -1,4 +1,4 @@
-#include "data/alloc_tables.h"
+#include "state/alloc_tables.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "data/monster_data.h"
-#include "data/object_data.h"
+#include "state/monster_data.h"
+#include "state/object_data.h"
 
 constexpr int ALLOC_LEVELS = 128;  // levels 0..127
 

@@ -1,7 +1,7 @@
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/player_record.h"
+#include "state/races.h"
 
 #include <cstddef>
 #include <iterator>

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "player/skills.h"
+#include "state/skills.h"
 
 constexpr int RACE_RATE_COLUMNS = 11;   // one learning rate per race, in race order
 constexpr uint8_t NORMAL_LEARNING_RATE = 10;

@@ -1,4 +1,4 @@
-#include "world/glyphs.h"
+#include "state/glyphs.h"
 
 static_assert(RACE_COUNT == 11, "player_glyphs has one row per race");
 

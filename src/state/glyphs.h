@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "player/races.h"
+#include "state/races.h"
 
 // One look on the map: a colour index and a screen character.
 struct glyph_pair {

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
-#include "data/limits.h"
-#include "data/terrain.h"
-#include "world/level_storage.h"
+#include "state/limits.h"
+#include "state/terrain.h"
+#include "state/level_storage.h"
 
 // Columns and rows in use on the current level (66 x 22 in the town, at most 154 x 88).
 extern uint8_t level_width;
@@ -102,27 +102,14 @@ inline int grid_distance(int y1, int x1, int y2, int x2) {
     return dy > dx ? dy + (dx >> 1) : dx + (dy >> 1);
 }
 
-// The player's grid is neither torch-lit nor glowing.
-bool player_grid_dark();
 
-// 0..100: how dark the player's surroundings are within radius (at most 3).
-int surrounding_darkness_percent(int radius);
 
 // Whether the grid's pile holds an artifact; unset, every pile counts as empty.
 // The object list installs it when it is allocated.
 extern bool (*grid_pile_has_artifact_hook)(int y, int x);
 
-// The feature is not permanent and no object of the pile is an artifact.
-bool grid_is_clearable(int y, int x);
 
-// The only way to change a grid's terrain: keeps `transparent` in step and,
-// while a level is live, remembers and redraws the grid. A feature outside
-// the loaded terrain table leaves the grid unchanged.
-void set_grid_feature(int y, int x, int feature);
 
-// A random grid within distance of an interior grid (y, x) that (y, x) can
-// see; out parameters are left alone when (y, x) is not in the interior.
-void pick_nearby_visible_grid(int* out_y, int* out_x, int y, int x, int distance);
 
 // The temporary grid list: every member has cave_flags.temp_mark.
 constexpr int TEMP_GRID_LIST_SIZE = 2000;
@@ -133,15 +120,6 @@ struct temp_grid_list_record {
 };
 extern temp_grid_list_record temp_grid_list;
 
-// Lists and marks the grid unless it is marked already, room_only is set
-// and it is not a room grid, it lies outside the level, or the list is full.
-void add_temp_grid(int y, int x, bool room_only);
-// Unmarks every listed grid and empties the list.
-void clear_temp_grids();
-// Flood fill from (y, x) through transparent grids; walls are listed but do
-// not spread. With max_distance nonzero, grids at that distance or more do
-// not spread.
-void spread_temp_grids(int y, int x, int max_distance, bool room_only);
 
 // Sort hooks, installed by each caller right before it sorts. compare(u, v,
 // a, b) is true when element a may stay before element b; it must be true
@@ -151,8 +129,3 @@ using sort_swap_fn = void (*)(void* u, void* v, int a, int b);
 extern sort_compare_fn sort_compare_hook;
 extern sort_swap_fn sort_swap_hook;
 
-// Quicksort of elements p..q whose pivot is whatever element stands at index
-// p. Ties come out in this algorithm's own order, which callers rely on.
-void quick_sort_range(void* u, void* v, int p, int q);
-// Sorts elements 0..n-1 with the installed hooks.
-void sort_with_hooks(void* u, void* v, int n);

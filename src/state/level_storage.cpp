@@ -1,4 +1,4 @@
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 #include <cstring>
 

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "data/datafile.h"
 
 // One record, 32 bytes in the cache. The letter of each field's "M:" line
 // is given beside it.
@@ -41,15 +40,6 @@ constexpr uint16_t LIMITS_MIN_OBJECTS = 2;
 // The limits in force, copied from the limits file once it is loaded.
 extern size_limits_record size_limits;
 
-// Line parser of "limits.txt"; header->records is one size_limits_record.
-int parse_limits_line(char* line, data_file_header* header);
 
-// The first bound the limits break, as a sentence for the player, or null
-// when they are sound. The text lives until the next call.
-const char* size_limits_problem(const size_limits_record& limits);
 
-// Prepares header for the limits file: one record, no name or text buffers.
-void limits_header_init(data_file_header* header);
 
-// Loads "limits" and makes it size_limits. Quits on any failure.
-void load_limits_file();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/datafile.h"
 
 // One melee blow; method 0 ends a race's list of blows.
 struct monster_blow {
@@ -154,15 +153,8 @@ extern monster_kind* monster_kind_list;
 extern char* monster_kind_names;
 extern char* monster_kind_texts;
 
-// Line parser of the monster file; header->records are monster_kind records.
-int parse_monster_line(char* line, data_file_header* header);
 
-// Prepares header for the monster file with size_limits.monster_races records.
-void monster_header_init(data_file_header* header);
 
-// Loads "monster" and publishes monster_kind_list and its buffers; quits on failure.
-void load_monster_file();
-void free_monster_file();
 
 // One quest; 16 bytes in the cache.
 struct quest_record {
@@ -194,12 +186,5 @@ extern quest_record* quest_list;
 extern char* quest_names;
 extern char* quest_text;
 
-// Line parser of the quest file; header->records are quest_record records.
-int parse_quest_line(char* line, data_file_header* header);
 
-// Prepares header for the quest file with size_limits.quests records.
-void quest_header_init(data_file_header* header);
 
-// Loads "quest" and publishes quest_list and its buffer; quits on failure.
-void load_quest_file();
-void free_quest_file();

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "data/object_data.h"
+#include "state/object_data.h"
 
 // One object instance: a stack of like items. The savefile moves every field
 // one by one, so the order and widths are fixed.
@@ -281,11 +281,6 @@ extern object_entry* object_list;
 extern int16_t object_list_size;  // one above the highest slot that may be in use; 1 when empty
 extern int16_t object_count;      // live objects
 
-// Allocates the list zero-filled for size_limits.objects slots (freeing an
-// earlier one first) and empties it, and lets the grids ask for artifacts in
-// piles; start-up calls it with the other arrays.
-void allocate_object_list();
-void free_object_list();
 
 // The player's objects.
 constexpr int INVENTORY_SIZE = 47;
@@ -312,22 +307,9 @@ struct inventory_slot_numbers {
 inline constexpr inventory_slot_numbers inventory_slot{};
 extern std::array<object_entry, INVENTORY_SIZE> inventory;
 
-// The inscription of an inventory slot, or null for an empty slot, no
-// inscription or a slot outside the inventory (the command reader's hook).
-const char* inventory_inscription(int slot);
 
 // The seed of this game's flavors; drawn at birth, kept in the savefile.
 extern uint32_t flavor_seed;
 
-void clear_object_entry(object_entry* o);
-void copy_object_entry(object_entry* destination, const object_entry* source);
 
-// The kind of an object when its index is in range and names a kind, else null.
-const object_kind* object_kind_of(const object_entry& o);
-const object_kind* kind_at(int k_idx);
-// The artifact or ego of an object when in range and present, else null.
-const artifact_record* object_artifact_of(const object_entry& o);
-const ego_kind* object_ego_of(const object_entry& o);
 
-// Identified: the known bit, or a recognised kind that is known on sight.
-bool object_is_known(const object_entry& o);

@@ -1,4 +1,4 @@
-#include "objects/object_visuals.h"
+#include "state/object_visuals.h"
 
 // Every type is White until a pref file says otherwise.
 static constexpr std::array<uint8_t, TVAL_COLOR_COUNT> all_white() {

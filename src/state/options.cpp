@@ -1,4 +1,4 @@
-#include "game/options.h"
+#include "state/options.h"
 
 #include <cstring>
 #include <iterator>

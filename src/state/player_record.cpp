@@ -1,8 +1,8 @@
-#include "player/player_record.h"
+#include "state/player_record.h"
 
-#include "player/char_tables.h"
-#include "player/races.h"
-#include "player/skills.h"
+#include "state/char_tables.h"
+#include "state/races.h"
+#include "state/skills.h"
 
 static_assert(SKILL_SLOT_COUNT == SKILL_TABLE_ROWS, "one skill state per skill table row");
 static_assert(SPELL_STATE_SLOTS == REALM_SPELL_SLOTS, "one spell state per realm spell slot");

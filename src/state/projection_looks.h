@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "world/glyphs.h"
+#include "state/glyphs.h"
 
 constexpr int PROJECTION_LOOK_ROWS = 256;  // one per projection kind; row 0 is the default set
 

@@ -1,6 +1,6 @@
-#include "player/races.h"
+#include "state/races.h"
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // The race flags are object flag words 1 (sustains), 2 (resistances) and 3 (abilities).
 // std::to_array deduces the row count, so a missing or extra row fails to compile.

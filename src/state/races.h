@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 constexpr int RACE_COUNT = 11;
 constexpr int SEX_COUNT = 2;

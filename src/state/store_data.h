@@ -45,12 +45,6 @@ extern std::array<std::array<uint8_t, STORE_SOLD_TYPES>, STORE_COUNT> store_sell
 extern std::array<std::array<uint8_t, STORE_OWNER_RACES>, STORE_OWNER_RACES> store_race_price_adjust;
 extern uint8_t bargain_difficulty;
 
-// Clears every table (bargain_difficulty back to 108) and reads "store.txt"
-// from the edit directory. 0 on success, also when the file cannot be
-// opened (the tables then stay clear); otherwise a data-file error code,
-// with edit_file_line at the failing line.
-int parse_store_file();
-
 // The entries of store's section of store_stock_table: from the entry after
 // its marker to the entry before the next marker of another store, or to the
 // last entry read when no marker follows. false (both -1) when the store has

@@ -1,4 +1,4 @@
-#include "world/traps.h"
+#include "state/traps.h"
 
 // The colour index of a basic colour letter; the table uses only these.
 static constexpr uint8_t basic_letter_index(char letter) {

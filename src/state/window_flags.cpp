@@ -1,6 +1,6 @@
-#include "player/window_flags.h"
+#include "state/window_flags.h"
 
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 constexpr std::array<const char*, WINDOW_FLAG_BITS> window_flag_names = {
     "Display inventory",            // inventory

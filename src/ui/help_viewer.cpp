@@ -1,4 +1,4 @@
-#include "core/help_viewer.h"
+#include "ui/help_viewer.h"
 
 #include <algorithm>
 #include <array>
@@ -11,17 +11,17 @@
 
 #include "core/files.h"
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/prompts.h"
-#include "core/screen.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/lib_paths.h"
-#include "game/options.h"
-#include "player/player_record.h"
-#include "player/skills.h"
+#include "ui/text_output.h"
+#include "core/lib_paths.h"
+#include "state/options.h"
+#include "state/player_record.h"
+#include "state/skills.h"
 
 namespace {
 

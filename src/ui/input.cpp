@@ -1,18 +1,18 @@
-#include "core/input.h"
+#include "ui/input.h"
 
 #include <cstring>
 
 #include "core/format.h"
-#include "core/messages.h"
-#include "core/prompts.h"
-#include "core/screen.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/game_end.h"
-#include "game/options.h"
-#include "player/player_record.h"
+#include "ui/text_output.h"
+#include "game/game_end.h"
+#include "state/options.h"
+#include "state/player_record.h"
 #include "world/map_draw.h"
 
 std::array<char*, MACRO_SLOTS> macro_triggers{};

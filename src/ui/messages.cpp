@@ -1,19 +1,19 @@
-#include "core/messages.h"
+#include "ui/messages.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "core/input.h"
+#include "ui/input.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
-#include "game/play_loop.h"
+#include "ui/text_output.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "platform/display.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 // ---------------------------------------------------------------------------
 // Message types

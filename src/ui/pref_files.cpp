@@ -1,4 +1,4 @@
-#include "core/pref_files.h"
+#include "ui/pref_files.h"
 
 #include <cctype>
 #include <cerrno>
@@ -10,23 +10,23 @@
 
 #include "core/files.h"
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
-#include "data/limits.h"
-#include "data/terrain.h"
-#include "game/options.h"
-#include "magic/projection_looks.h"
-#include "objects/object_visuals.h"
+#include "core/lib_paths.h"
+#include "state/limits.h"
+#include "state/terrain.h"
+#include "state/options.h"
+#include "state/projection_looks.h"
+#include "state/object_visuals.h"
 #include "platform/colors.h"
 #include "platform/display.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
-#include "player/races.h"
-#include "player/window_flags.h"
-#include "world/glyphs.h"
-#include "world/traps.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
+#include "state/races.h"
+#include "state/window_flags.h"
+#include "state/glyphs.h"
+#include "state/traps.h"
 
 std::array<char, PREF_ACTION_SIZE> pref_pending_action{};
 int pref_include_depth = 0;

@@ -1,4 +1,4 @@
-#include "core/prompts.h"
+#include "ui/prompts.h"
 
 #include <algorithm>
 #include <array>
@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
-#include "game/play_loop.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "ui/text_output.h"
+#include "state/options.h"
+#include "state/play_state.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 
 int32_t quantity_default = 1;
 void (*show_context_help_hook)() = nullptr;

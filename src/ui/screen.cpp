@@ -1,10 +1,10 @@
-#include "core/screen.h"
+#include "ui/screen.h"
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
+#include "ui/text_output.h"
 #include "platform/display.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/map_draw.h"
 
 int32_t screen_save_depth = 0;

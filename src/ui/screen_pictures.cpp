@@ -1,4 +1,4 @@
-#include "core/screen_pictures.h"
+#include "ui/screen_pictures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/files.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/terminal.h"
 #include "platform/colors.h"
 

@@ -1,4 +1,4 @@
-#include "core/text_output.h"
+#include "ui/text_output.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "core/format.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "platform/colors.h"
 
 text_margins_record text_margins;

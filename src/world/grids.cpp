@@ -1,9 +1,9 @@
 #include "world/grids.h"
 
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/terrain.h"
-#include "player/player_record.h"
+#include "state/limits.h"
+#include "state/terrain.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 #include "world/map_draw.h"
 #include "world/view.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/random.h"
 #include "monsters/grid_swap.h"
 #include "magic/launchers.h"
@@ -14,18 +14,18 @@
 #include "objects/creation.h"
 #include "objects/floor_drops.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "player/dodging.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/timed_states.h"
 #include "world/gen_support.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 #include "world/trap_list.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 void (*trap_element_damage_player_hook)(int, int, const char*, const char*) = nullptr;
 void (*trap_lower_stat_value_hook)(int, int, bool) = nullptr;

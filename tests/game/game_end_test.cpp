@@ -1,6 +1,6 @@
 // Ghost files and the installed signal table.
 
-#include "savefile_fixture.h"
+#include "data/savefile_fixture.h"
 
 #include <csignal>
 #include <filesystem>
@@ -8,14 +8,15 @@
 #include <map>
 #include <sstream>
 
-#include "data/game_end.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "game/game_end.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/terminal.h"
 #include "data/high_scores.h"
 #include "data/player_files.h"
 #include "data/savefile_files.h"
-#include "platform/startup.h"
+#include "game/startup.h"
+#include "state/play_state.h"
 #include "platform/headless.h"
 #include "display_support.h"
 

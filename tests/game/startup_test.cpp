@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/alloc_tables.h"
+#include "state/alloc_tables.h"
 
 extern char** environ;
 

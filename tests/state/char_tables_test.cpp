@@ -1,4 +1,4 @@
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 
 #include <gtest/gtest.h>
 

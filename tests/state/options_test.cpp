@@ -1,4 +1,4 @@
-#include "game/options.h"
+#include "state/options.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "player/window_flags.h"
+#include "state/window_flags.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <type_traits>
 
-#include "game/options.h"
+#include "state/options.h"
 #include "player/birth.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
+#include "state/races.h"
 
 // The savefile moves these fields at exactly these widths.
 static_assert(std::is_same_v<decltype(player_record::blinking_power), uint8_t>);

@@ -1,7 +1,7 @@
 // The help viewer driven by scripted keys, with the screen captured by the
 // headless machine at each key, and the context help over the shipped files.
 
-#include "core/help_viewer.h"
+#include "ui/help_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 
 #include <unistd.h>
 
-#include "core/output_fixture.h"
-#include "core/prompts.h"
+#include "ui/output_fixture.h"
+#include "ui/prompts.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "player/skills.h"
 #include "../test_support.h"
 

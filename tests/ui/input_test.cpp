@@ -2,7 +2,7 @@
 // display module into the main window's queue, as in the game, with virtual
 // time for the waits.
 
-#include "core/input.h"
+#include "ui/input.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
-#include "core/screen.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "platform/colors.h"
 #include "platform/display.h"
 #include "platform/headless.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The message log (repeats, shared text, the text ring), the type names and
 // colours, and the message line on the headless screen with its "(+)" waits.
 
-#include "core/messages.h"
+#include "ui/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "core/input.h"
+#include "ui/input.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "platform/colors.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 // ---------------------------------------------------------------------------
 // The log

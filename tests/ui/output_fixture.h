@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/screen.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
+#include "ui/text_output.h"
+#include "state/options.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "platform/colors.h"
 #include "platform/display.h"
 #include "platform/headless.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 class OutputTest : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 // file and keeps the rest), the atomic replace, and the line writers read
 // back by the interpreter.
 
-#include "core/pref_files.h"
+#include "ui/pref_files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,11 @@
 
 #include "test_support.h"
 
-#include "core/input.h"
+#include "ui/input.h"
 #include "core/strings.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "platform/colors.h"
-#include "player/window_flags.h"
+#include "state/window_flags.h"
 
 namespace fs = std::filesystem;
 

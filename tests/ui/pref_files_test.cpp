@@ -3,7 +3,7 @@
 // pref files (with the keys of both key sets driven through the headless
 // keyboard).
 
-#include "core/pref_files.h"
+#include "ui/pref_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +17,28 @@
 #include <string>
 #include <vector>
 
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/screen.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/terrain.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/play_loop.h"
-#include "magic/projection_looks.h"
-#include "objects/object_visuals.h"
+#include "state/play_state.h"
+#include "state/projection_looks.h"
+#include "state/object_visuals.h"
 #include "platform/colors.h"
 #include "platform/headless.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
-#include "player/races.h"
-#include "player/window_flags.h"
-#include "world/glyphs.h"
-#include "world/traps.h"
+#include "state/player_record.h"
+#include "state/races.h"
+#include "state/window_flags.h"
+#include "state/glyphs.h"
+#include "state/traps.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Line editing and the standard questions, answered by scripted keys.
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Screen pictures drawn into the main window: characters, colour letters,
 // short colour blocks, cut lines, display switches and the shipped news screen.
 
-#include "core/screen_pictures.h"
+#include "ui/screen_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 #include "../test_support.h"
 
 class ScreenPictureTest : public OutputTest {

@@ -1,13 +1,13 @@
 // Saving the screen around views, the row modes, the offset stack and the
 // flags of display_change, on the headless 50-row screen.
 
-#include "core/screen.h"
+#include "ui/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Writing by row and column, word wrap to the screen and into a file, and
 // centred text.
 
-#include "core/text_output.h"
+#include "ui/text_output.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/files.h"
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 
 namespace {
 
