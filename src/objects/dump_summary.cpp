@@ -213,10 +213,13 @@ void remarks(std::string* s, const object_entry& o, const flag_words& f) {
     if (breakable && o.base_armor > 0) *s += "Unusually durable;  ";
 }
 
+}  // namespace
+
 // Lines of about 60 columns after five blanks: a line break, or a ";" or ","
 // past column 60, ends a line (the "," kept); a "|" between segments becomes
 // two blanks, or a line break before a segment that would reach column 60.
-void wrap_into(std::string* out, const std::string& text) {
+void wrap_summary_text(std::string* out, const std::string& text) {
+    if (text.size() <= 6) return;
     constexpr const char* INDENT = "     ";
     std::string w = INDENT;
     int column = 5;
@@ -254,8 +257,6 @@ void wrap_into(std::string* out, const std::string& text) {
     *out += w;
 }
 
-}  // namespace
-
 void object_dump_properties(std::string* out, const object_entry* o, int mode) {
     if (!out || !o || !object_kind_of(*o)) return;
     if (mode == 0 && !object_is_known(*o)) return;
@@ -268,6 +269,5 @@ void object_dump_properties(std::string* out, const object_entry* o, int mode) {
         properties(&text, *o, f, full);
     }
     remarks(&text, *o, f);
-    if (text.size() <= 6) return;
-    wrap_into(out, text);
+    wrap_summary_text(out, text);
 }

@@ -11,3 +11,8 @@
 // object), mode 1, for a dead character, everything. An activation's effect
 // becomes known to a living character by being told.
 void object_dump_properties(std::string* out, const object_entry* o, int mode);
+
+// The wrapping of a summary text (five blanks, then the segments, "|" between
+// them) into the dump's lines, appended to out; nothing for a text of six
+// characters or less.
+void wrap_summary_text(std::string* out, const std::string& text);
