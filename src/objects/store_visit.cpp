@@ -45,6 +45,7 @@
 #include "player/races.h"
 #include "player/sheet_command.h"
 #include "player/titles.h"
+#include "spells/spell_menu.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
 #include "world/view.h"
@@ -54,7 +55,7 @@ int32_t store_page_top = 0;
 int32_t store_buying_index = -1;
 int32_t store_buying_quantity = 0;
 uint8_t store_leave_flag = 0;
-void (*browse_book_spells_hook)(const object_entry* book) = nullptr;
+void (*browse_book_spells_hook)(const object_entry* book) = browse_book_spells;
 
 namespace {
 
@@ -872,6 +873,8 @@ void visit_store() {
     const int rows = window_rows();
     store_page_size = count <= rows - 12 ? rows - 12 : std::min(rows - 12, 12);
     draw_store_screen();
+    // Menus opened inside end in a full redraw, which then gives the store's screen back.
+    full_view_redraw_hook = draw_store_screen;
     greet_player();
     play_sound(in_home() ? msg_store_home : msg_store_enter);
 
@@ -908,5 +911,6 @@ void visit_store() {
         if (store_closed(*current_store)) store_leave_flag = 1;
         if (player->leave_level || player->dead) store_leave_flag = 1;
     }
+    full_view_redraw_hook = nullptr;
     leave_building();
 }

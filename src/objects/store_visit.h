@@ -13,8 +13,9 @@ extern int32_t store_buying_index;    // the entry being bought, -1 none
 extern int32_t store_buying_quantity;
 extern uint8_t store_leave_flag;
 
-// stand-in: the spell browser of a book (browse_book_spells) is not built;
-// unset, a book of the player's realm goes straight to its information.
+// The spell browser that examining a book of the player's realm opens first
+// (browse_book_spells; tests put a double in). Unset, the book goes straight
+// to its information.
 extern void (*browse_book_spells_hook)(const object_entry* book);
 
 // The whole visit of the building whose entrance is under the player.

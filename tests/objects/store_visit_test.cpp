@@ -312,13 +312,14 @@ TEST_F(StoreVisit, ExaminingShowsTheInformationAndBrowsesARealmBook) {
     static int browsed = 0;
     static int browsed_type = 0;
     browsed = 0;
+    void (*const real_browser)(const object_entry*) = browse_book_spells_hook;
     browse_book_spells_hook = [](const object_entry* o) {
         browsed++;
         browsed_type = o->tval;
     };
     // The book of the Wizard's realm is browsed first, the priest's book not.
     visit("Ia{dump}zIbz\\e");
-    browse_book_spells_hook = nullptr;
+    browse_book_spells_hook = real_browser;
     EXPECT_EQ(browsed, 1);
     EXPECT_EQ(browsed_type, 90);
     EXPECT_TRUE(has(row(dumps().at(0), 1), "Item Information:")) << dumps().at(0);
@@ -326,6 +327,20 @@ TEST_F(StoreVisit, ExaminingShowsTheInformationAndBrowsesARealmBook) {
     stock({});
     visit("I\\e");
     EXPECT_TRUE(logged("I am currently out of stock."));
+}
+
+TEST_F(StoreVisit, ExaminingARealmBookOpensTheSpellBrowser) {
+    inside(6);
+    player->realm = 1;
+    bind_player_table_rows();
+    player->spell_level = 1;
+    stock({valued(100, 90, 0)});
+    visit("Ia{dump}\\e\\e\\e");
+    const auto d = dumps();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(row(d.at(0), 0), "(Spells a-j, *=List, ESC=exit) Browse which spell?") << d.at(0);
+    EXPECT_TRUE(has(row(d.at(0), 1), "(First Lessons)")) << d.at(0);
+    EXPECT_TRUE(has(row(d.at(0), 3), "Magic Missile")) << d.at(0);
 }
 
 TEST_F(StoreVisit, RefusedCommandsNameTheBuilding) {

@@ -26,6 +26,9 @@
 //   takes the player away;
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
 //   <lifetime> <power> <radius>" a lingering effect cast by the player;
+//   "realm <1..4>" the magic realm (Wizard, Priest, Druid, Necromancer),
+//   "oath <bit>" the oath bits (0..255), "int", "wis", "dex", "con" and
+//   "chr" like "str"; mana is full, like the hit points;
 //   "town" makes the level the town (depth and deepest level 0, daylight);
 //   "entrance <building 0..8> <y> <x>" puts that building's entrance on the
 //   grid (the map's digits are locked doors); "gold <n>" and "fame <n>" set
@@ -66,6 +69,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "player/birth.h"
+#include "player/char_tables.h"
 #include "player/pending_updates.h"
 #include "player/player_record.h"
 #include "player/recalculation.h"
@@ -142,6 +146,9 @@ struct scenario {
     std::vector<effect_line> effects;
     std::vector<std::pair<int, int>> object_grids;
     std::vector<object_line> floor_objects;
+    long realm = -1;
+    long oath = -1;
+    std::array<long, STAT_COUNT> other_stats{-1, -1, -1, -1, -1, -1};  // by stat; strength has its own line
     town_lines town;
 };
 
@@ -218,6 +225,14 @@ bool parse_stat(const std::string& word, long* out) {
     if (word.substr(0, slash) != "18" || !parse_number(word.substr(slash + 1), 1, 100, &extra)) return false;
     *out = 18 + extra;
     return true;
+}
+
+// The stat of a "int", "wis", "dex", "con" or "chr" line; -1 for other words.
+int stat_word(const std::string& word) {
+    static constexpr const char* words[STAT_COUNT] = {"str", "int", "wis", "dex", "con", "chr"};
+    for (int i = 1; i < STAT_COUNT; i++)
+        if (word == words[i]) return i;
+    return -1;
 }
 
 // Reads and checks the whole picture; refuses at the first fault.
@@ -327,6 +342,13 @@ scenario read_picture(const char* path) {
             for (size_t k = 0; k < 10; k++)
                 if (!parse_number(w[k + 1], 0, high[k], &e.v[k])) refuse(line, "cannot read the effect's value '" + w[k + 1] + "'");
             s.effects.push_back(e);
+        } else if (w[0] == "realm" && w.size() == 2) {
+            if (!parse_number(w[1], 1, REALM_COUNT - 1, &s.realm)) refuse(line, "the realm must be 1..4");
+        } else if (w[0] == "oath" && w.size() == 2) {
+            if (!parse_number(w[1], 0, 255, &s.oath)) refuse(line, "the oath bits must be 0..255");
+        } else if (stat_word(w[0]) > 0 && w.size() == 2) {
+            if (!parse_stat(w[1], &s.other_stats[static_cast<size_t>(stat_word(w[0]))]))
+                refuse(line, w[0] + " must be 3..18 or 18/01..18/100");
         } else if (w[0] == "town" && w.size() == 1) {
             s.town.town = true;
         } else if (w[0] == "entrance" && w.size() == 4) {
@@ -438,6 +460,15 @@ void adjust_character(const scenario& s) {
         player->stat_rolled[STAT_STR] = player->stat_perm[STAT_STR] = player->stat_now[STAT_STR] =
             static_cast<int16_t>(s.strength);
     }
+    for (int i = 1; i < STAT_COUNT; i++) {
+        const long v = s.other_stats[static_cast<size_t>(i)];
+        if (v > 0) player->stat_rolled[i] = player->stat_perm[i] = player->stat_now[i] = static_cast<int16_t>(v);
+    }
+    if (s.realm > 0) {
+        player->realm = static_cast<uint8_t>(s.realm);
+        bind_player_table_rows();
+    }
+    if (s.oath >= 0) player->oath = static_cast<uint8_t>(s.oath);
     for (auto [number, level] : s.skills) {
         player->skills[static_cast<size_t>(number)].cur = static_cast<uint16_t>(level);
         player->skills[static_cast<size_t>(number)].max = static_cast<uint16_t>(level);
@@ -465,6 +496,7 @@ void adjust_character(const scenario& s) {
     recalculate_player();
     quiet_recalculation = 0;
     player->hp_now = player->hp_max;
+    player->mana_now = player->mana_max;
     if (s.energy >= 0) player->turn_energy = static_cast<int16_t>(s.energy);
     if (s.recall > 0) player->counter_charged_air = static_cast<int16_t>(s.recall);
     if (s.town.gold >= 0) player->gold = static_cast<int32_t>(s.town.gold);
