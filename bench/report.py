@@ -69,6 +69,7 @@ def main():
                            "BM_hidden_strikes_100"]
     names += ["BM_spell_list_last_wizard_book", "BM_spell_fail_prismatic", "BM_spell_cast_prismatic_100_monsters",
               "BM_spell_wild_magic_v100"]
+    names += ["BM_nearby_objects_200", "BM_dump_summaries_59"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -138,6 +139,13 @@ def main():
            storm <= 100)
     wild = ms(got["BM_spell_wild_magic_v100"])
     budget("wild magic at severity 100", wild, f"{wild:.2f} ms", "<= 50 ms", f"{wild / 50:.2f}", wild <= 50)
+    nearby = got["BM_nearby_objects_200"]
+    nearby_ms, nearby_cells = ms(nearby), nearby["cells_sent_unchanged"]
+    budget("nearby objects, 200 in view", nearby_ms, f"{nearby_ms:.3f} ms, {nearby_cells:.0f} cells unchanged",
+           "<= 0.5 ms, 0 cells", f"{nearby_ms / 0.5:.2f}", nearby_ms <= 0.5 and nearby_cells == 0)
+    summaries = ms(got["BM_dump_summaries_59"])
+    budget("a dump's object summaries", summaries, f"{summaries:.3f} ms (59 objects)", "<= 2 ms",
+           f"{summaries / 2:.2f}", summaries <= 2)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

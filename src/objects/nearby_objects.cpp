@@ -69,7 +69,9 @@ void show_nearby_objects(int row, int column, bool follow_with_monsters) {
     int width = 0, height = 0;
     if (terminal_get_size(&width, &height) != 0 || height < 2 || width < 3) return;
     if (row == 0 && column == 0) {
-        terminal_clear();
+        // Erased row by row, not cleared: a refresh then sends only the
+        // cells that really changed, and none when nothing did.
+        for (int y = 0; y < height; y++) terminal_erase(0, y, width);
         if (player->counter_hallucinating) {
             put_text_colored(COLOUR_LIGHT_PURPLE, "You can't believe what you are seeing!  It's like a dream!", 0, 0);
             terminal_refresh();

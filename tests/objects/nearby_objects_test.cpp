@@ -182,6 +182,31 @@ TEST_F(nearby_test, ColumnsFlowAndStop) {
     EXPECT_EQ(row(1), "| Rapier (1d");
 }
 
+TEST_F(nearby_test, ARefreshWithNothingChangedSendsNoCells) {
+    open_window(80, 24);
+    static long sent = 0;
+    side.cells_via_cell_hook = 1;
+    side.on_cells = [](int, int, int n, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*) {
+        sent += n;
+        return 0;
+    };
+    side.on_request = [](term_request, int) { return 0; };
+    side.on_cursor = [](int, int) { return 0; };
+    const int sword = kind(23, 3);
+    look(sword, 1, '|');
+    for (int i = 0; i < 30; i++) drop(sword, 3, 1 + i);
+    refresh();
+    EXPECT_GT(sent, 0);
+    sent = 0;
+    refresh();
+    EXPECT_EQ(sent, 0);
+    // One object fewer: only the cells of its row change.
+    remove_object_by_index(grid_pile_index[3][1]);
+    refresh();
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, 80);
+}
+
 TEST_F(nearby_test, WhereTheMonsterListFollows) {
     open_window(80, 24);
     refresh();

@@ -21,7 +21,8 @@
 //   pack, identified; "wear <type> <sub-type> [<count>]" into its
 //   equipment or quiver slot in place of the kit's, identified (a light lit);
 //   after the count, item and wear lines take the options "fuel <0..32767>"
-//   (a light's fuel), "timeout <0..32767>" and "inscription <word>";
+//   (a light's fuel), "timeout <0..32767>", "inscription <word>" and "full"
+//   (fully known: every property identified);
 //   "recall <1..32767>" the turns of world processing before the recall
 //   takes the player away;
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
@@ -99,6 +100,7 @@ struct object_line {
     long type = 0, sub_type = 0, count = 1;
     long fuel = -1, timeout = -1;  // -1: as made
     std::string inscription;
+    bool full = false;
     int line = 0;
 };
 
@@ -200,9 +202,15 @@ bool parse_object_word(const std::string& word, object_line* out) {
 }
 
 // The options after an item or wear line's count: "fuel <n>", "timeout
-// <n>" and "inscription <word>", each at most once.
+// <n>", "inscription <word>" and "full", each at most once.
 bool parse_object_options(const std::vector<std::string>& w, size_t first, object_line* o) {
-    for (size_t k = first; k < w.size(); k += 2) {
+    for (size_t k = first; k < w.size();) {
+        // The one option without a value.
+        if (w[k] == "full" && !o->full) {
+            o->full = true;
+            k++;
+            continue;
+        }
         if (k + 1 >= w.size()) return false;
         if (w[k] == "fuel" && o->fuel < 0) {
             if (!parse_number(w[k + 1], 0, 32767, &o->fuel)) return false;
@@ -213,6 +221,7 @@ bool parse_object_options(const std::vector<std::string>& w, size_t first, objec
         } else {
             return false;
         }
+        k += 2;
     }
     return true;
 }
@@ -452,6 +461,7 @@ void apply_object_options(const object_line& l, object_entry* o) {
     if (l.fuel >= 0) o->pval1 = static_cast<int16_t>(l.fuel);
     if (l.timeout >= 0) o->timeout = static_cast<int16_t>(l.timeout);
     if (!l.inscription.empty()) o->inscription = intern_quark(l.inscription.c_str());
+    if (l.full) set_object_fully_known(o);
 }
 
 // Strength, skills and the pack's extra objects.
