@@ -69,6 +69,8 @@ def main():
                            "BM_hidden_strikes_100"]
     names += ["BM_spell_list_last_wizard_book", "BM_spell_fail_prismatic", "BM_spell_cast_prismatic_100_monsters",
               "BM_spell_wild_magic_v100"]
+    names += ["BM_spell_cast_mana_frenzy_100_monsters", "BM_spell_list_concentrate_light_book",
+              "BM_spell_list_feed_off_light_book", "BM_spirits_search_300_monsters"]
     names += ["BM_nearby_objects_200", "BM_dump_summaries_59"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
@@ -139,6 +141,19 @@ def main():
            storm <= 100)
     wild = ms(got["BM_spell_wild_magic_v100"])
     budget("wild magic at severity 100", wild, f"{wild:.2f} ms", "<= 50 ms", f"{wild / 50:.2f}", wild <= 50)
+    frenzy = ms(got["BM_spell_cast_mana_frenzy_100_monsters"])
+    budget("Mana Frenzy, 100 monsters", frenzy, f"{frenzy:.2f} ms", "<= 150 ms", f"{frenzy / 150:.2f}", frenzy <= 150)
+    light_names = ("BM_spell_list_concentrate_light_book", "BM_spell_list_feed_off_light_book")
+    light_lists = [ms(got[n]) for n in light_names]
+    light_cells = sum(got[n]["cells_sent_unchanged"] for n in light_names)
+    budget("a list with a light estimate", max(light_lists),
+           "Concentrate Light {:.4f}, Feed off Light {:.4f} ms, {:.0f} cells unchanged".format(*light_lists,
+                                                                                            light_cells),
+           "<= 0.5 ms each, 0 cells", f"{max(light_lists) / 0.5:.2f}", max(light_lists) <= 0.5 and light_cells == 0)
+    spirits = got["BM_spirits_search_300_monsters"]
+    spirits_us = ms(spirits) * 1000
+    budget("Invoke Spirits' search, full list", spirits_us, f"{spirits_us:.2f} us ({spirits['monsters']:.0f} monsters)",
+           "<= 50 us", f"{spirits_us / 50:.2f}", spirits_us <= 50)
     nearby = got["BM_nearby_objects_200"]
     nearby_ms, nearby_cells = ms(nearby), nearby["cells_sent_unchanged"]
     budget("nearby objects, 200 in view", nearby_ms, f"{nearby_ms:.3f} ms, {nearby_cells:.0f} cells unchanged",
