@@ -67,7 +67,7 @@ void object_describe_text(char* buffer, size_t size, const object_entry* o) {
     if (!o) return;
     std::string text;
     if (const artifact_record* a = object_artifact_of(*o)) {
-        const char* own = artifact_text && a->text ? artifact_text + a->text : "";
+        const char* own = artifact_text && a->text && a->text < artifact_text_size() ? artifact_text + a->text : "";
         text = own[0] ? own : FORGOTTEN_ARTIFACT;
         copy_bounded(buffer, text.c_str(), size);
         return;
