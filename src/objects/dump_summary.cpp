@@ -8,6 +8,7 @@
 #include "objects/object_texts.h"
 #include "objects/two_hands.h"
 #include "player/player_record.h"
+#include "spells/use_commands.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void properties(std::string* s, const object_entry& o, const flag_words& f, bool
         if (!full && object_kind_of(o)) object_kind_list[o.k_idx].memory |= object_memory.effect_known;
         *s += "Activates for ";
         *s += activation_effect_text(o);
-        add(s, ".  [%d%% fail]\n", 100 - object_success_chance(o));
+        add(s, ".  [%d%% fail]\n", 100 - device_success_chance(o));
     }
     modifiers(s, o);
 

@@ -13,5 +13,3 @@ std::string device_effect_text(const object_entry& o);
 std::string one_shot_effect_text(const object_entry& o);
 // The object's activation; "" for none.
 std::string activation_effect_text(const object_entry& o);
-// TEMPORARY
-int object_success_chance(const object_entry& o);

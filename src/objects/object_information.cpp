@@ -10,10 +10,11 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "data/limits.h"
+#include "objects/object_effect_texts.h"
 #include "objects/object_names.h"
 #include "objects/object_texts.h"
-#include "objects/object_effect_texts.h"
 #include "player/player_record.h"
+#include "spells/use_commands.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void object_describe_text(char* buffer, size_t size, const object_entry* o) {
         if (!effect.empty()) extra = " " + effect;
         if (effect_known && is_device(o->tval)) {
             char fail[32];
-            format_bounded(fail, sizeof fail, " [%d%% fail]", 100 - object_success_chance(*o));
+            format_bounded(fail, sizeof fail, " [%d%% fail]", 100 - device_success_chance(*o));
             extra += fail;
         }
         text.insert(text.size() - 1, extra);
@@ -242,7 +243,7 @@ void property_sentences(const object_entry& o, bool keep_knowledge) {
         if (!keep_knowledge && object_kind_of(o)) object_kind_list[o.k_idx].memory |= object_memory.effect_known;
         std::string s = "Activation:  ";
         s += activation_effect_text(o);
-        format_bounded(line, sizeof line, ".  [%d%% fail]\n\n", 100 - object_success_chance(o));
+        format_bounded(line, sizeof line, ".  [%d%% fail]\n\n", 100 - device_success_chance(o));
         say(s + line);
     }
 

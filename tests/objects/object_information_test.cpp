@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "level_picture.h"
 #include "objects/object_information.h"
+#include "spells/use_commands.h"
 
 namespace {
 
@@ -281,6 +283,37 @@ TEST_F(describe_test, OpeningsByTypeAndFlavor) {
     EXPECT_EQ(described(make(sword)), "A thin blade.");
     describe_kind_as(sword, "");
     EXPECT_EQ(described(make(sword)), "");
+}
+
+TEST_F(describe_test, KnownEffectsBeforeTheFullStop) {
+    // A potion of Second Sight (12-24 turns of sensitive eyes).
+    const int potion = kind(75, 25);
+    describe_kind_as(potion, "that smells of rain.");
+    kind_record(potion).flavor = 103;  // "Cloudy"
+    object_entry drink = make(potion);
+    EXPECT_EQ(described(drink), "A cloudy potion that smells of rain.");
+    kind_record(potion).memory |= object_memory.effect_known;
+    EXPECT_EQ(described(drink), "A cloudy potion that smells of rain (duration 12-24).");
+    kind_record(potion).memory = 0;
+    drink.knowledge = object_knowledge.fully_known;
+    EXPECT_EQ(described(drink), "A cloudy potion that smells of rain (duration 12-24).");
+
+    // A wand of Light Lance (4d5) to a device skill 12 above its level, on
+    // a lit grid: a chance of sqrt(12 x 256), 55 rounded, + 20 = 75.
+    ASSERT_TRUE(make_level_from_picture({"#####", "#,@,#", "#####"}));
+    const int wand = kind(65, 7);
+    describe_kind_as(wand, "of twisted bronze.");
+    kind_record(wand).flavor = 0;
+    object_entry lance = make(wand);
+    player->ability_device = static_cast<int16_t>(kind_record(wand).level + 12);
+    ASSERT_EQ(device_success_chance(lance), 75);
+    lance.knowledge = object_knowledge.fully_known;
+    EXPECT_EQ(described(lance), "A wand of twisted bronze (damage: 4d5).");
+    kind_record(wand).memory |= object_memory.effect_known;
+    EXPECT_EQ(described(lance), "A wand of twisted bronze (damage: 4d5) [25% fail].");
+    // A description that does not end in a full stop takes nothing.
+    describe_kind_as(wand, "of twisted bronze");
+    EXPECT_EQ(described(lance), "A wand of twisted bronze");
 }
 
 TEST_F(describe_test, ArtifactsAndEgos) {
