@@ -5,10 +5,6 @@
 
 struct object_entry;
 
-// stand-in: the dark empowerment of monsters is not built; does nothing.
-void empower_monsters();
-// stand-in: the backfire of the staff of power is not built; does nothing.
-void staff_backfire(bool turns_on_user, int power);
 // stand-in: crafting from essences is not built; no object has its essences,
 // so none can be paid for, and nothing is released.
 bool has_essences_for(const object_entry& o);

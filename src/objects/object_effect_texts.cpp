@@ -1,8 +1,8 @@
 #include "objects/object_effect_texts.h"
 
+#include "spells/activations.h"
 #include "spells/device_effects.h"
 #include "spells/effect_support.h"
-#include "spells/item_stand_ins.h"
 #include "spells/one_shot_effects.h"
 
 std::string device_effect_text(const object_entry& o) {
