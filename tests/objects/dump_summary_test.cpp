@@ -2,10 +2,12 @@
 // the phrases, the remarks and the wrapping.
 
 #include "objects_fixture.h"
+#include "level_picture.h"
 
 #include <functional>
 
 #include "objects/dump_summary.h"
+#include "spells/use_commands.h"
 
 namespace {
 
@@ -195,6 +197,28 @@ TEST_F(dump_summary_test, LinesOfObjects) {
         c.give(o);
         EXPECT_EQ(summary(o, c.mode), c.lines) << c.what;
     }
+}
+
+TEST_F(dump_summary_test, TheActivationLine) {
+    ASSERT_TRUE(make_level_from_picture({"#####", "#,@,#", "#####"}));
+    object_entry ring = plain(45, 1);
+    ring.activation = 2;
+    ring.base_value = 5000;
+    ring.pval1 = 1, ring.pval1_flags = pv.SPEED;
+    player->ability_device = static_cast<int16_t>(kind_record(ring.k_idx).level + 12);
+    ASSERT_EQ(device_success_chance(ring), 75);
+    const std::string lines = "     Activates for magic mapping every 30-60 turns.  [25% fail]\n     +1 Speed.\n";
+    // The dead are told all and learn nothing.
+    EXPECT_EQ(summary(ring, 1), lines);
+    EXPECT_EQ(kind_record(ring.k_idx).memory & object_memory.effect_known, 0);
+    // A living character learns the effect by reading it.
+    EXPECT_EQ(summary(ring, 0), lines);
+    EXPECT_NE(kind_record(ring.k_idx).memory & object_memory.effect_known, 0);
+    // Not listed, not told.
+    kind_record(ring.k_idx).memory = 0;
+    ring.base_value = 0;
+    EXPECT_EQ(summary(ring, 0), "");
+    EXPECT_EQ(kind_record(ring.k_idx).memory & object_memory.effect_known, 0);
 }
 
 TEST_F(dump_summary_test, EgosListedByTheirKind) {

@@ -208,6 +208,21 @@ TEST_F(properties_test, KnowledgeDecidesWhatIsTold) {
               "It cannot be damaged by acid, electricity, fire, or frost. \nIt does 2d6 damage when thrown.\n");
 }
 
+TEST_F(properties_test, TheActivationIsToldAndLearnt) {
+    // Activation 2, magic mapping, at a chance of 75: a device skill 12
+    // above the ring's level on a lit grid.
+    ASSERT_TRUE(make_level_from_picture({"#####", "#,@,#", "#####"}));
+    object_entry ring = plain(45, 1);
+    ring.activation = 2;
+    player->ability_device = static_cast<int16_t>(kind_record(ring.k_idx).level + 12);
+    ASSERT_EQ(device_success_chance(ring), 75);
+    const std::string line = "Activation:  magic mapping every 30-60 turns.  [25% fail]\n\n";
+    EXPECT_EQ(told(ring, true), line);
+    EXPECT_EQ(kind_record(ring.k_idx).memory & object_memory.effect_known, 0);
+    EXPECT_EQ(told(ring, false), line);
+    EXPECT_NE(kind_record(ring.k_idx).memory & object_memory.effect_known, 0);
+}
+
 TEST_F(properties_test, RemarksStopNearTheBottom) {
     int w = 0, h = 0;
     terminal_get_size(&w, &h);
