@@ -186,13 +186,6 @@ void properties(std::string* s, const object_entry& o, const flag_words& f, bool
     }
 }
 
-bool thrown_damage_told(const object_entry& o) {
-    if ((o.tval == tval.potion || o.tval == tval.junk) && o.sval == 3) return true;
-    if (tval_is_armour(o.tval) || tval_is_weapon(o.tval) || tval_is_launcher(o.tval) || tval_is_ammo(o.tval))
-        return false;
-    return o.dice_count * o.dice_sides >= player->power / 7 + 6;
-}
-
 void remarks(std::string* s, const object_entry& o, const flag_words& f) {
     if (thrown_damage_told(o)) add(s, "Does %dd%d thrown damage;  ", o.dice_count, o.dice_sides);
     const int light = object_pval_for(o, object_pval_flags.LIGHT);
@@ -206,12 +199,8 @@ void remarks(std::string* s, const object_entry& o, const flag_words& f) {
             add(s, "Permanent Light (radius %d);  ", light);
         }
     }
-    const object_kind* k = object_kind_of(o);
-    const int t = o.tval;
-    if ((t == tval.staff || t == tval.wand) && k && o.base_armor < k->base_armor) *s += "Damaged;  ";
-    const bool breakable = t == tval.parchment || t == tval.bottle || tval_is_ammo(t) || t == tval.staff ||
-                           t == tval.wand || t == tval.scroll || t == tval.potion;
-    if (breakable && o.base_armor > 0) *s += "Unusually durable;  ";
+    if (device_damaged(o)) *s += "Damaged;  ";
+    if (unusually_durable(o)) *s += "Unusually durable;  ";
 }
 
 }  // namespace

@@ -334,26 +334,16 @@ void property_sentences(const object_entry& o, bool keep_knowledge) {
     list_sentence("It cannot be damaged by", ig, " or");
 }
 
-bool thrown_damage_told(const object_entry& o) {
-    if ((o.tval == tval.potion || o.tval == tval.junk) && o.sval == 3) return true;
-    if (tval_is_armour(o.tval) || tval_is_weapon(o.tval) || tval_is_launcher(o.tval) || tval_is_ammo(o.tval))
-        return false;
-    return o.dice_count * o.dice_sides >= player->power / 7 + 6;
-}
-
 void physical_remarks(const object_entry& o, bool show_properties) {
     int x = 0, y = 0, w = 0, h = 0;
     terminal_get_cursor(&x, &y);
     terminal_get_size(&w, &h);
     if (y > h - 4) return;
     const object_kind* k = object_kind_of(o);
-    char line[96];
-    if ((o.tval == tval.staff || o.tval == tval.wand) && k && o.base_armor < k->base_armor)
-        say("This item is damaged.\n");
     const int t = o.tval;
-    const bool breakable = t == tval.potion || t == tval.bottle || t == tval.scroll || t == tval.parchment ||
-                           tval_is_ammo(t) || t == tval.staff || t == tval.wand;
-    if (breakable && o.base_armor > 0) say("This item is unusually durable.\n");
+    char line[96];
+    if (device_damaged(o)) say("This item is damaged.\n");
+    if (unusually_durable(o)) say("This item is unusually durable.\n");
     if (show_properties && thrown_damage_told(o)) {
         format_bounded(line, sizeof line, "It does %dd%d damage when thrown.\n", o.dice_count, o.dice_sides);
         say(line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "objects/object_names.h"
+#include "player/player_record.h"
 
 namespace {
 
@@ -41,6 +42,25 @@ modifier_summary summarise_modifiers(const object_entry& o) {
         r.bits[static_cast<size_t>(r.count++)] = bit;
     }
     return m;
+}
+
+bool thrown_damage_told(const object_entry& o) {
+    if ((o.tval == tval.potion || o.tval == tval.junk) && o.sval == 3) return true;
+    if (tval_is_armour(o.tval) || tval_is_weapon(o.tval) || tval_is_launcher(o.tval) || tval_is_ammo(o.tval))
+        return false;
+    return o.dice_count * o.dice_sides >= player->power / 7 + 6;
+}
+
+bool device_damaged(const object_entry& o) {
+    const object_kind* k = object_kind_of(o);
+    return (o.tval == tval.staff || o.tval == tval.wand) && k && o.base_armor < k->base_armor;
+}
+
+bool unusually_durable(const object_entry& o) {
+    const int t = o.tval;
+    const bool breakable = t == tval.potion || t == tval.bottle || t == tval.scroll || t == tval.parchment ||
+                           tval_is_ammo(t) || t == tval.staff || t == tval.wand;
+    return breakable && o.base_armor > 0;
 }
 
 void joined_list::append_to(std::string* out, const char* last_word, const char* item_prefix) const {

@@ -89,6 +89,16 @@ struct modifier_summary {
 };
 modifier_summary summarise_modifiers(const object_entry& o);
 
+// The remarks on an object's make that the information text and the dump
+// summary share. Thrown damage is told for the potion and the junk of
+// sub-type 3, and for anything but armour, weapons, launchers and ammunition
+// whose dice reach the character's power / 7 + 6.
+bool thrown_damage_told(const object_entry& o);
+// A staff or wand below its kind's state of repair.
+bool device_damaged(const object_entry& o);
+// A potion, bottle, scroll, parchment, missile, staff or wand of positive durability.
+bool unusually_durable(const object_entry& o);
+
 // A list whose items each bring their own leading blank: from the second
 // item on a "," goes before an item when there are three or more, and the
 // last word (" and", " or") before the last item when there are two or more.
