@@ -10,7 +10,3 @@ const char* device_object_effect(int, object_entry*, bool* identified, bool* use
 
 void empower_monsters() {}
 void staff_backfire(bool, int) {}
-
-bool has_essences_for(const object_entry&) { return false; }
-bool spend_essences_for(const object_entry&) { return false; }
-void release_wild_essences(object_entry*, int) {}

@@ -14,8 +14,3 @@ const char* device_object_effect(int mode, object_entry* o, bool* identified, bo
 void empower_monsters();
 // stand-in: the backfire of the staff of power is not built; does nothing.
 void staff_backfire(bool turns_on_user, int power);
-// stand-in: crafting from essences is not built; no object has its essences,
-// so none can be paid for, and nothing is released.
-bool has_essences_for(const object_entry& o);
-bool spend_essences_for(const object_entry& o);
-void release_wild_essences(object_entry* o, int power);

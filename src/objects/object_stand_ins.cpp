@@ -24,5 +24,3 @@ void object_describe_text(char* buffer, size_t size, const object_entry* o)
 
 void object_list_properties(const object_entry*, bool, bool) {}
 
-void essence_pouch_menu(int) {}
-

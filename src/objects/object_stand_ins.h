@@ -18,7 +18,3 @@ void object_describe_text(char* buffer, size_t size, const object_entry* o);
 // exists nothing is written.
 void object_list_properties(const object_entry* o, bool fully_known, bool known);
 
-// stand-in: the essence pouch screen; until the crafting menu exists the
-// pouch gets the ordinary information screen, so this is never reached.
-void essence_pouch_menu(int mode);
-

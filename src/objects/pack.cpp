@@ -385,6 +385,19 @@ void consume_pack_item(int slot)
     settle_pack_slot(slot);
 }
 
+void use_up_item(int slot, int count)
+{
+    if (slot >= 0) {
+        adjust_pack_count(slot, -count);
+        tell_pack_item_state(slot);
+        settle_pack_slot(slot);
+    } else {
+        adjust_floor_count(-slot, -count);
+        tell_floor_item_state(-slot);
+        settle_floor_item(-slot);
+    }
+}
+
 void adjust_floor_count(int index, int change)
 {
     object_entry* o = floor_object(index);

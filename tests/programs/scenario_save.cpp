@@ -25,7 +25,10 @@
 //   "recall <1..32767>" the turns of world processing before the recall
 //   takes the player away;
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
-//   <lifetime> <power> <radius>" a lingering effect cast by the player.
+//   <lifetime> <power> <radius>" a lingering effect cast by the player;
+//   "essence <type 0..21> <count 1..250>" essences in the pouch, as picking
+//   them up puts them there (the pouch made when missing);
+//   "aware <type> <sub-type>" the player knows that object kind.
 // The character is a Human named <name>, rolled as creation does. A picture that cannot be used prints the line at fault
 // and exits with 1, writing nothing; wrong arguments exit with 2.
 #include <array>
@@ -51,6 +54,7 @@
 #include "data/terrain.h"
 #include "game/option_menus.h"
 #include "game/options.h"
+#include "game/pickup.h"
 #include "game/play_loop.h"
 #include "game/play_stand_ins.h"
 #include "monsters/monster_list.h"
@@ -127,6 +131,9 @@ struct scenario {
     std::vector<effect_line> effects;
     std::vector<std::pair<int, int>> object_grids;
     std::vector<object_line> floor_objects;
+    // Crafting: essences in the pouch and kinds the player knows.
+    std::vector<std::pair<long, long>> essences;
+    std::vector<object_line> aware_kinds;
 };
 
 [[noreturn]] void refuse(int line, const std::string& why) {
@@ -311,6 +318,17 @@ scenario read_picture(const char* path) {
             for (size_t k = 0; k < 10; k++)
                 if (!parse_number(w[k + 1], 0, high[k], &e.v[k])) refuse(line, "cannot read the effect's value '" + w[k + 1] + "'");
             s.effects.push_back(e);
+        } else if (w[0] == "essence" && w.size() == 3) {
+            long type = 0, count = 0;
+            if (!parse_number(w[1], 0, 21, &type) || !parse_number(w[2], 1, 250, &count))
+                refuse(line, "an essence line needs a type 0..21 and a count 1..250");
+            s.essences.push_back({type, count});
+        } else if (w[0] == "aware" && w.size() == 3) {
+            object_line o;
+            o.line = line;
+            if (!parse_number(w[1], 1, 255, &o.type) || !parse_number(w[2], 0, 255, &o.sub_type))
+                refuse(line, "an aware line needs a type and a sub-type");
+            s.aware_kinds.push_back(o);
         } else if (w[0].size() == 1 && w[0][0] >= 'a' && w[0][0] <= 'z' && (w.size() == 3 || w.size() == 4)) {
             monster_line& m = s.monsters[static_cast<size_t>(w[0][0] - 'a')];
             if (m.given) refuse(line, "a second line for '" + w[0] + "'");
@@ -423,6 +441,12 @@ void adjust_character(const scenario& s) {
         apply_object_options(l, &o);
         inventory[slot] = o;
         if (slot >= inventory_slot.quiver_first) recount_quiver_slots();
+    }
+    for (auto [type, count] : s.essences) add_essences_to_pouch(static_cast<int>(type), static_cast<int>(count));
+    for (const object_line& l : s.aware_kinds) {
+        const int kind = find_kind_quietly(static_cast<int>(l.type), static_cast<int>(l.sub_type));
+        if (!kind) refuse(l.line, "no object kind " + std::to_string(l.type) + ":" + std::to_string(l.sub_type));
+        object_kind_list[kind].memory |= object_memory.aware;
     }
     recompute_carried_weight();
     quiet_recalculation = 1;
