@@ -72,17 +72,6 @@ struct design_slot_guard {
 
 int16_t saturate16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
-// The explosion of a forge failed twice over.
-void forge_explodes(const char* name, int32_t total) {
-    message_printf("Your %s explodes violently!", name);
-    const int16_t saved_source = effect_source_code;
-    effect_source_code = UNTRAINED_SOURCE;
-    strike_grid_area(-1, total / 1200 + 1, player->pos_y, player->pos_x, total / 20 + 20, PROJECTION_SHARDS);
-    effect_source_code = saved_source;
-    if (player->leave_level || player->dead) return;
-    if (random_below(6001) + 1500 < total) quake_area(player->pos_y, player->pos_x, total / 500 + 3);
-}
-
 }  // namespace
 
 bool forge_weapon_command()
@@ -116,6 +105,17 @@ bool forge_missile_command()
     };
     return ask_and_forge(SKILL_BOWMAKING, "Forge a (M)issile launcher, or (S)hots, (A)rrows, or (B)olts?", choices,
                          4);
+}
+
+void forge_explosion(const char* name, int32_t total)
+{
+    message_printf("Your %s explodes violently!", name);
+    const int16_t saved_source = effect_source_code;
+    effect_source_code = UNTRAINED_SOURCE;
+    strike_grid_area(-1, total / 1200 + 1, player->pos_y, player->pos_x, total / 20 + 20, PROJECTION_SHARDS);
+    effect_source_code = saved_source;
+    if (player->leave_level || player->dead) return;
+    if (random_below(6001) + 1500 < total) quake_area(player->pos_y, player->pos_x, total / 500 + 3);
 }
 
 int forge_level_limit(int skill, int component_level)
@@ -244,7 +244,7 @@ bool forge_object(int skill, int object_class, const char* noun)
     bool corrupted = false;
     if (random_below(100) < failure) {
         if (random_below(100) < failure) {
-            forge_explodes(name, total);
+            forge_explosion(name, total);
             return true;
         }
         message_printf("You do something wrong; your %s was corrupted!", static_cast<const char*>(name));

@@ -20,6 +20,9 @@ bool forge_missile_command();
 // true when a component was used up (the object made or destroyed).
 bool forge_object(int skill, int object_class, const char* noun);
 
+// A forge failed twice over: a blast of shards around the player and, when
+// the design was strong, an earthquake.
+void forge_explosion(const char* name, int32_t total);
 // The level limit of the menu for a skill value and the component's level.
 int forge_level_limit(int skill, int component_level);
 // The skill whose blend limits what can be forged of the kind, -1 for none.
