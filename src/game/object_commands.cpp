@@ -91,16 +91,7 @@ bool torch_tester(const object_entry& o) { return is_torch(o); }
 
 // Takes count items from the stack a slot names (pack, equipment or floor),
 // settling an emptied slot.
-void take_from_source(int slot, int count)
-{
-    if (slot >= 0) {
-        adjust_pack_count(slot, -count);
-        settle_pack_slot(slot);
-    } else {
-        adjust_floor_count(-slot, -count);
-        settle_floor_item(-slot);
-    }
-}
+void take_from_source(int slot, int count) { use_up_item(slot, count, false); }
 
 // The same with the "no more" messages.
 void use_up_from_source(int slot, int count) { use_up_item(slot, count); }

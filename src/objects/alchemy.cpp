@@ -260,7 +260,7 @@ bool alchemy_command()
             const object_entry* component = object_at_slot(component_slot);
             const object_kind* ck = component ? object_kind_of(*component) : nullptr;
             if (ck) made.base_armor = ck->base_armor;
-            use_up_item(component_slot, 1);
+            use_up_item(component_slot, 1, false);
         }
         attempted = true;
         if (!essence_potion) {

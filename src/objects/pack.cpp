@@ -385,15 +385,15 @@ void consume_pack_item(int slot)
     settle_pack_slot(slot);
 }
 
-void use_up_item(int slot, int count)
+void use_up_item(int slot, int count, bool tell)
 {
     if (slot >= 0) {
         adjust_pack_count(slot, -count);
-        tell_pack_item_state(slot);
+        if (tell) tell_pack_item_state(slot);
         settle_pack_slot(slot);
     } else {
         adjust_floor_count(-slot, -count);
-        tell_floor_item_state(-slot);
+        if (tell) tell_floor_item_state(-slot);
         settle_floor_item(-slot);
     }
 }

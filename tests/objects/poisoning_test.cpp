@@ -37,8 +37,11 @@ protected:
         return n;
     }
     static void expect_no_empty_stack() {
-        for (int s = 0; s < INVENTORY_SIZE; s++)
-            if (inventory[static_cast<size_t>(s)].k_idx) EXPECT_GT(inventory[static_cast<size_t>(s)].quantity, 0) << s;
+        for (int s = 0; s < INVENTORY_SIZE; s++) {
+            if (inventory[static_cast<size_t>(s)].k_idx) {
+                EXPECT_GT(inventory[static_cast<size_t>(s)].quantity, 0) << s;
+            }
+        }
     }
 };
 
@@ -95,8 +98,11 @@ TEST_F(PoisoningTest, TwoMushroomsPoisonAtMostEightOfTenArrows) {
     EXPECT_EQ(count_of(80, 7, 0), 0);
     EXPECT_EQ(count_of(17, 2, 0), 2);
     EXPECT_EQ(count_of(17, 2, 132), 8);
-    for (const object_entry& o : inventory)
-        if (o.ego_idx == 132) EXPECT_EQ(o.price_percent, 20);
+    for (const object_entry& o : inventory) {
+        if (o.ego_idx == 132) {
+            EXPECT_EQ(o.price_percent, 20);
+        }
+    }
     expect_no_empty_stack();
 }
 
