@@ -61,10 +61,13 @@ def main():
              "BM_turn_bytes_step_lit_corridor", "BM_turn_bytes_step_lit_room", "BM_SavefileSaveFullestLevel",
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
              "BM_message_recall_full_log", "BM_pref_dump_10000_lines",
-             "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks"]
+             "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks",
+             "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
                            "BM_hidden_strikes_100"]
+    names += ["BM_spell_list_last_wizard_book", "BM_spell_fail_prismatic", "BM_spell_cast_prismatic_100_monsters",
+              "BM_spell_wild_magic_v100"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -115,6 +118,17 @@ def main():
     carried = ms(got["BM_damage_carried_objects_23_stacks"]) * 1000
     budget("harm to 23 carried stacks", carried, f"{carried:.1f} us", "<= 50 us", f"{carried / 50:.2f}",
            carried <= 50)
+    spell_list = got["BM_spell_list_last_wizard_book"]
+    list_ms, list_cells = ms(spell_list), spell_list["cells_sent_unchanged"]
+    budget("a book's spell list", list_ms, f"{list_ms:.4f} ms, {list_cells:.0f} cells unchanged",
+           "<= 0.2 ms, 0 cells", f"{list_ms / 0.2:.2f}", list_ms <= 0.2 and list_cells == 0)
+    fail_us = ms(got["BM_spell_fail_prismatic"]) * 1000
+    budget("a spell's failure chance", fail_us, f"{fail_us:.2f} us", "<= 20 us", f"{fail_us / 20:.2f}", fail_us <= 20)
+    storm = ms(got["BM_spell_cast_prismatic_100_monsters"])
+    budget("Prismatic Armageddon, 100 monsters", storm, f"{storm:.2f} ms", "<= 100 ms", f"{storm / 100:.2f}",
+           storm <= 100)
+    wild = ms(got["BM_spell_wild_magic_v100"])
+    budget("wild magic at severity 100", wild, f"{wild:.2f} ms", "<= 50 ms", f"{wild / 50:.2f}", wild <= 50)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

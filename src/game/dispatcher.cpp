@@ -31,6 +31,8 @@
 #include "player/talents.h"
 #include "player/shapes.h"
 #include "player/sheet_command.h"
+#include "spells/spell_menu.h"
+#include "spells/spell_routine.h"
 #include "world/map_draw.h"
 
 namespace {
@@ -43,6 +45,7 @@ void help_command();
 void look_around_command() { look_command(0); }
 // A click on the map looks from the clicked grid.
 void pointer_look() { look_command(0x20); }
+void cast_command() { run_spell(SPELL_MODE_CAST, 0); }
 
 constexpr std::array<command_routine, 127> initial_command_table() {
     std::array<command_routine, 127> t{};
@@ -91,6 +94,9 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['/'] = identify_symbol_command;
     t['f'] = fire_missile_command;
     t['v'] = throw_object_command;
+    t['m'] = cast_command;
+    t['p'] = cast_command;
+    t['b'] = browse_command;
     t[ctrl('O')] = show_previous_message;
     t[ctrl('Q')] = show_quest_status;
     t[':'] = take_note_command;

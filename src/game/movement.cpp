@@ -26,6 +26,7 @@
 #include "objects/object_record.h"
 #include "objects/pack.h"
 #include "objects/piles.h"
+#include "objects/store_visit.h"
 #include "player/char_tables.h"
 #include "player/player_record.h"
 #include "player/skills.h"
@@ -40,7 +41,7 @@
 #include "world/view.h"
 
 void (*step_alter_hook)(int mode) = alter_grid_stand_in;
-void (*visit_store_hook)() = nullptr;
+void (*visit_store_hook)() = visit_store;
 
 namespace {
 

@@ -39,6 +39,6 @@ int rest_value_of_reply(const char* reply);
 extern void (*step_alter_hook)(int mode);
 void alter_grid_stand_in(int mode);
 
-// stand-in: entering the store whose entrance the player stands on; unset,
-// nothing happens.
+// Entering the store whose entrance the player stands on (visit_store);
+// unset, nothing happens.
 extern void (*visit_store_hook)();

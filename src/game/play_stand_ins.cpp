@@ -25,18 +25,7 @@
 // ---- Monsters and effects ----
 
 
-// ---- Stores, quests, artifacts ----
+// ---- Artifacts ----
 
-// stand-in: store owners do not change yet.
-void replace_store_owner(int) {}
-// stand-in: quest deadlines are not kept yet.
-void tick_quest_deadline(int) {}
-// stand-in: quest monsters are not topped up yet.
-void top_up_quest_monsters() {}
 // stand-in: random artifacts are not made yet.
 void build_random_artifacts() {}
-// stand-in: quests have no sentence yet.
-bool quest_task_text(int, int, char* out, int size) {
-    if (out && size > 0) out[0] = 0;
-    return false;
-}

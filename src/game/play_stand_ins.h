@@ -23,14 +23,12 @@
 // The second half of world processing.
 #include "game/world_objects.h"
 
-// Stores, quests and artifacts.
-void replace_store_owner(int store);
-void tick_quest_deadline(int mode);
-void top_up_quest_monsters();
+// Stores and quests, for the callers here.
+#include "objects/quests.h"
+#include "objects/stores.h"
+
+// Artifacts.
 void build_random_artifacts();
-// Writes a quest's sentence for the dungeon level in the given mode; false
-// when no quest lies there.
-bool quest_task_text(int level, int mode, char* out, int size);
 
 // The pending-work stages and the regeneration rates, for the callers here.
 #include "player/pending_updates.h"

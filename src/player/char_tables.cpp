@@ -256,11 +256,242 @@ static constexpr std::array<spell_record, REALM_SPELL_SLOTS> no_realm_spells() {
     return s;
 }
 
-// Slots of a realm whose spells are not filled in: numbered, out of reach.
-static constexpr std::array<spell_record, REALM_SPELL_SLOTS> empty_realm_spells(int realm) {
+// The spells of each realm by index: number, level, mana (255: computed by
+// the spell), base failure, first-cast experience factor, name.
+static constexpr spell_record wizard_spell_rows[] = {
+    {0, 1, 2, 20, 0, "Magic Missile"},
+    {1, 1, 2, 20, 0, "Detect Monsters"},
+    {2, 3, 2, 20, 0, "Phase Door"},
+    {3, 6, 3, 20, 0, "Light Area"},
+    {4, 6, 3, 20, 0, "Bar Door"},
+    {5, 8, 3, 25, 0, "Cure Light Wounds"},
+    {6, 10, 4, 35, 0, "Detect Doors and Stairs"},
+    {7, 11, 4, 25, 0, "Stinking Cloud"},
+    {8, 12, 2, 25, 0, "Confuse Monster"},
+    {9, 14, 4, 25, 0, "Spear of Light"},
+    {10, 18, 255, 25, 1, "Wonder"},
+    {11, 20, 5, 25, 1, "Teleport Self"},
+    {12, 22, 3, 25, 1, "Blink Away"},
+    {13, 24, 3, 25, 1, "Sleep Monster"},
+    {14, 26, 5, 25, 2, "Sound Blast"},
+    {15, 28, 6, 25, 2, "Fireflash"},
+    {16, 30, 6, 25, 2, "Magic Disarm"},
+    {17, 32, 3, 25, 2, "Slow Monster"},
+    {18, 34, 6, 30, 3, "Fire Bolt"},
+    {19, 36, 5, 35, 3, "Polymorph"},
+    {20, 38, 8, 35, 3, "Identify"},
+    {21, 40, 4, 30, 3, "Evasion"},
+    {22, 42, 2, 30, 4, "Tap Magical Energy"},
+    {23, 46, 8, 35, 4, "Elemental Protection"},
+    {24, 46, 10, 30, 4, "Cone of Cold"},
+    {25, 50, 6, 35, 4, "Detect Enchantment"},
+    {26, 54, 12, 30, 5, "Haste Self"},
+    {27, 60, 14, 30, 6, "Wall of Fire"},
+    {28, 70, 20, 30, 9, "Chromatic Burst"},
+    {29, 50, 5, 25, 4, "Frighten Monster"},
+    {30, 54, 10, 25, 5, "Cloaking"},
+    {31, 60, 12, 25, 8, "Mass Confusion"},
+    {32, 66, 22, 25, 12, "Chaos Cloud"},
+    {33, 72, 255, 25, 20, "Blinding and Befuddlement"},
+    {34, 54, 8, 25, 6, "Door Creation"},
+    {35, 60, 10, 25, 8, "Stair Creation"},
+    {36, 62, 11, 25, 9, "Dancing Feet"},
+    {37, 64, 13, 25, 11, "Teleport Other"},
+    {38, 68, 13, 25, 16, "Teleport Level"},
+    {39, 70, 10, 25, 20, "Phase Warp"},
+    {40, 74, 22, 25, 25, "Word of Recall"},
+    {41, 58, 12, 30, 10, "Detection"},
+    {42, 64, 14, 30, 15, "Magic Shield"},
+    {43, 68, 16, 30, 25, "Aura of Frost"},
+    {44, 68, 16, 30, 25, "Aura of Fire"},
+    {45, 78, 25, 35, 22, "Foes a-Phasing"},
+    {46, 88, 20, 35, 45, "Wizardly Enhancement"},
+    {47, 70, 15, 30, 22, "Arc of Force"},
+    {48, 74, 40, 30, 25, "Call Destruction"},
+    {49, 82, 23, 30, 30, "Plasma Vortex"},
+    {50, 86, 13, 30, 42, "Rift"},
+    {51, 90, 27, 30, 52, "Mana Storm"},
+    {52, 94, 255, 30, 65, "Prismatic Armageddon"},
+};
+static constexpr spell_record priest_spell_rows[] = {
+    {64, 1, 2, 20, 0, "Detect Evil"},
+    {65, 1, 2, 20, 0, "Cure Minor Wounds"},
+    {66, 3, 2, 20, 0, "Bless"},
+    {67, 4, 2, 25, 0, "Boldness"},
+    {68, 6, 2, 20, 0, "Radiance"},
+    {69, 7, 3, 15, 0, "Spiritual Hammer"},
+    {70, 8, 3, 30, 0, "Detect Doors and Stairs"},
+    {71, 10, 3, 20, 0, "Scare Monster"},
+    {72, 11, 4, 20, 0, "Dispel Poison"},
+    {73, 13, 4, 25, 0, "Blink"},
+    {74, 14, 4, 25, 0, "Sense Invisible"},
+    {75, 16, 4, 25, 0, "Shining Spear"},
+    {76, 18, 4, 25, 1, "Scan Object"},
+    {77, 20, 5, 30, 1, "Sustenance"},
+    {78, 22, 7, 30, 2, "Orb of Draining"},
+    {79, 24, 7, 35, 1, "Sense Surroundings"},
+    {80, 26, 7, 25, 2, "Remove Curse"},
+    {81, 28, 4, 30, 2, "Resist Heat and Cold"},
+    {82, 30, 4, 25, 2, "Turn Evil"},
+    {83, 33, 8, 25, 3, "Cure Major Wounds"},
+    {84, 35, 5, 30, 4, "Prayer"},
+    {85, 38, 7, 30, 3, "Protection from Evil"},
+    {86, 40, 8, 30, 4, "Exorcism"},
+    {87, 44, 10, 30, 4, "Dispel Evil"},
+    {88, 48, 11, 30, 3, "Divine Light"},
+    {89, 50, 1, 30, 4, "Meditation"},
+    {90, 58, 12, 30, 5, "Portal"},
+    {91, 60, 22, 30, 6, "Heal"},
+    {92, 69, 30, 40, 15, "Glyph of Warding"},
+    {93, 75, 30, 35, 22, "Holy Word"},
+    {94, 52, 5, 30, 8, "Unbarring Ways"},
+    {95, 52, 5, 30, 8, "Untrapping Chant"},
+    {96, 56, 6, 30, 9, "Eyes Undeceivable"},
+    {97, 56, 6, 30, 9, "Unveil Traps"},
+    {98, 72, 20, 30, 15, "Light Chambers"},
+    {99, 84, 50, 35, 35, "Clairvoyance"},
+    {100, 54, 12, 25, 9, "Holy Lance"},
+    {101, 54, 17, 30, 9, "Concentrate Light"},
+    {102, 58, 20, 30, 13, "Banishment"},
+    {103, 64, 20, 30, 19, "Judgment"},
+    {104, 78, 24, 35, 32, "Starburst"},
+    {105, 60, 8, 25, 11, "Resist Ethereal"},
+    {106, 62, 18, 30, 13, "Perception"},
+    {107, 64, 18, 40, 15, "Self Knowledge"},
+    {108, 70, 30, 40, 22, "Dispel Curse"},
+    {109, 72, 18, 40, 27, "Holy Aura"},
+    {110, 80, 60, 50, 35, "Restoration"},
+    {111, 80, 60, 50, 35, "Remembrance"},
+    {112, 76, 13, 30, 32, "Sacred Shield"},
+    {113, 76, 25, 30, 32, "Life"},
+    {114, 82, 24, 40, 37, "Word of Destruction"},
+    {115, 86, 25, 32, 45, "Smite Evil"},
+    {116, 86, 23, 32, 45, "Annihilation"},
+    {117, 96, 30, 25, 75, "Call on Varda"},
+};
+static constexpr spell_record druid_spell_rows[] = {
+    {128, 1, 2, 20, 0, "Lightning Spark"},
+    {129, 1, 2, 20, 0, "Sense Life"},
+    {130, 3, 2, 20, 0, "Minor Healing"},
+    {131, 6, 3, 20, 0, "Song of Morning"},
+    {132, 8, 3, 20, 0, "Sustain Self"},
+    {133, 10, 3, 22, 0, "Blink"},
+    {134, 11, 4, 22, 0, "Regain Health"},
+    {135, 12, 4, 22, 0, "Frost Bolt"},
+    {136, 14, 4, 22, 0, "Ray of Sunlight"},
+    {137, 16, 4, 22, 0, "Turn Stone to Mud"},
+    {138, 18, 3, 22, 1, "Sleep Creature"},
+    {139, 19, 5, 22, 1, "Purge Poison"},
+    {140, 21, 6, 22, 1, "Detect Traps/Doors"},
+    {141, 22, 6, 25, 1, "Snuff Small Life"},
+    {142, 24, 7, 25, 1, "Ignite Blaze"},
+    {143, 26, 2, 25, 2, "Change Weather"},
+    {144, 28, 7, 25, 2, "Form of the Goat"},
+    {145, 30, 9, 25, 2, "Sense Area"},
+    {146, 32, 7, 25, 3, "Poison Bolt"},
+    {147, 34, 9, 25, 3, "Resist Elements"},
+    {148, 36, 9, 30, 3, "Acid Blast"},
+    {149, 39, 10, 30, 4, "Wither Foe"},
+    {150, 44, 255, 30, 4, "Blizzard"},
+    {151, 46, 255, 30, 4, "Fireball"},
+    {152, 50, 14, 40, 5, "Form of the Bear"},
+    {153, 54, 1, 30, 6, "Natural Vitality"},
+    {154, 58, 255, 30, 7, "Chain Lightning"},
+    {155, 62, 16, 40, 8, "Detect All"},
+    {156, 66, 16, 35, 9, "Identify"},
+    {157, 74, 24, 35, 14, "Thunderclap"},
+    {158, 30, 4, 40, 7, "Form of the Mouse"},
+    {159, 36, 9, 40, 10, "Form of the Hound"},
+    {160, 46, 12, 40, 15, "Form of the Cheetah"},
+    {161, 56, 18, 40, 20, "Form of the Lion"},
+    {162, 82, 29, 45, 30, "Form of the Dragon"},
+    {163, 60, 8, 40, 20, "Hold Weather"},
+    {164, 66, 9, 38, 22, "Summer's Gaze"},
+    {165, 66, 9, 38, 22, "Winter's Grip"},
+    {166, 72, 9, 37, 25, "Drought"},
+    {167, 72, 9, 37, 25, "Deluge"},
+    {168, 76, 9, 35, 27, "Wind Songs"},
+    {169, 76, 9, 35, 27, "Still Winds"},
+    {170, 70, 20, 30, 22, "Ice Storm"},
+    {171, 75, 20, 30, 22, "Essence of Flame"},
+    {172, 79, 21, 30, 27, "Lethal Plague"},
+    {173, 81, 21, 35, 30, "Cyclone"},
+    {174, 84, 22, 30, 30, "Hurricane of Acid"},
+    {175, 88, 22, 30, 35, "Thunder Strike"},
+    {176, 60, 9, 30, 15, "Song of Protection"},
+    {177, 68, 18, 30, 20, "Essence of Speed"},
+    {178, 74, 28, 30, 30, "Herbal Healing"},
+    {179, 76, 30, 35, 32, "Create Athelas"},
+    {180, 80, 30, 35, 37, "Form of the Ent"},
+    {181, 98, 34, 25, 70, "Intervention of Yavanna"},
+};
+static constexpr spell_record necromancer_spell_rows[] = {
+    {192, 1, 2, 20, 0, "Magic Bolt"},
+    {193, 1, 2, 20, 0, "Detect Evil"},
+    {194, 3, 3, 25, 0, "Sense Blood"},
+    {195, 6, 2, 20, 0, "Break Curse"},
+    {196, 6, 2, 25, 0, "Black Blessing"},
+    {197, 8, 3, 20, 0, "Malediction"},
+    {198, 10, 2, 20, 0, "Horrify"},
+    {199, 13, 3, 45, 1, "Become Bat"},
+    {200, 15, 3, 20, 0, "Dark Bolt"},
+    {201, 18, 4, 20, 0, "Noxious Fumes"},
+    {202, 19, 5, 25, 1, "Cure Poison"},
+    {203, 20, 5, 10, 1, "Invoke Spirits"},
+    {204, 22, 5, 30, 1, "Dispel Evil"},
+    {205, 24, 5, 25, 1, "Eyes of the Night"},
+    {206, 26, 6, 50, 2, "Shadow Shifting"},
+    {207, 30, 8, 55, 2, "Detect Traps"},
+    {208, 32, 8, 55, 2, "Detect Doors/Stairs"},
+    {209, 34, 6, 25, 2, "Death Claw"},
+    {210, 36, 6, 30, 3, "Mental Awareness"},
+    {211, 38, 6, 30, 4, "Mass Panic"},
+    {212, 42, 7, 30, 4, "Mists of Lethargy"},
+    {213, 44, 9, 30, 4, "Spear of Ice"},
+    {214, 46, 10, 30, 4, "Doom Bolt"},
+    {215, 46, 10, 50, 4, "Shadow Warping"},
+    {216, 50, 18, 40, 5, "Feed off Light"},
+    {217, 54, 255, 30, 5, "Dark Ball"},
+    {218, 60, 13, 35, 6, "Thaumacurse"},
+    {219, 64, 14, 30, 6, "Exorcism"},
+    {220, 70, 19, 30, 8, "Mists of Death"},
+    {221, 48, 4, 25, 6, "Corpse Light"},
+    {222, 52, 6, 30, 7, "Probing"},
+    {223, 60, 9, 35, 12, "Shadow Mapping"},
+    {224, 68, 12, 35, 20, "Interrogation"},
+    {225, 75, 19, 35, 30, "Shadow Shield"},
+    {226, 82, 35, 40, 40, "Wraithform"},
+    {227, 60, 12, 25, 12, "Darkfire"},
+    {228, 64, 19, 30, 16, "Vampiric Drain"},
+    {229, 68, 20, 30, 20, "Blight Upon Nature"},
+    {230, 72, 21, 35, 25, "Smash Undead"},
+    {231, 76, 30, 35, 30, "Destroy Cavern"},
+    {232, 86, 22, 35, 40, "Annihilation"},
+    {233, 60, 10, 30, 15, "Mind over Body"},
+    {234, 64, 11, 30, 17, "Ward Against Evil"},
+    {235, 66, 15, 35, 18, "Necromantic Rage"},
+    {236, 68, 19, 35, 22, "Dispel Curse"},
+    {237, 72, 22, 30, 25, "The Overmind"},
+    {238, 78, 0, 35, 30, "Ritual of Blood"},
+    {239, 86, 20, 35, 40, "Mental Barrier"},
+    {240, 72, 20, 30, 25, "Teleport Other"},
+    {241, 74, 20, 30, 27, "Forbid Summoning"},
+    {242, 81, 20, 35, 35, "Lich Powers"},
+    {243, 82, 60, 35, 35, "Mass Genocide"},
+    {244, 92, 23, 30, 50, "Darkness Storm"},
+    {245, 96, 255, 30, 70, "Mana Frenzy"},
+};
+
+// A realm's 64 slots: its rows in order, then empty slots (level 255, no
+// name) that carry the following numbers.
+template <size_t N>
+static constexpr std::array<spell_record, REALM_SPELL_SLOTS> realm_spells(int realm, const spell_record (&rows)[N]) {
+    static_assert(N <= REALM_SPELL_SLOTS);
     std::array<spell_record, REALM_SPELL_SLOTS> s{};
-    for (int i = 0; i < REALM_SPELL_SLOTS; i++)
-        s[i] = {static_cast<uint8_t>(i + REALM_SPELL_SLOTS * (realm - 1)), 255, 0, 0, 0, ""};
+    for (size_t i = 0; i < REALM_SPELL_SLOTS; i++) {
+        if (i < N) s[i] = rows[i];
+        else s[i] = {static_cast<uint8_t>(i + REALM_SPELL_SLOTS * (realm - 1)), 255, 0, 0, 0, ""};
+    }
     return s;
 }
 
@@ -310,13 +541,58 @@ static constexpr bool realm_headers_sound() {
 }
 static_assert(realm_headers_sound());
 
-const std::array<magic_realm_table, REALM_COUNT> realm_table = {
-    make_realm(realm_headers[0], no_realm_spells()),
-    make_realm(realm_headers[1], empty_realm_spells(1)),
-    make_realm(realm_headers[2], empty_realm_spells(2)),
-    make_realm(realm_headers[3], empty_realm_spells(3)),
-    make_realm(realm_headers[4], empty_realm_spells(4)),
-};
+static constexpr std::array<magic_realm_table, REALM_COUNT> build_realm_table() {
+    return {
+        make_realm(realm_headers[0], no_realm_spells()),
+        make_realm(realm_headers[1], realm_spells(1, wizard_spell_rows)),
+        make_realm(realm_headers[2], realm_spells(2, priest_spell_rows)),
+        make_realm(realm_headers[3], realm_spells(3, druid_spell_rows)),
+        make_realm(realm_headers[4], realm_spells(4, necromancer_spell_rows)),
+    };
+}
+
+// Every slot's number is its index plus 64 per realm before it; the named
+// slots are exactly the first spell_count, each of a level 1..100; every book
+// lies inside the slots.
+static constexpr bool realm_spells_sound() {
+    const std::array<magic_realm_table, REALM_COUNT> t = build_realm_table();
+    for (int realm = 1; realm < REALM_COUNT; realm++) {
+        const magic_realm_table& r = t[static_cast<size_t>(realm)];
+        for (int i = 0; i < REALM_SPELL_SLOTS; i++) {
+            const spell_record& s = r.spells[i];
+            if (s.number != i + REALM_SPELL_SLOTS * (realm - 1)) return false;
+            const bool named = s.name && s.name[0];
+            if (named != (i < r.spell_count)) return false;
+            if (named && (s.level < 1 || s.level > 100)) return false;
+            if (!named && s.level != 255) return false;
+        }
+        for (int b = 0; b < REALM_BOOK_STARTS; b++)
+            if (r.book_start[b] > REALM_SPELL_SLOTS) return false;
+    }
+    return true;
+}
+static_assert(realm_spells_sound());
+
+// The spells whose cost is computed: Wonder, Blinding and Befuddlement,
+// Prismatic Armageddon; Blizzard, Fireball, Chain Lightning; Dark Ball, Mana Frenzy.
+static constexpr bool computed_costs_exact() {
+    const std::array<magic_realm_table, REALM_COUNT> t = build_realm_table();
+    constexpr int expected[][2] = {{1, 10}, {1, 33}, {1, 52}, {3, 22}, {3, 23}, {3, 26}, {4, 25}, {4, 53}};
+    int found = 0;
+    for (int realm = 1; realm < REALM_COUNT; realm++) {
+        for (int i = 0; i < t[static_cast<size_t>(realm)].spell_count; i++) {
+            if (t[static_cast<size_t>(realm)].spells[i].mana != 255) continue;
+            bool listed = false;
+            for (const auto& e : expected) listed = listed || (e[0] == realm && e[1] == i);
+            if (!listed) return false;
+            found++;
+        }
+    }
+    return found == static_cast<int>(std::size(expected));
+}
+static_assert(computed_costs_exact());
+
+const std::array<magic_realm_table, REALM_COUNT> realm_table = build_realm_table();
 
 // A literal's characters without its terminator.
 template <size_t N>

@@ -15,6 +15,7 @@
 #include "player/player_record.h"
 #include "player/recalculation.h"
 #include "player/side_panel.h"
+#include "spells/spell_menu.h"
 #include "world/level_storage.h"
 #include "world/map_draw.h"
 #include "world/map_services.h"
@@ -144,6 +145,7 @@ void draw_in_windows(uint32_t bit, draw_fn draw) {
 }
 
 void draw_sheet_page_0() { draw_character_sheet(0); }
+void draw_tracked_book() { show_book_contents(player->object_kind_tracked); }
 void draw_sheet_page_2() { draw_character_sheet(2); }
 
 void refresh_status_item_for_map(int kind) { refresh_status_item(kind, false); }
@@ -255,9 +257,9 @@ void refresh_subwindows() {
         draw_in_windows(pending_window.nearby_objects, nullptr);
     }
     if (take(w, pending_window.overhead_map)) draw_in_windows(pending_window.overhead_map, draw_overhead_map);
-    // stand-in: monster and object recall come with their screens.
+    // stand-in: monster recall comes with its screen.
     if (take(w, pending_window.monster_recall)) draw_in_windows(pending_window.monster_recall, nullptr);
-    if (take(w, pending_window.object_recall)) draw_in_windows(pending_window.object_recall, nullptr);
+    if (take(w, pending_window.object_recall)) draw_in_windows(pending_window.object_recall, draw_tracked_book);
     if (take(w, pending_window.command_list)) draw_in_windows(pending_window.command_list, draw_command_list);
 }
 

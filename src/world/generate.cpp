@@ -15,6 +15,7 @@
 #include "objects/object_record.h"
 #include "objects/piles.h"
 #include "objects/quest_lookup.h"
+#include "objects/quests.h"
 #include "player/player_record.h"
 #include "world/gen_driver.h"
 #include "world/gen_rooms.h"
@@ -505,7 +506,8 @@ void make_level() {
     if (gate) player->descend_to_deepest = 0;
     // The gate level is recorded at the depth it was built for.
     if (player->deepest_level < player->dungeon_level) player->deepest_level = player->dungeon_level;
-    // stand-in: quest_task_text has no text yet.
+    char quest[200];
+    if (quest_task_text(depth, 3, quest, sizeof quest)) message_show(quest);
     if (generation_services.keep_player_in_view) generation_services.keep_player_in_view(0, false);
     level_start_turn = turn;
 }

@@ -23,6 +23,7 @@
 #include "objects/object_names.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
+#include "objects/quests.h"
 #include "player/pending_updates.h"
 #include "player/player_record.h"
 #include "player/side_panel.h"
@@ -37,7 +38,7 @@
 #include "world/traps.h"
 
 void (*monster_recall_hook)(int race) = show_monster_recall;
-const char* (*inn_name_hook)(int inn) = nullptr;
+const char* (*inn_name_hook)(int inn) = inn_name;
 
 namespace {
 

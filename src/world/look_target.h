@@ -17,6 +17,6 @@ char describe_looked_grid(int y, int x, int mode, const char* help);
 // The monster recall on the (saved) screen; it starts on show_monster_recall.
 // Unset, 'r' on a monster shows nothing more.
 extern void (*monster_recall_hook)(int race);
-// stand-in: the name of the player's home inn for its entrance; unset, the
+// The name of the player's home inn for its entrance (inn_name); unset, the
 // entrance's feature name is used.
 extern const char* (*inn_name_hook)(int inn);

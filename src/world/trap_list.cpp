@@ -143,7 +143,7 @@ bool trap_placement_allowed(int y, int x) {
 
 int quest_kind_at_depth(int level) {
     if (level <= 0 || !quest_list) return 0;
-    for (int i = 0; i < size_limits.quests; i++) {
+    for (int i = 1; i < size_limits.quests; i++) {
         if (quest_list[i].level == level) return quest_list[i].kind;
     }
     return 0;

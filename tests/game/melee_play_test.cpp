@@ -132,7 +132,8 @@ TEST_F(MeleePlay, AMonstersBlowEndsTheRestAndCostsHitPoints) {
          "lit\n"
          "hp 10\n",
          "Dot");
-    const result played = run(arrive + "{dump}R&\\r{dump}^X", {"-uDot"});
+    // The Escape takes a "(+)" left by the cat's last blows, or does nothing.
+    const result played = run(arrive + "{dump}R&\\r{dump}\\e^X", {"-uDot"});
     ASSERT_EQ(played.status, 0) << played.err;
     const std::vector<std::string> d = dumps(played.screen);
     ASSERT_GE(d.size(), 2u) << played.screen;

@@ -52,12 +52,18 @@ TEST_F(MovementPlay, DropSeePickUpRunAndRestInTheTown) {
     const int sy = py + step->dy, sx = px + step->dx;
 
     const std::string run_key = std::string("{S-KP") + line->key + "}";
-    const std::string script = creation + "{dump}\\e;" + step->key + "da\\r;" + step->back + ";" + step->key +
-                               "{dump}\\eg{dump}\\e" + run_key + "{dump}\\eR5000\\r{wait:20}z{dump}\\e^X";
+    // The rest comes first, before the town's people have walked up: one
+    // that comes into view ends a rest before any key can.
+    const std::string script = creation + "{dump}\\eR5000\\r{wait:20}z{dump}\\e;" + step->key + "da\\r;" + step->back +
+                               ";" + step->key + "{dump}\\eg{dump}\\e" + run_key + "{dump}\\e^X";
     const result r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> d = dumps(r.screen);
-    ASSERT_GE(d.size(), 5u) << r.screen;
+    const std::vector<std::string> all = dumps(r.screen);
+    ASSERT_GE(all.size(), 5u) << r.screen;
+    // A key while the rest polls cancels it.
+    EXPECT_TRUE(has(rows_of(all[1])[0], "Cancelled.")) << all[1];
+    // The walk's own dumps: the town, back on the object, taking it, the run.
+    const std::vector<std::string> d = {all[0], all[2], all[3], all[4]};
 
     // Back on the dropped object: the message line names it.
     const std::vector<std::string> seen = rows_of(d[1]);
@@ -87,7 +93,4 @@ TEST_F(MovementPlay, DropSeePickUpRunAndRestInTheTown) {
     const int along = line->dy ? (y - sy) * line->dy : (x - sx) * line->dx;
     EXPECT_GT(along, 1) << d[3];
     EXPECT_EQ(line->dy ? x : y, line->dy ? sx : sy) << d[3];
-
-    // A key while the rest polls cancels it.
-    EXPECT_TRUE(has(rows_of(d[4])[0], "Cancelled.")) << d[4];
 }

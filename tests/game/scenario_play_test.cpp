@@ -109,6 +109,11 @@ TEST_F(ScenarioPlay, ABadPictureNamesItsLineAndWritesNothing) {
         {room + "a 56 awake\nwear 80 1\n", "line 5:"},           // food is not worn
         {room + "a 56 awake\nwear 25 1 x\n", "line 5:"},         // a bad count
         {room + "a 56 awake\neffect 8 3 1 10 1 1 1 4 50 0\n", "line 5:"},  // off the map
+        {room + "a 56 awake\nentrance 9 1 1\n", "line 5:"},       // no building 9
+        {room + "a 56 awake\nentrance 0 9 1\n", "line 5:"},       // off the map
+        {room + "a 56 awake\ngold -5\n", "line 5:"},              // negative gold
+        {room + "a 56 awake\nfame x\n", "line 5:"},               // a bad fame
+        {room + "a 56 awake\ntown 1\n", "line 5:"},               // town takes nothing
         {tall, "line 89:"},
         {wide, "line 1:"},
     };

@@ -69,8 +69,8 @@ TEST_F(StairsTest, StaircasesAndShafts) {
     for (const stairs_case& c : table) {
         SCOPED_TRACE(testing::Message() << c.command << " on " << c.feature << " at " << c.level);
         cave_feat[2][2] = static_cast<uint8_t>(c.feature);
-        quest_list[0].level = static_cast<uint8_t>(c.quest_level);
-        quest_list[0].kind = c.quest_level ? QUEST_KIND_FIXED : 0;
+        quest_list[1].level = static_cast<uint8_t>(c.quest_level);
+        quest_list[1].kind = c.quest_level ? QUEST_KIND_FIXED : 0;
         player->dungeon_level = static_cast<int16_t>(c.level);
         player->character_mode = static_cast<uint8_t>(c.mode);
         player->leave_level = 0;

@@ -214,8 +214,8 @@ TEST_F(displacement_test, AMonsterPushedIntoLavaBurnsAndASurvivorIsBlinkedOut) {
 
 TEST_F(displacement_test, LevelShiftRisesOrSinksByTheTable) {
     picture(open_level(9, 9, 4, 4));
-    quests[0].level = 10;
-    quests[0].kind = 1;
+    quests[1].level = 10;
+    quests[1].kind = 1;
     struct row {
         int depth;
         uint8_t mode;

@@ -320,18 +320,21 @@ TEST_F(recalculation_test, SpellStatAndConstitutionRedoTheirValuesInTheSameCall)
 }
 
 TEST_F(recalculation_test, SpellsAboveTheLevelAreForgottenOnce) {
-    // The realms' spell slots are still empty (level 255), so every cast
-    // spell lies above the level and is forgotten once, with the realm's noun.
+    // A cast spell above the level (Acid Blast, level 36) is forgotten once,
+    // with the realm's noun; one within it (Lightning Spark, level 1) and one
+    // never cast (Wither Foe, level 39) are not.
     player->realm = 3;
     bind_player_table_rows();
     player->spell_state[0] = SPELL_STATE_CAST;
-    player->spell_state[1] = 0;
-    skill(SKILL_SPELLCASTING, 100);
+    player->spell_state[20] = SPELL_STATE_CAST;
+    player->spell_state[21] = 0;
+    skill(SKILL_SPELLCASTING, 30);
     recalc(pending_update.spells);
-    EXPECT_EQ(player->spell_level, 100);
-    EXPECT_NE(player->spell_state[0] & SPELL_STATE_FORGOTTEN, 0);
-    EXPECT_EQ(player->spell_state[1] & SPELL_STATE_FORGOTTEN, 0);
-    EXPECT_TRUE(logged("You have forgotten the technique of ."));
+    EXPECT_EQ(player->spell_level, 30);
+    EXPECT_EQ(player->spell_state[0] & SPELL_STATE_FORGOTTEN, 0);
+    EXPECT_NE(player->spell_state[20] & SPELL_STATE_FORGOTTEN, 0);
+    EXPECT_EQ(player->spell_state[21] & SPELL_STATE_FORGOTTEN, 0);
+    EXPECT_TRUE(logged("You have forgotten the technique of Acid Blast."));
     const size_t count = messages().size();
     recalc(pending_update.spells);
     EXPECT_EQ(messages().size(), count);
@@ -341,10 +344,11 @@ TEST_F(recalculation_test, UncastCountsNoEmptySlot) {
     player->realm = 1;
     bind_player_table_rows();
     skill(SKILL_SPELLCASTING, 100);
-    kind_record(kind(realm_table[1].book_tval, 0)).memory |= object_memory.seen;
+    // The last book holds six spells and the empty slot after them.
+    kind_record(kind(realm_table[1].book_tval, 6)).memory |= object_memory.seen;
     player->spells_uncast = 9;
     recalc(pending_update.spells);
-    EXPECT_EQ(player->spells_uncast, 0);
+    EXPECT_EQ(player->spells_uncast, 6);
     EXPECT_NE(player->pending_redraw & pending_redraw.uncast, 0u);
 }
 

@@ -25,7 +25,7 @@ TEST_F(SkillTalentPlay, RaiseCancelChooseTheDruidRealmAndForecastTheWeather) {
     const std::string script = creation +
                                "${dump}s+{dump}\\e\\e"      // a raise of Stealth, then cancelled
                                "${dump}j+{dump}x{dump}d{dump}\\r\\e"  // Spellcasting and the Druid realm
-                               "[{dump}r{dump}\\e\\e"       // the talent used
+                               "[{dump}r{dump}\\e\\e\\e"    // the talent used (its forecast may need two keys)
                                "[{dump}r{dump}\\e\\e^X";    // timed out: browsed
     const run_result a = run(script, "a");
     ASSERT_EQ(a.status, 0) << a.err;

@@ -26,6 +26,13 @@
 //   takes the player away;
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
 //   <lifetime> <power> <radius>" a lingering effect cast by the player;
+//   "realm <1..4>" the magic realm (Wizard, Priest, Druid, Necromancer),
+//   "oath <bit>" the oath bits (0..255), "int", "wis", "dex", "con" and
+//   "chr" like "str"; mana is full, like the hit points;
+//   "town" makes the level the town (depth and deepest level 0, daylight);
+//   "entrance <building 0..8> <y> <x>" puts that building's entrance on the
+//   grid (the map's digits are locked doors); "gold <n>" and "fame <n>" set
+//   the character's gold and fame;
 //   "essence <type 0..21> <count 1..250>" essences in the pouch, as picking
 //   them up puts them there (the pouch made when missing);
 //   "aware <type> <sub-type>" the player knows that object kind.
@@ -66,12 +73,14 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "player/birth.h"
+#include "player/char_tables.h"
 #include "player/pending_updates.h"
 #include "player/player_record.h"
 #include "player/recalculation.h"
 #include "player/skills.h"
 #include "world/generate.h"
 #include "world/grids.h"
+#include "world/level_mapping.h"
 #include "world/level_storage.h"
 
 #include "../quick_character.h"
@@ -109,6 +118,16 @@ struct effect_line {
     int line = 0;
 };
 
+// The town lines.
+struct town_lines {
+    bool town = false;
+    std::vector<std::array<long, 3>> entrances;  // building, y, x
+    std::vector<int> entrance_lines;
+    long gold = -1;
+    bool fame_given = false;
+    long fame = 0;
+};
+
 struct scenario {
     std::vector<std::string> map;
     std::array<monster_line, LETTERS> monsters{};
@@ -131,6 +150,10 @@ struct scenario {
     std::vector<effect_line> effects;
     std::vector<std::pair<int, int>> object_grids;
     std::vector<object_line> floor_objects;
+    long realm = -1;
+    long oath = -1;
+    std::array<long, STAT_COUNT> other_stats{-1, -1, -1, -1, -1, -1};  // by stat; strength has its own line
+    town_lines town;
     // Crafting: essences in the pouch and kinds the player knows.
     std::vector<std::pair<long, long>> essences;
     std::vector<object_line> aware_kinds;
@@ -209,6 +232,14 @@ bool parse_stat(const std::string& word, long* out) {
     if (word.substr(0, slash) != "18" || !parse_number(word.substr(slash + 1), 1, 100, &extra)) return false;
     *out = 18 + extra;
     return true;
+}
+
+// The stat of a "int", "wis", "dex", "con" or "chr" line; -1 for other words.
+int stat_word(const std::string& word) {
+    static constexpr const char* words[STAT_COUNT] = {"str", "int", "wis", "dex", "con", "chr"};
+    for (int i = 1; i < STAT_COUNT; i++)
+        if (word == words[i]) return i;
+    return -1;
 }
 
 // Reads and checks the whole picture; refuses at the first fault.
@@ -318,6 +349,27 @@ scenario read_picture(const char* path) {
             for (size_t k = 0; k < 10; k++)
                 if (!parse_number(w[k + 1], 0, high[k], &e.v[k])) refuse(line, "cannot read the effect's value '" + w[k + 1] + "'");
             s.effects.push_back(e);
+        } else if (w[0] == "realm" && w.size() == 2) {
+            if (!parse_number(w[1], 1, REALM_COUNT - 1, &s.realm)) refuse(line, "the realm must be 1..4");
+        } else if (w[0] == "oath" && w.size() == 2) {
+            if (!parse_number(w[1], 0, 255, &s.oath)) refuse(line, "the oath bits must be 0..255");
+        } else if (stat_word(w[0]) > 0 && w.size() == 2) {
+            if (!parse_stat(w[1], &s.other_stats[static_cast<size_t>(stat_word(w[0]))]))
+                refuse(line, w[0] + " must be 3..18 or 18/01..18/100");
+        } else if (w[0] == "town" && w.size() == 1) {
+            s.town.town = true;
+        } else if (w[0] == "entrance" && w.size() == 4) {
+            std::array<long, 3> e{};
+            if (!parse_number(w[1], 0, 8, &e[0]) || !parse_number(w[2], 1, LEVEL_MAX_ROWS - 2, &e[1]) ||
+                !parse_number(w[3], 1, LEVEL_MAX_COLUMNS - 2, &e[2]))
+                refuse(line, "an entrance line needs a building 0..8 and a grid inside the map");
+            s.town.entrances.push_back(e);
+            s.town.entrance_lines.push_back(line);
+        } else if (w[0] == "gold" && w.size() == 2) {
+            if (!parse_number(w[1], 0, 99999999, &s.town.gold)) refuse(line, "gold must be 0..99999999");
+        } else if (w[0] == "fame" && w.size() == 2) {
+            if (!parse_signed(w[1], -32768, 32767, &s.town.fame)) refuse(line, "fame must be -32768..32767");
+            s.town.fame_given = true;
         } else if (w[0] == "essence" && w.size() == 3) {
             long type = 0, count = 0;
             if (!parse_number(w[1], 0, 21, &type) || !parse_number(w[2], 1, 250, &count))
@@ -355,6 +407,11 @@ scenario read_picture(const char* path) {
     for (const effect_line& e : s.effects) {
         if (e.v[1] >= static_cast<long>(s.map.size()) || e.v[2] >= static_cast<long>(s.map[0].size()))
             refuse(e.line, "the effect's grid is off the map");
+    }
+    for (size_t k = 0; k < s.town.entrances.size(); k++) {
+        const auto& e = s.town.entrances[k];
+        if (e[1] + 1 >= static_cast<long>(s.map.size()) || e[2] + 1 >= static_cast<long>(s.map[0].size()))
+            refuse(s.town.entrance_lines[k], "the entrance's grid is not inside the map");
     }
     for (int k = 0; k < LETTERS; k++) {
         if (s.letter_y[k] >= 0 && !s.monsters[k].given) {
@@ -421,6 +478,15 @@ void adjust_character(const scenario& s) {
         player->stat_rolled[STAT_STR] = player->stat_perm[STAT_STR] = player->stat_now[STAT_STR] =
             static_cast<int16_t>(s.strength);
     }
+    for (int i = 1; i < STAT_COUNT; i++) {
+        const long v = s.other_stats[static_cast<size_t>(i)];
+        if (v > 0) player->stat_rolled[i] = player->stat_perm[i] = player->stat_now[i] = static_cast<int16_t>(v);
+    }
+    if (s.realm > 0) {
+        player->realm = static_cast<uint8_t>(s.realm);
+        bind_player_table_rows();
+    }
+    if (s.oath >= 0) player->oath = static_cast<uint8_t>(s.oath);
     for (auto [number, level] : s.skills) {
         player->skills[static_cast<size_t>(number)].cur = static_cast<uint16_t>(level);
         player->skills[static_cast<size_t>(number)].max = static_cast<uint16_t>(level);
@@ -454,8 +520,23 @@ void adjust_character(const scenario& s) {
     recalculate_player();
     quiet_recalculation = 0;
     player->hp_now = player->hp_max;
+    player->mana_now = player->mana_max;
     if (s.energy >= 0) player->turn_energy = static_cast<int16_t>(s.energy);
     if (s.recall > 0) player->counter_charged_air = static_cast<int16_t>(s.recall);
+    if (s.town.gold >= 0) player->gold = static_cast<int32_t>(s.town.gold);
+    if (s.town.fame_given) player->fame = static_cast<int16_t>(s.town.fame);
+}
+
+// The town and its entrances, once the map is drawn.
+void build_town(const town_lines& t) {
+    for (const auto& e : t.entrances)
+        set_grid_feature(static_cast<int>(e[1]), static_cast<int>(e[2]), feat.shop_entrance + static_cast<int>(e[0]));
+    if (!t.town) return;
+    player->dungeon_level = 0;
+    player->deepest_level = 0;
+    monster_level = 0;
+    object_depth = 0;
+    set_level_daylight(true);
 }
 
 void build_level(const scenario& s) {
@@ -480,6 +561,7 @@ void build_level(const scenario& s) {
             if (s.lit) cave_info[y][x] |= cave_flags.glowing;
         }
     }
+    build_town(s.town);
     if (!place_player_at(s.player_y, s.player_x)) quit_with("cannot place the player");
     if (s.player_hp > 0) player->hp_now = static_cast<int16_t>(s.player_hp);
     for (int k = 0; k < LETTERS; k++) {

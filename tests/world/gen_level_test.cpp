@@ -602,6 +602,31 @@ TEST_F(SpecialLevelTest, QuestMonstersArePlacedWithoutRatingAndTheBuildEnds) {
     size_limits.monster_races = saved_count;
 }
 
+TEST_F(SpecialLevelTest, ArrivingOnAQuestLevelTellsItsTask) {
+    use_quests({99});
+    std::vector<monster_kind> races(40);
+    static const char names[] = "\0Cave troll";
+    races[5].name = 1;
+    monster_kind* saved = monster_kind_list;
+    char* saved_names = monster_kind_names;
+    const uint16_t saved_count = size_limits.monster_races;
+    monster_kind_list = races.data();
+    monster_kind_names = const_cast<char*>(names);
+    size_limits.monster_races = 40;
+    generation_services.spawn_monster = [](int, int, int, bool, bool) { return false; };
+    set_up_message_log();
+    game_in_progress = 1;
+    build(99, 3);
+    game_in_progress = 0;
+    bool told = false;
+    for (int age = 0; age < logged_message_count(); age++)
+        told = told || std::string(logged_message_text(age)) == "For eternal glory, you must kill 3 Cave trolls.";
+    EXPECT_TRUE(told);
+    monster_kind_list = saved;
+    monster_kind_names = saved_names;
+    size_limits.monster_races = saved_count;
+}
+
 TEST_F(GenerationTest, TerrainTheGeneratorCannotUseStopsStartUp) {
     struct row {
         int feature;

@@ -227,13 +227,13 @@ TEST_F(RoomTest, TemplateCellsLandOnTheirMirroredGrids) {
     EXPECT_TRUE(orientations[0] && orientations[1] && orientations[2] && orientations[3]);
 
     // A fixed-quest level keeps its stairs up only.
-    quest_record quests[1] = {};
-    quests[0].level = 12;
-    quests[0].kind = 1;
+    quest_record quests[2] = {};
+    quests[1].level = 12;
+    quests[1].kind = 1;
     quest_record* saved = quest_list;
     const uint16_t saved_quests = size_limits.quests;
     quest_list = quests;
-    size_limits.quests = 1;
+    size_limits.quests = 2;
     player->dungeon_level = 12;
     clear_level(20, 20, feat.granite);
     ASSERT_TRUE(build_vault_template(10, 10, 1, 1, ">", false, false, 7));

@@ -168,6 +168,9 @@ TEST_F(TrapListTest, NoTrapDoorOnAQuestLevel) {
     quest_record quests[2] = {};
     quests[1].level = 40;
     quests[1].kind = 1;
+    // Record 0 is never found, as by the quest slot lookup.
+    quests[0].level = 41;
+    quests[0].kind = 1;
     quest_record* saved = quest_list;
     const uint16_t saved_count = size_limits.quests;
     quest_list = quests;

@@ -1,0 +1,203 @@
+// The spells in the open, lit 88 x 154 cavern: drawing the last Wizard book's
+// list, the failure chance of Prismatic Armageddon, a cast of it among 100
+// monsters at delay factor 0, and wild magic at its worst (eight radius-30
+// destructions, whose pauses are virtual time on the headless display).
+// Budgets: 0.2 ms a list and no cell sent when nothing changed, 20 us a
+// failure chance, 100 ms the cast, 50 ms the wild magic.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_library.h"
+#include "core/messages.h"
+#include "core/input.h"
+#include "core/random.h"
+#include "core/terminal.h"
+#include "data/object_data.h"
+#include "game/options.h"
+#include "monsters/monster_list.h"
+#include "player/char_tables.h"
+#include "player/pending_updates.h"
+#include "player/skills.h"
+#include "spells/spell_failure.h"
+#include "spells/spell_menu.h"
+#include "spells/spell_routine.h"
+#include "spells/wizard_spells.h"
+#include "world/map_draw.h"
+#include "world/view.h"
+
+namespace {
+
+constexpr int MONSTER_COUNT = 100;
+constexpr int16_t MONSTER_HP = 30000;
+constexpr int PRISMATIC_ARMAGEDDON = 52;
+
+// The cavern with its objects loaded and a Wizard of full skill under the
+// oath in its middle.
+bool set_up_wizard() {
+    if (!open_lit_cavern()) return false;
+    if (!object_kind_list) load_object_file();
+    put_player_in_cavern();
+    player->realm = 1;
+    bind_player_table_rows();
+    player->oath = oath_flags.sorcery;
+    for (int s : {int(SKILL_SPELLCASTING), int(SKILL_WIZARDRY)}) player->skills[static_cast<size_t>(s)] = {100, 100, 0};
+    player->spell_level = 100;
+    player->stat_table_index.fill(20);
+    player->mana_max = player->mana_now = 200;
+    player_settings.delay_factor = 0;
+    recompute_view_and_light();
+    return true;
+}
+
+void place_monsters() {
+    rng_seed_table(77);
+    rng_quick_mode = 0;
+    int placed = 0;
+    for (int i = 0; placed < MONSTER_COUNT && i < 100000; i++) {
+        const int y = 1 + random_below(LEVEL_MAX_ROWS - 2), x = 1 + random_below(LEVEL_MAX_COLUMNS - 2);
+        if (cave_monster_index[y][x]) continue;
+        dungeon_monster m{};
+        m.race = 1;
+        m.hit_points = m.max_hit_points = MONSTER_HP;
+        if (place_monster_copy(y, x, m)) placed++;
+    }
+}
+
+bool open_display() {
+    reset_color_table();
+    headless_reset();
+    char name[] = "bench";
+    char* argv[] = {name, nullptr};
+    if (init_dos_display(1, argv) != 0) return false;
+    map_view_rows = 80;
+    map_view_cols = 160;
+    messages_in_subwindow = 1;  // many messages: none waits for a key
+    return true;
+}
+
+long cells_sent = 0;
+int count_cells(int, int, int n, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*) {
+    cells_sent += n;
+    return 0;
+}
+int ignore_request(term_request, int) { return 0; }
+
+// Spaces for the "(+)" of the messages of one cast, whose sub-window
+// refresh turns the message window's shortcut off again.
+void answer_messages() {
+    std::string error;
+    headless_load_keys(std::string(40, ' '), &error);
+    message_line_busy = 0;
+    message_column = 0;
+}
+int ignore_cursor(int, int) { return 0; }
+
+}  // namespace
+
+static void BM_spell_list_last_wizard_book(benchmark::State& state) {
+    if (!set_up_wizard()) {
+        state.SkipWithError("no shipped data");
+        return;
+    }
+    term_window w{};
+    terminal_create(&w, 80, 50, 256);
+    w.cells_via_cell_hook = 1;
+    w.blank_color = 1;
+    w.on_request = ignore_request;
+    w.on_cursor = ignore_cursor;
+    w.on_cells = count_cells;
+    terminal_activate(&w);
+    terminal_clear();
+    list_book_spells(90, 6, 1, 13);
+    terminal_refresh();
+    cells_sent = 0;
+    for (auto _ : state) {
+        list_book_spells(90, 6, 1, 13);
+        terminal_refresh();
+    }
+    state.counters["cells_sent_unchanged"] =
+        benchmark::Counter(static_cast<double>(cells_sent), benchmark::Counter::kAvgIterations);
+    terminal_destroy(&w);
+    current_terminal = nullptr;
+}
+BENCHMARK(BM_spell_list_last_wizard_book)->Unit(benchmark::kMicrosecond);
+
+static void BM_spell_fail_prismatic(benchmark::State& state) {
+    if (!set_up_wizard()) {
+        state.SkipWithError("no shipped data");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(spell_fail_percent(PRISMATIC_ARMAGEDDON));
+}
+BENCHMARK(BM_spell_fail_prismatic)->Unit(benchmark::kMicrosecond);
+
+static void BM_spell_cast_prismatic_100_monsters(benchmark::State& state) {
+    if (!set_up_wizard() || !open_display()) {
+        state.SkipWithError("no shipped data or no headless display");
+        return;
+    }
+    place_monsters();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 1; i < monster_list_size; i++) {
+            dungeon_monster* m = monster_at_slot(i);
+            if (m) m->hit_points = MONSTER_HP;
+        }
+        player->hp_now = player->hp_max;
+        answer_messages();
+        spell_cast_context context = spell_context_for(PRISMATIC_ARMAGEDDON);
+        state.ResumeTiming();
+        wizard_spell_case(SPELL_MODE_CAST, PRISMATIC_ARMAGEDDON, context);
+    }
+    messages_in_subwindow = 0;
+    close_dos_display();
+}
+BENCHMARK(BM_spell_cast_prismatic_100_monsters)->Unit(benchmark::kMillisecond);
+
+// A fresh cavern and Wizard, the generator seeded (not in quick mode).
+void start_wild_magic(uint32_t seed) {
+    set_up_wizard();
+    set_up_message_log();
+    answer_messages();
+    rng_index = 0;
+    rng_seed_table(seed);
+    rng_quick_mode = 0;
+}
+
+// The seed whose draws lead wild magic of severity 100 past the earlier rows
+// to the destruction of the whole dungeon; 0 when none is found.
+uint32_t whole_destruction_seed() {
+    for (uint32_t seed = 1; seed < 5000; seed++) {
+        start_wild_magic(seed);
+        wild_magic(10, 99);
+        if (player->leave_level) return seed;
+    }
+    return 0;
+}
+
+static void BM_spell_wild_magic_v100(benchmark::State& state) {
+    if (!set_up_wizard() || !open_display()) {
+        state.SkipWithError("no shipped data or no headless display");
+        return;
+    }
+    const uint32_t seed = whole_destruction_seed();
+    if (!seed) {
+        state.SkipWithError("no seed reaches the whole destruction");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        start_wild_magic(seed);
+        state.ResumeTiming();
+        wild_magic(10, 99);
+    }
+    int rock = 0;
+    for (int y = 1; y < level_height - 1; y++)
+        for (int x = 1; x < level_width - 1; x++) rock += cave_feat[y][x] != feat.floor;
+    state.counters["rock_grids"] = rock;
+    messages_in_subwindow = 0;
+    close_dos_display();
+}
+BENCHMARK(BM_spell_wild_magic_v100)->Unit(benchmark::kMillisecond);
