@@ -61,12 +61,6 @@ const alchemy_class* ask_for_class(bool jewellery_offered) {
     }
 }
 
-bool holds_any_essence() {
-    for (uint8_t count : player->essences)
-        if (count) return true;
-    return false;
-}
-
 int kind_level_at(int slot) {
     const object_entry* o = object_at_slot(slot);
     const object_kind* k = o ? object_kind_of(*o) : nullptr;

@@ -74,6 +74,13 @@ void clear_pouch_row(int row, int letter_column, int width) {
 
 }  // namespace
 
+bool holds_any_essence()
+{
+    for (uint8_t count : player->essences)
+        if (count) return true;
+    return false;
+}
+
 int essence_pouch_menu(bool show_only)
 {
     int n = 0;

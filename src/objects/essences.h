@@ -12,6 +12,9 @@ struct object_entry;
 constexpr int POUCH_CANCELLED = -1;  // Escape, or any key in show-only mode
 constexpr int POUCH_EMPTY = -2;      // nothing held: nothing was shown
 
+// Whether the pouch holds any essence at all.
+bool holds_any_essence();
+
 // Shows the pouch. Show-only waits for any key; otherwise the player picks
 // an essence by its letter.
 int essence_pouch_menu(bool show_only);

@@ -14,6 +14,7 @@
 #include "magic/launchers.h"
 #include "objects/craft_menu.h"
 #include "objects/creation.h"
+#include "objects/essences.h"
 #include "objects/forge_screens.h"
 #include "objects/forge_stand_ins.h"
 #include "objects/item_prompt.h"
@@ -57,12 +58,6 @@ bool ask_and_forge(int skill, const char* question, const forge_choice* choices,
         }
         message_show("Please choose a type of object to make, or press ESC.");
     }
-}
-
-bool holds_any_essence() {
-    for (uint8_t count : player->essences)
-        if (count) return true;
-    return false;
 }
 
 // No design outlives its forge, however the forge ends.

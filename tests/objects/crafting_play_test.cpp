@@ -31,23 +31,7 @@ bool shows(const std::string& dump, const std::string& text) { return dump.find(
 
 }  // namespace
 
-class CraftingPlay : public ScenarioPlay {
-protected:
-    // The screens of two runs from fresh files, checked equal; the first's dumps.
-    std::vector<std::string> play_twice(const std::string& picture, const std::string& keys) {
-        std::vector<std::string> screens, first;
-        for (int run_number = 0; run_number < 2; run_number++) {
-            const program_result saved = save_scenario(picture, "Eli");
-            EXPECT_EQ(saved.status, 0) << saved.err;
-            const result played = run(keys, {"-uEli"});
-            EXPECT_EQ(played.status, 0) << played.err;
-            if (run_number == 0) first = dumps(played.screen);
-            screens.push_back(played.screen);
-        }
-        EXPECT_EQ(screens[0], screens[1]);
-        return first;
-    }
-};
+class CraftingPlay : public ScenarioPlay {};
 
 TEST_F(CraftingPlay, AnAlchemistFillsTwoBottlesWithFire) {
     const std::string picture = town("skill 25 60\nskill 26 20\nessence 2 5\nitem 7 1 2\n");
