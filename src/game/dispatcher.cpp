@@ -9,13 +9,16 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "data/savefile_files.h"
+#include "game/colors_menu.h"
 #include "game/interface_commands.h"
+#include "game/knowledge_menu.h"
 #include "game/look_commands.h"
 #include "game/macro_menu.h"
 #include "game/message_recall.h"
 #include "game/option_menus.h"
 #include "game/visuals_menu.h"
 #include "game/ranged_attacks.h"
+#include "game/screenshot.h"
 #include "game/symbol_command.h"
 #include "game/movement.h"
 #include "game/pickup.h"
@@ -104,6 +107,8 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['='] = options_main_menu;
     t['@'] = macro_keymap_menu;
     t['%'] = visuals_command;
+    t['&'] = colors_menu;
+    t[')'] = screenshot_command;
     return t;
 }
 
@@ -184,7 +189,7 @@ bool run_command_key(int key) {
 
 std::array<command_routine, 127> command_table = initial_command_table();
 void (*pointer_look_hook)() = pointer_look;
-void (*knowledge_menu_hook)() = nullptr;
+void (*knowledge_menu_hook)() = knowledge_menu;
 void (*alter_command_hook)(int mode) = nullptr;
 
 bool confirm_wizard_mode() {
