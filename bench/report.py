@@ -66,7 +66,7 @@ def main():
              "BM_monster_browser_key", "BM_kill_count_every_race"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
-                           "BM_hidden_strikes_100"]
+                           "BM_hidden_strikes_100", "BM_describe_every_effect_kind", "BM_staff_of_power_100_in_view"]
     names += ["BM_spell_list_last_wizard_book", "BM_spell_fail_prismatic", "BM_spell_cast_prismatic_100_monsters",
               "BM_spell_wild_magic_v100"]
     names += ["BM_spell_cast_mana_frenzy_100_monsters", "BM_spell_list_concentrate_light_book",
@@ -153,6 +153,12 @@ def main():
     spirits_us = ms(spirits) * 1000
     budget("Invoke Spirits' search, full list", spirits_us, f"{spirits_us:.2f} us ({spirits['monsters']:.0f} monsters)",
            "<= 50 us", f"{spirits_us / 50:.2f}", spirits_us <= 50)
+    described = ms(got["BM_describe_every_effect_kind"])
+    budget("describe every device and one-shot kind", described, f"{described:.3f} ms", "<= 1 ms", f"{described:.2f}",
+           described <= 1)
+    staff = ms(got["BM_staff_of_power_100_in_view"])
+    budget("a staff of power on 100 in view", staff, f"{staff:.3f} ms (one player turn)", "<= 5 ms", f"{staff / 5:.2f}",
+           staff <= 5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

@@ -36,6 +36,7 @@
 #include "player/sheet_command.h"
 #include "spells/spell_menu.h"
 #include "spells/spell_routine.h"
+#include "spells/use_commands.h"
 #include "world/map_draw.h"
 
 namespace {
@@ -49,6 +50,12 @@ void look_around_command() { look_command(0); }
 // A click on the map looks from the clicked grid.
 void pointer_look() { look_command(0x20); }
 void cast_command() { run_spell(SPELL_MODE_CAST, 0); }
+void eat_command() { use_object(80); }
+void quaff_command() { use_object(75); }
+void read_command() { use_object(70); }
+void use_staff_command() { use_device(55); }
+void aim_wand_command() { use_device(65); }
+void zap_rod_command() { use_device(66); }
 
 constexpr std::array<command_routine, 127> initial_command_table() {
     std::array<command_routine, 127> t{};
@@ -100,6 +107,12 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['m'] = cast_command;
     t['p'] = cast_command;
     t['b'] = browse_command;
+    t['E'] = eat_command;
+    t['q'] = quaff_command;
+    t['r'] = read_command;
+    t['u'] = use_staff_command;
+    t['a'] = aim_wand_command;
+    t['z'] = zap_rod_command;
     t[ctrl('O')] = show_previous_message;
     t[ctrl('Q')] = show_quest_status;
     t[':'] = take_note_command;

@@ -28,6 +28,7 @@
 #include "objects/object_record.h"
 #include "player/player_record.h"
 #include "player/skills.h"
+#include "spells/use_commands.h"
 #include "world/effects.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
