@@ -71,6 +71,9 @@ def main():
               "BM_spell_wild_magic_v100"]
     names += ["BM_spell_cast_mana_frenzy_100_monsters", "BM_spell_list_concentrate_light_book",
               "BM_spell_list_feed_off_light_book", "BM_spirits_search_300_monsters"]
+    activation_names = ["BM_activation_154_chaos_beams", "BM_activation_164_storm_dance", "BM_activation_254_breath"]
+    names += activation_names + ["BM_empower_monsters_150", "BM_hounds_of_chaos_level_20",
+                                 "BM_describe_all_activations"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -159,6 +162,19 @@ def main():
     staff = ms(got["BM_staff_of_power_100_in_view"])
     budget("a staff of power on 100 in view", staff, f"{staff:.3f} ms (one player turn)", "<= 5 ms", f"{staff / 5:.2f}",
            staff <= 5)
+    beams, dance, breath = (ms(got[n]) for n in activation_names)
+    worst = max(beams / 5, dance / 3, breath / 1)
+    budget("activations on 150 in view", worst, f"154 {beams:.3f}, 164 {dance:.3f}, 254 {breath:.3f} ms",
+           "<= 5, 3 and 1 ms", f"{worst:.2f}", beams <= 5 and dance <= 3 and breath <= 1)
+    empower = ms(got["BM_empower_monsters_150"])
+    budget("dark empowerment, 150 in view", empower, f"{empower:.3f} ms", "<= 5 ms", f"{empower / 5:.2f}",
+           empower <= 5)
+    chaos = ms(got["BM_hounds_of_chaos_level_20"])
+    budget("chaos storm at level 20", chaos, f"{chaos:.3f} ms (mean of 64 storms)", "<= 20 ms", f"{chaos / 20:.2f}",
+           chaos <= 20)
+    activation_texts = ms(got["BM_describe_all_activations"])
+    budget("describe all 255 activations", activation_texts, f"{activation_texts:.3f} ms", "<= 0.5 ms",
+           f"{activation_texts / 0.5:.2f}", activation_texts <= 0.5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

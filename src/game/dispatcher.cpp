@@ -113,6 +113,7 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['u'] = use_staff_command;
     t['a'] = aim_wand_command;
     t['z'] = zap_rod_command;
+    t['A'] = activate_command;
     t[ctrl('O')] = show_previous_message;
     t[ctrl('Q')] = show_quest_status;
     t[':'] = take_note_command;

@@ -11,7 +11,7 @@
 #include "core/sound_delay.h"
 #include "game/options.h"
 #include "game/player_turn.h"
-#include "magic/effect_stand_ins.h"
+#include "magic/dark_and_chaos.h"
 #include "magic/player_effects.h"
 #include "monsters/placement.h"
 #include "objects/item_prompt.h"
@@ -24,8 +24,8 @@
 #include "player/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
+#include "spells/activations.h"
 #include "spells/device_effects.h"
-#include "spells/item_stand_ins.h"
 #include "spells/one_shot_effects.h"
 #include "world/grids.h"
 
