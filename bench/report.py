@@ -74,6 +74,7 @@ def main():
     activation_names = ["BM_activation_154_chaos_beams", "BM_activation_164_storm_dance", "BM_activation_254_breath"]
     names += activation_names + ["BM_empower_monsters_150", "BM_hounds_of_chaos_level_20",
                                  "BM_describe_all_activations"]
+    names += ["BM_build_random_artifacts", "BM_invent_artifact_name"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -175,6 +176,12 @@ def main():
     activation_texts = ms(got["BM_describe_all_activations"])
     budget("describe all 255 activations", activation_texts, f"{activation_texts:.3f} ms", "<= 0.5 ms",
            f"{activation_texts / 0.5:.2f}", activation_texts <= 0.5)
+    build = ms(got["BM_build_random_artifacts"])
+    budget("random artifacts", build, f"{build:.3f} ms ({got['BM_build_random_artifacts']['designs']:.0f} designs)",
+           "<= 10 ms", f"{build / 10:.2f}", build <= 10)
+    invented = got["BM_invent_artifact_name"]["items_per_second"]
+    budget("invented names", invented, f"{invented:,.0f} names/s", ">= 100,000 names/s",
+           f"{invented / 1e5:.2f} of budget", invented >= 1e5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"
