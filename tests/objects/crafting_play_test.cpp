@@ -72,9 +72,12 @@ TEST_F(CraftingPlay, AWeaponsmithForgesALongSword) {
 
     // The sword question, the component, the menu; on the screens '+' twice
     // and '-' on Sust Strength, four Tabs round to the first screen, '<' to
-    // Bonuses, '!' and '+' on Strength; Return; the two messages; the sword.
-    const std::string keys = std::string(" {wait:10} {wait:10}\\e[w{dump}s") + component + "{dump}k{dump}\\ry{dump}++-" +
-                             "{dump}\\t\\t\\t\\t{dump}<{dump}!+{dump}\\r\\e\\e{dump}\\e\\e^X";
+    // Bonuses, '!' and '+' on Strength; Return; the messages, as many as the
+    // forge's rolls give (a corruption adds one), then the sword's screen.
+    std::string keys = std::string(" {wait:10} {wait:10}\\e[w{dump}s") + component + "{dump}k{dump}\\ry{dump}++-" +
+                       "{dump}\\t\\t\\t\\t{dump}<{dump}!+{dump}\\r";
+    for (int i = 0; i < 6; i++) keys += "{dump}\\e";
+    keys += "^X";
     const auto d = play_twice(picture, keys);
     ASSERT_GE(d.size(), 9u);
     EXPECT_TRUE(shows(d[0], "Forge a (S)word, (P)olearm, or (B)lunt weapon?")) << d[0];
@@ -93,7 +96,13 @@ TEST_F(CraftingPlay, AWeaponsmithForgesALongSword) {
     EXPECT_TRUE(shows(d[6], "Bonus #1: 1")) << d[6];
     EXPECT_EQ(rows_of(d[6])[3].substr(0, 27), "Strength                 --") << d[6];
     EXPECT_EQ(rows_of(d[7])[3].substr(0, 34), "Strength                  1    : 1") << d[7];
-    // The made sword's examine screen.
-    EXPECT_TRUE(shows(d[8], "Item Information:")) << d[8];
-    EXPECT_TRUE(shows(d[8], "Long Sword of Forged Steel")) << d[8];
+    // The made sword is handed over, then its examine screen.
+    size_t handed = 0, examined = 0;
+    for (size_t i = 8; i < d.size(); i++) {
+        if (!handed && shows(d[i], "You have a Long Sword of Forged Steel")) handed = i;
+        if (!examined && shows(d[i], "Item Information:")) examined = i;
+    }
+    ASSERT_NE(handed, 0u);
+    ASSERT_GT(examined, handed);
+    EXPECT_TRUE(shows(d[examined], "Long Sword of Forged Steel")) << d[examined];
 }
