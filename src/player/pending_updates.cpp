@@ -1,5 +1,6 @@
 #include "player/pending_updates.h"
 
+#include "objects/nearby_objects.h"
 #include "objects/object_lists.h"
 #include "objects/pack.h"
 
@@ -145,6 +146,7 @@ void draw_in_windows(uint32_t bit, draw_fn draw) {
 }
 
 void draw_sheet_page_0() { draw_character_sheet(0); }
+void draw_nearby_objects() { show_nearby_objects(0, 0, true); }
 void draw_tracked_book() { show_book_contents(player->object_kind_tracked); }
 void draw_sheet_page_2() { draw_character_sheet(2); }
 
@@ -251,10 +253,10 @@ void refresh_subwindows() {
     if (take(w, pending_window.messages)) draw_in_windows(pending_window.messages, draw_messages_window);
     if (w & (pending_window.visible_monsters | pending_window.nearby_objects)) {
         w &= ~(pending_window.visible_monsters | pending_window.nearby_objects);
-        // stand-in: the visible-monster and nearby-object lists come with
-        // the monster and object list code; their windows are only refreshed.
+        // stand-in: the visible-monster list comes with monster recall; its
+        // windows are only refreshed.
         draw_in_windows(pending_window.visible_monsters, nullptr);
-        draw_in_windows(pending_window.nearby_objects, nullptr);
+        draw_in_windows(pending_window.nearby_objects, draw_nearby_objects);
     }
     if (take(w, pending_window.overhead_map)) draw_in_windows(pending_window.overhead_map, draw_overhead_map);
     // stand-in: monster recall comes with its screen.

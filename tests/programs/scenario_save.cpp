@@ -21,20 +21,24 @@
 //   pack, identified; "wear <type> <sub-type> [<count>]" into its
 //   equipment or quiver slot in place of the kit's, identified (a light lit);
 //   after the count, item and wear lines take the options "fuel <0..32767>"
-//   (a light's fuel), "timeout <0..32767>" and "inscription <word>";
+//   (a light's fuel), "timeout <0..32767>", "inscription <word>" and "full"
+//   (fully known: every property identified);
 //   "recall <1..32767>" the turns of world processing before the recall
 //   takes the player away;
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
 //   <lifetime> <power> <radius>" a lingering effect cast by the player;
-//   "artifact <n>" the object made from artifact n, worn in its slot as a
-//   wear line's object is (identified, a light lit);
+//   "artifact <n> [full]" the object made from artifact n, worn in its slot
+//   as a wear line's object is (identified, a light lit; "full" fully known);
 //   "realm <1..4>" the magic realm (Wizard, Priest, Druid, Necromancer),
 //   "oath <bit>" the oath bits (0..255), "int", "wis", "dex", "con" and
 //   "chr" like "str"; mana is full, like the hit points;
 //   "town" makes the level the town (depth and deepest level 0, daylight);
 //   "entrance <building 0..8> <y> <x>" puts that building's entrance on the
 //   grid (the map's digits are locked doors); "gold <n>" and "fame <n>" set
-//   the character's gold and fame.
+//   the character's gold and fame;
+//   "essence <type 0..21> <count 1..250>" essences in the pouch, as picking
+//   them up puts them there (the pouch made when missing);
+//   "aware <type> <sub-type>" the player knows that object kind.
 // The character is a Human named <name>, rolled as creation does. A picture that cannot be used prints the line at fault
 // and exits with 1, writing nothing; wrong arguments exit with 2.
 #include <array>
@@ -60,6 +64,7 @@
 #include "data/terrain.h"
 #include "game/option_menus.h"
 #include "state/options.h"
+#include "game/pickup.h"
 #include "game/play_loop.h"
 #include "game/play_stand_ins.h"
 #include "monsters/monster_list.h"
@@ -102,6 +107,7 @@ struct object_line {
     long type = 0, sub_type = 0, count = 1;
     long fuel = -1, timeout = -1;  // -1: as made
     std::string inscription;
+    bool full = false;
     int line = 0;
 };
 
@@ -149,11 +155,19 @@ struct scenario {
     std::vector<effect_line> effects;
     std::vector<std::pair<int, int>> object_grids;
     std::vector<object_line> floor_objects;
-    std::vector<std::pair<long, int>> artifacts;  // artifact, line
+    struct artifact_line {
+        long number = 0;
+        int line = 0;
+        bool full = false;
+    };
+    std::vector<artifact_line> artifacts;
     long realm = -1;
     long oath = -1;
     std::array<long, STAT_COUNT> other_stats{-1, -1, -1, -1, -1, -1};  // by stat; strength has its own line
     town_lines town;
+    // Crafting: essences in the pouch and kinds the player knows.
+    std::vector<std::pair<long, long>> essences;
+    std::vector<object_line> aware_kinds;
 };
 
 [[noreturn]] void refuse(int line, const std::string& why) {
@@ -204,9 +218,15 @@ bool parse_object_word(const std::string& word, object_line* out) {
 }
 
 // The options after an item or wear line's count: "fuel <n>", "timeout
-// <n>" and "inscription <word>", each at most once.
+// <n>", "inscription <word>" and "full", each at most once.
 bool parse_object_options(const std::vector<std::string>& w, size_t first, object_line* o) {
-    for (size_t k = first; k < w.size(); k += 2) {
+    for (size_t k = first; k < w.size();) {
+        // The one option without a value.
+        if (w[k] == "full" && !o->full) {
+            o->full = true;
+            k++;
+            continue;
+        }
         if (k + 1 >= w.size()) return false;
         if (w[k] == "fuel" && o->fuel < 0) {
             if (!parse_number(w[k + 1], 0, 32767, &o->fuel)) return false;
@@ -217,6 +237,7 @@ bool parse_object_options(const std::vector<std::string>& w, size_t first, objec
         } else {
             return false;
         }
+        k += 2;
     }
     return true;
 }
@@ -346,10 +367,10 @@ scenario read_picture(const char* path) {
             for (size_t k = 0; k < 10; k++)
                 if (!parse_number(w[k + 1], 0, high[k], &e.v[k])) refuse(line, "cannot read the effect's value '" + w[k + 1] + "'");
             s.effects.push_back(e);
-        } else if (w[0] == "artifact" && w.size() == 2) {
+        } else if (w[0] == "artifact" && (w.size() == 2 || (w.size() == 3 && w[2] == "full"))) {
             long number = 0;
             if (!parse_number(w[1], 1, 255, &number)) refuse(line, "an artifact line needs an artifact 1..255");
-            s.artifacts.push_back({number, line});
+            s.artifacts.push_back({number, line, w.size() == 3});
         } else if (w[0] == "realm" && w.size() == 2) {
             if (!parse_number(w[1], 1, REALM_COUNT - 1, &s.realm)) refuse(line, "the realm must be 1..4");
         } else if (w[0] == "oath" && w.size() == 2) {
@@ -371,6 +392,17 @@ scenario read_picture(const char* path) {
         } else if (w[0] == "fame" && w.size() == 2) {
             if (!parse_signed(w[1], -32768, 32767, &s.town.fame)) refuse(line, "fame must be -32768..32767");
             s.town.fame_given = true;
+        } else if (w[0] == "essence" && w.size() == 3) {
+            long type = 0, count = 0;
+            if (!parse_number(w[1], 0, 21, &type) || !parse_number(w[2], 1, 250, &count))
+                refuse(line, "an essence line needs a type 0..21 and a count 1..250");
+            s.essences.push_back({type, count});
+        } else if (w[0] == "aware" && w.size() == 3) {
+            object_line o;
+            o.line = line;
+            if (!parse_number(w[1], 1, 255, &o.type) || !parse_number(w[2], 0, 255, &o.sub_type))
+                refuse(line, "an aware line needs a type and a sub-type");
+            s.aware_kinds.push_back(o);
         } else if (w[0].size() == 1 && w[0][0] >= 'a' && w[0][0] <= 'z' && (w.size() == 3 || w.size() == 4)) {
             monster_line& m = s.monsters[static_cast<size_t>(w[0][0] - 'a')];
             if (m.given) refuse(line, "a second line for '" + w[0] + "'");
@@ -460,6 +492,7 @@ void apply_object_options(const object_line& l, object_entry* o) {
     if (l.fuel >= 0) o->pval1 = static_cast<int16_t>(l.fuel);
     if (l.timeout >= 0) o->timeout = static_cast<int16_t>(l.timeout);
     if (!l.inscription.empty()) o->inscription = intern_quark(l.inscription.c_str());
+    if (l.full) set_object_fully_known(o);
 }
 
 // Strength, skills and the pack's extra objects.
@@ -498,16 +531,23 @@ void adjust_character(const scenario& s) {
         inventory[slot] = o;
         if (slot >= inventory_slot.quiver_first) recount_quiver_slots();
     }
-    for (auto [number, line] : s.artifacts) {
+    for (auto [number, line, full] : s.artifacts) {
         object_entry o{};
         if (!fill_object_from_artifact(&o, static_cast<int>(number))) refuse(line, "no artifact " + std::to_string(number));
         set_object_identified(&o);
+        if (full) set_object_fully_known(&o);
         artifact_list[number].created = 1;
         const int slot = wield_slot_of(o);
         if (slot < 0) refuse(line, "the artifact cannot be worn");
         if (!inventory[slot].k_idx) player->worn_count++;
         if (o.tval == tval.light) o.flags3 |= object_flags3.LIT;
         inventory[slot] = o;
+    }
+    for (auto [type, count] : s.essences) add_essences_to_pouch(static_cast<int>(type), static_cast<int>(count));
+    for (const object_line& l : s.aware_kinds) {
+        const int kind = find_kind_quietly(static_cast<int>(l.type), static_cast<int>(l.sub_type));
+        if (!kind) refuse(l.line, "no object kind " + std::to_string(l.type) + ":" + std::to_string(l.sub_type));
+        object_kind_list[kind].memory |= object_memory.aware;
     }
     recompute_carried_weight();
     quiet_recalculation = 1;
