@@ -11,7 +11,7 @@
 #include "state/limits.h"
 #include "state/terrain.h"
 #include "game/burglary.h"
-#include "game/chests.h"
+#include "objects/chests.h"
 #include "game/digging.h"
 #include "game/dispatcher.h"
 #include "game/doors.h"
@@ -39,7 +39,6 @@ bool (*set_monster_trap_hook)(int y, int x, int direction) = set_monster_trap;
 
 namespace {
 
-constexpr int MSG_SMASHED = 22;
 constexpr int HALF_TROLL = 6;
 
 bool remembered(int y, int x) { return grid_in_level(y, x) && (cave_info[y][x] & cave_flags.remembered); }
@@ -79,7 +78,7 @@ void bash_chest(int y, int x, int chest) {
     if (c <= 0) {
         message_show("Your weak blows bounce off the chest.");
     } else if (random_below(100) < c) {
-        message_print_typed(MSG_SMASHED, "You smash open the chest!");
+        message_print_typed(msg_opendoor, "You smash open the chest!");
         drop_chest_contents(false, y, x, chest);
     } else {
         o.pval1 = static_cast<int16_t>(std::max<int32_t>(level - level / 20 - 1, 0));
@@ -100,10 +99,10 @@ void bash_door(int y, int x) {
     if (random_below(100) < chance) {
         if (random_below(2) == 0) {
             set_grid_feature(y, x, feat.open_door);
-            message_print_typed(MSG_SMASHED, "The door crashes open!");
+            message_print_typed(msg_opendoor, "The door crashes open!");
         } else {
             set_grid_feature(y, x, feat.broken_door);
-            message_print_typed(MSG_SMASHED, p.race == HALF_TROLL ? "The door shatters into splinters!"
+            message_print_typed(msg_opendoor, p.race == HALF_TROLL ? "The door shatters into splinters!"
                                                                   : "The door smashes open!");
         }
         p.pending_update |= pending_update.view | pending_update.monsters;

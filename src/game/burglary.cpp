@@ -106,7 +106,6 @@ constexpr uint32_t DROP_GREAT = monster_flag(monster_gen_flag_names, "DROP_GREAT
 constexpr uint32_t DROP_CHEST = monster_flag(monster_gen_flag_names, "DROP_CHEST");
 constexpr uint16_t ESCAPE_POWER = 0x0004;
 constexpr int REALM_PRIEST = 2;
-constexpr int MESSAGE_CAUGHT = 211;
 constexpr int STATUS_ITEM_ESCAPE = 14;
 
 void raise_alarm(bool angry, const char* text, bool near_only) {
@@ -182,7 +181,7 @@ void steal_from_monster(int y, int x) {
         else if (d < roll)
             message_printf("You have angered %s.", name);
         else
-            message_format_typed(MESSAGE_CAUGHT, 0, "%^s reacts quickly, and you are caught red-handed!", name);
+            message_format_typed(msg_type_211, 0, "%^s reacts quickly, and you are caught red-handed!", name);
         if (theft_alert < 255) theft_alert++;
     }
     if (stolen) {

@@ -7,7 +7,7 @@
 #include "core/random.h"
 #include "core/sound_delay.h"
 #include "state/terrain.h"
-#include "game/chests.h"
+#include "objects/chests.h"
 #include "game/doors.h"
 #include "game/movement.h"
 #include "state/options.h"
@@ -36,8 +36,6 @@ bool (*salvage_disarmed_trap_hook)(int y, int x, int trap) = nullptr;
 
 namespace {
 
-constexpr int SOUND_WALL_DISSOLVES = 21;
-constexpr int MSG_CHEST_DISARMED = 86;
 constexpr int GOLDEN_PILLAR_COINS = 7;
 
 bool remembered(int y, int x) { return grid_in_level(y, x) && (cave_info[y][x] & cave_flags.remembered); }
@@ -63,7 +61,7 @@ bool can_tunnel_grid(int y, int x) {
 
 bool dissolve_wall_grid(int y, int x) {
     if (grid_feature_flags(y, x) & TF_PERMANENT) return false;
-    play_sound(SOUND_WALL_DISSOLVES);
+    play_sound(msg_dig);
     cave_info[y][x] &= static_cast<uint16_t>(~cave_flags.remembered);
     set_grid_feature(y, x, neighbor_floor_feat(y, x));
     player->pending_update |= pending_update.view | pending_update.monsters;
@@ -264,7 +262,7 @@ bool disarm_chest_at(int y, int x, int chest) {
     const int level = o->pval1;
     const int t = std::max(divided_ability(player->ability_disarm, true) - level, 1);
     if (random_below(100) < t) {
-        message_print_typed(MSG_CHEST_DISARMED, "You have disarmed the chest.");
+        message_print_typed(msg_disarm, "You have disarmed the chest.");
         award_experience(1 + random_below(level + level * level / 20), SKILL_DISARMING);
         o->pval1 = static_cast<int16_t>(-level);
         return false;

@@ -23,7 +23,7 @@
 #include "data/player_files.h"
 #include "data/savefile_files.h"
 #include "state/store_data.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "state/options.h"
 #include "state/play_state.h"
 #include "objects/item_prompt.h"

@@ -19,7 +19,7 @@
 #include "state/object_data.h"
 #include "game/interface_commands.h"
 #include "game/kill_count.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "state/options.h"
 #include "game/play_stand_ins.h"
 #include "state/monster_list.h"

@@ -370,7 +370,7 @@ static void drains_and_black_breath() {
         p.unspent_exp = std::max(0, p.unspent_exp - (power - 1));
         drain_skills(1, true);
     } else {
-        message_typed_sound(12, 100, "The Black Breath attacks your skills!");
+        message_typed_sound(msg_type_12, 100, "The Black Breath attacks your skills!");
         drain_skills(100 * power, true);
     }
 }
@@ -379,9 +379,9 @@ static void theft_alert_calms() {
     if (theft_alert == 0 || turn % 3500 != 0) return;
     theft_alert--;
     if (theft_alert == skill_blend(SKILL_STEALTH, 2, 4))
-        message_typed_sound(211, 400, "You sense that the Pits are slowly beginning to calm down about your thievery.");
+        message_typed_sound(msg_type_211, 400, "You sense that the Pits are slowly beginning to calm down about your thievery.");
     else if (theft_alert == 0)
-        message_typed_sound(213, 400, "You sense that the Pits have forgotten your thievery.");
+        message_typed_sound(msg_type_213, 400, "You sense that the Pits have forgotten your thievery.");
 }
 
 void process_world() {

@@ -5,7 +5,7 @@
 #include "ui/input.h"
 #include "ui/messages.h"
 #include "ui/prompts.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "state/object_record.h"

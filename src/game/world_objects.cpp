@@ -46,7 +46,6 @@ constexpr int TORCH_FADES = 1499;
 constexpr int RESIST_POISON = 4;
 constexpr int RESIST_FEAR = 5;
 constexpr int FEELING_DANGEROUS = 2;
-constexpr int SOUND_RECALL = 24;
 constexpr int DRUID = 3;
 constexpr int STATUS_TIME = 6;
 constexpr int MAX_DEPTH = 127;
@@ -344,7 +343,7 @@ void recall() {
     player->counter_charged_air--;
     if (player->counter_charged_air != 0) return;
     interrupt_player(0);
-    play_sound(SOUND_RECALL);
+    play_sound(msg_tplevel);
     if (player->dungeon_level > 0) {
         message_printf("%s", "You feel yourself yanked upwards!");
         player->dungeon_level = 0;

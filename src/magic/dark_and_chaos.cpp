@@ -38,7 +38,6 @@ constexpr int DARK_STRIKE_ON_PLAYER = 200;
 constexpr int DARK_STRIKE_ON_LIGHT_FOES = 225;
 constexpr int DARK_STRIKE_ON_OTHERS = 150;
 
-constexpr int MESSAGE_BACKFIRE = 4;
 constexpr int BACKFIRE_PAUSE = 250;
 constexpr int BACKFIRE_NOISE = 2500;
 
@@ -121,7 +120,7 @@ void staff_backfire(bool turns_on_user, int power) {
         pending_noise += BACKFIRE_NOISE;
         return;
     }
-    message_format_typed(MESSAGE_BACKFIRE, BACKFIRE_PAUSE, "%s",
+    message_format_typed(msg_drop, BACKFIRE_PAUSE, "%s",
                          "The staff turns on you! You stare death in the face!");
     strike_grid_area(0, 5, py(), px(), damage, projection_kind.black_orb);
     if (player->dead) return;

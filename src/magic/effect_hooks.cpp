@@ -1,6 +1,6 @@
 #include "magic/effect_hooks.h"
 
-#include "game/chests.h"
+#include "objects/chests.h"
 #include "game/melee_hooks.h"
 #include "magic/carried_harm.h"
 #include "magic/destruction.h"

@@ -2,7 +2,7 @@
 
 #include "ui/messages.h"
 #include "core/sound_delay.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "magic/item_testers.h"
 #include "objects/item_prompt.h"
 #include "objects/object_lists.h"

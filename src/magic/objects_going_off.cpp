@@ -17,6 +17,7 @@
 #include "spells/device_effects.h"
 #include "spells/use_commands.h"
 #include "world/targets.h"
+#include "world/grids.h"
 
 int object_effect_depth = 0;
 

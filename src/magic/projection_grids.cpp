@@ -263,7 +263,7 @@ bool projection_hits_grid(int caster, int y, int x, int distance, int, int, int 
             if (glyph_count < 4 && (f & TF_PASSABLE) && !cave_glyph(y, x) &&
                 random_below(451) + 50 < std::min(damage, 250)) {
                 place_glyph(y, x);
-                if (cave_info[y][x] & cave_flags.seen) message_typed_sound(14, 50, "A glyph of sanctuary materializes!");
+                if (cave_info[y][x] & cave_flags.seen) message_typed_sound(msg_tpother, 50, "A glyph of sanctuary materializes!");
             }
             break;
         default: break;
@@ -361,7 +361,7 @@ bool projection_hits_objects(int, int y, int x, int damage, int kind) {
                             if (o->noticed) {
                                 char name[160];
                                 format_object_name(name, sizeof name, o, 0, 0);
-                                message_format_typed(32, 0, "The %s%s", name, plural ? " change!" : " changes!");
+                                message_format_typed(msg_destroy, 0, "The %s%s", name, plural ? " change!" : " changes!");
                                 noticed = true;
                             }
                             remove_object_by_index(static_cast<int>(o - object_list));
@@ -458,7 +458,7 @@ bool projection_hits_objects(int, int y, int x, int damage, int kind) {
         }
         if (o->noticed) {
             format_object_name(name, sizeof name, o, 0, 0);
-            message_format_typed(32, 0, "The %s%s", name, plural ? note->plural : note->singular);
+            message_format_typed(msg_destroy, 0, "The %s%s", name, plural ? note->plural : note->singular);
             noticed = true;
         }
         const object_entry copy = *o;

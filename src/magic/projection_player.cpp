@@ -518,10 +518,10 @@ void handle(player_hit& h, int kind) {
             if (fires(160)) {
                 message_show("Out of the uttermost shadow leaps a perilous blade!");
                 if (!player->black_breath_afflicted) {
-                    message_typed_sound(212, 200, "You feel the Black Breath slowly draining you of life...");
+                    message_typed_sound(msg_type_212, 200, "You feel the Black Breath slowly draining you of life...");
                     player->black_breath_afflicted = 1;
                 } else {
-                    message_typed_sound(212, 200, "You feel the Black Breath sucking away your lifeforce!");
+                    message_typed_sound(msg_type_212, 200, "You feel the Black Breath sucking away your lifeforce!");
                     drain_skills(power / 20, false);
                     clamp_experience();
                 }

@@ -282,7 +282,7 @@ bool monster_melee_attack(dungeon_monster* m, int, int) {
             if (random_below(odds < 1 ? 1 : odds) == 0) {
                 message_printf("%s", "Your foe calls upon your soul!");
                 settle_message_line();
-                message_format_typed(212, 200, "%s", "You feel the Black Breath slowly draining you of life...");
+                message_format_typed(msg_type_212, 200, "%s", "You feel the Black Breath slowly draining you of life...");
                 player->black_breath_afflicted = 1;
             }
         }

@@ -1,4 +1,4 @@
-#include "game/chests.h"
+#include "objects/chests.h"
 
 #include <cstdlib>
 
@@ -37,8 +37,6 @@ void (*evil_curse_hook)(int power) = nullptr;
 
 namespace {
 
-constexpr int SOUND_SUMMON_TRAP = 110;
-constexpr int MSG_CURSE_VOICES = 17;
 constexpr uint8_t VENOM_PROJECTION = 12;  // poison
 
 int blend(int skill) { return skill_blend(skill, 0, 100); }
@@ -410,7 +408,7 @@ void curses_trap(int y, int x, int32_t v) {
         return;
     }
     rng_quick_mode = 0;
-    message_typed_sound(MSG_CURSE_VOICES, 100, "Hideous voices bid: 'Let the darkness have thee!'");
+    message_typed_sound(msg_store1, 100, "Hideous voices bid: 'Let the darkness have thee!'");
     for (int i = v / 33 + 3; i > 0; i--) {
         if (random_below(2 * v) < p.ability_save) continue;
         switch (random_below(6)) {
@@ -453,7 +451,7 @@ bool trigger_chest_trap(int y, int x, int chest) {
         case 1: gas_trap(v); break;
         case 2: needle_trap(v); break;
         case 3: {
-            play_sound(SOUND_SUMMON_TRAP);
+            play_sound(msg_summon_monster);
             const summon_row& row = summon_rows[random_below(7)];
             rng_quick_mode = 0;
             message_show(row.text);

@@ -12,7 +12,7 @@
 #include "core/terminal.h"
 #include "ui/text_output.h"
 #include "state/limits.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "state/options.h"
 #include "objects/creation.h"
 #include "objects/essences.h"

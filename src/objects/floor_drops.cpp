@@ -24,7 +24,6 @@ namespace {
 
 constexpr int COIN_KINDS_BY_DEPTH = 11;
 constexpr int PILE_LIMIT = 23;
-constexpr int SOUND_DROP = 4;
 
 bool grid_takes_objects(int y, int x) {
     return (feature_list[cave_feat[y][x]].flags & TF_OBJECT) != 0;
@@ -249,7 +248,7 @@ void place_dropped_object(const object_entry* o, int chance, int y, int x, int f
         lose_object(o, name, plural, ty, tx);
         return;
     }
-    if (grid_seen(ty, tx)) play_sound(SOUND_DROP);
+    if (grid_seen(ty, tx)) play_sound(msg_drop);
     player->pending_window |= pending_window.nearby_objects;
     if (player_at(ty, tx) && !(flags & drop_flags.player_dropped)) {
         message_show("You feel something roll beneath your feet.");

@@ -8,7 +8,7 @@
 #include "core/numeric.h"
 #include "ui/prompts.h"
 #include "core/random.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "state/play_state.h"
 #include "magic/destruction.h"
 #include "magic/launchers.h"

@@ -1,4 +1,4 @@
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,10 +45,6 @@ constexpr int TORCH_FULL = 5000;
 constexpr int COLOUR_GREEN = 5;
 constexpr int COLOUR_LIGHT_BLUE = 14;
 constexpr uint32_t SLAY_BRAND_MASK = 0x3F9FF00;
-// Message types without a name of their own.
-constexpr int MSG_FUSED = 210;
-constexpr int MSG_COLD = 211;
-constexpr int MSG_CURSE_WARNING = 212;
 
 bool live(const object_entry& o) { return o.k_idx != 0; }
 
@@ -174,7 +170,7 @@ bool reveal_hidden_curse(object_entry* o, bool* changed)
     char kind_name[NAME_SIZE];
     plain_kind_name(kind_name, sizeof kind_name, o->k_idx);
     if (!noticed) {
-        message_format_typed(MSG_CURSE_WARNING, 200, "NO!  As you %s the %s, it changes horribly!", wear_verb(*o, false),
+        message_format_typed(msg_type_212, 200, "NO!  As you %s the %s, it changes horribly!", wear_verb(*o, false),
                              kind_name);
         return false;
     }
@@ -191,7 +187,7 @@ bool reveal_hidden_curse(object_entry* o, bool* changed)
     } else if ((r -= resistance) <= 0) {
         warning = "You sense danger... ";
     }
-    message_format_typed(MSG_CURSE_WARNING, 0, "%s", warning);
+    message_format_typed(msg_type_212, 0, "%s", warning);
     message_show("Foul curses reveal themselves!  You have saved yourself just in time!");
     char name[NAME_SIZE];
     name_of(name, *o, 0, 0);
@@ -384,14 +380,14 @@ void wield_command()
     if (known_cursed(placed)) {
         play_sound(msg_cursed);
         if (is_one_ring(placed)) {
-            message_format_typed(MSG_FUSED, 200, "%s", "The ring fuses to your finger!  You feel a terrible power...");
+            message_format_typed(msg_type_210, 200, "%s", "The ring fuses to your finger!  You feel a terrible power...");
             placed.weight = 100;
             recompute_carried_weight();
         } else if (!had_hidden_curse) {
             if (full_flags3(placed) & (object_flags3.HEAVY_CURSE | object_flags3.PERMA_CURSE)) {
-                message_format_typed(MSG_CURSE_WARNING, 200, "%s", "OH NO!  It feels deathly cold!");
+                message_format_typed(msg_type_212, 200, "%s", "OH NO!  It feels deathly cold!");
             } else {
-                message_format_typed(MSG_COLD, 50, "%s", "It feels deathly cold!");
+                message_format_typed(msg_type_211, 50, "%s", "It feels deathly cold!");
             }
         }
         mark_cursed_resisting(&placed);

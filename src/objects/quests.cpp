@@ -441,7 +441,7 @@ void tick_quest_deadline(int mode) {
 
     if (q.deadline != 0) q.deadline--;
     if (q.deadline != 0) {
-        message_typed_sound(211, 500, "You are in danger of failing in your quest!");
+        message_typed_sound(msg_type_211, 500, "You are in danger of failing in your quest!");
         return;
     }
     for (quest_memory& m : p.quest_memories) {
@@ -457,7 +457,7 @@ void tick_quest_deadline(int mode) {
     q.reward_kind = 0;
     p.current_quest = 0;
     bell_with_message(nullptr);
-    message_typed_sound(203, 500, "You have failed in your quest!");
+    message_typed_sound(msg_type_203, 500, "You have failed in your quest!");
     p.fame = clamp16(static_cast<int64_t>(p.fame) - (divide_random_round(p.fame, 10) + 5));
     refresh_status_item(5, false);
     refresh_status_item(9, false);

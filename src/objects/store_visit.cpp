@@ -22,7 +22,7 @@
 #include "game/dispatcher.h"
 #include "game/interface_commands.h"
 #include "game/message_recall.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "state/options.h"
 #include "state/play_state.h"
 #include "game/symbol_command.h"

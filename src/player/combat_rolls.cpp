@@ -80,11 +80,11 @@ bool resolve_blow_resistance(const object_entry* object, dungeon_monster* m, int
         if (evades) {
             if (m->visibility) {
                 if (mode == attack_mode.melee)
-                    message_format_typed(2, 0, "%^s evades your blow!", name);
+                    message_format_typed(msg_miss, 0, "%^s evades your blow!", name);
                 else if (mode == attack_mode.trap)
-                    message_format_typed(2, 0, "%^s dodges your %s!", name, noun);
+                    message_format_typed(msg_miss, 0, "%^s dodges your %s!", name, noun);
                 else
-                    message_format_typed(2, 0, "%^s dodges!", name);
+                    message_format_typed(msg_miss, 0, "%^s dodges!", name);
                 memory_ptr(m)->known_behaviour_flags |= EVASIVE;
             }
             return true;
@@ -205,16 +205,16 @@ int missile_critical(int power, bool thrown_by_hand, bool target_perceived, cons
         level = 3;
     if (m->sleep && clear) {
         if (thrown_by_hand && level > 2)
-            message_format_typed(1, 0, "%s", "Assassin strike!");
+            message_format_typed(msg_hit, 0, "%s", "Assassin strike!");
         else
-            message_format_typed(1, 0, "%s", "You rudely awaken the monster!");
+            message_format_typed(msg_hit, 0, "%s", "You rudely awaken the monster!");
     }
     if (!clear) {
         if (text) format_bounded(text, text_size, "The %s finds a mark", oname);
     } else if (level == 2) {
         if (text) format_bounded(text, text_size, "The %s penetrates %s", oname, monster_name);
     } else if (level == 3) {
-        message_format_typed(1, 0, "The %s drives into %s!", oname, monster_name);
+        message_format_typed(msg_hit, 0, "The %s drives into %s!", oname, monster_name);
     } else {
         message_format_typed(msg_hit_hi_superb, 0, "The %s transpierces %s!", oname, monster_name);
     }
@@ -254,10 +254,10 @@ static int melee_critical(int power, const object_entry* object, uint32_t f1, du
             level = 3;
         if (sneak) level += skill_blend(SKILL_BURGLARY, 0, 2);
         if (m->visibility && m->sleep)
-            message_format_typed(1, 0, "%s",
+            message_format_typed(msg_hit, 0, "%s",
                                  level <= 3 ? "You rudely awaken the monster!" : "You ruthlessly sneak attack!");
         if (!m->visibility) {
-            message_format_typed(1, 0, "%s", "You hit something.");
+            message_format_typed(msg_hit, 0, "%s", "You hit something.");
         } else if (level == 2) {
             message_format_typed(msg_hit_good, 0, "You strike %s.", name);
         } else if (level == 3) {
@@ -278,9 +278,9 @@ static int melee_critical(int power, const object_entry* object, uint32_t f1, du
             melee_stun_bolt(m, skill_blend(SKILL_SPELL_RESISTANCE, 10, 110));
     } else {
         if (m->visibility)
-            message_format_typed(1, 0, "You hit %s.", name);
+            message_format_typed(msg_hit, 0, "You hit %s.", name);
         else
-            message_format_typed(1, 0, "%s", "You hit something.");
+            message_format_typed(msg_hit, 0, "%s", "You hit something.");
     }
     if ((player->melee_specials & melee_specials.vorpal_blows) && random_below(30) == 0) {
         player->melee_specials &= static_cast<uint16_t>(~melee_specials.vorpal_blows);

@@ -421,7 +421,7 @@ bool confirm_forfeit_realm(int realm)
 void skill_screen()
 {
     if (player->winner) {
-        message_print_typed(214, "You have won the game!  You need learn nothing more!");
+        message_print_typed(msg_type_214, "You have won the game!  You need learn nothing more!");
         return;
     }
     display_change(0x455, 80, 0);

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "game/chests.h"
+#include "objects/chests.h"
 #include "core/format.h"
 #include "ui/help_viewer.h"
 #include "magic/detection.h"

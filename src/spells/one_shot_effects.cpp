@@ -42,7 +42,6 @@ constexpr int LAST_SCROLL = 53;
 constexpr int RACE_HALF_ORC = 5;
 constexpr int RACE_HALF_TROLL = 6;
 constexpr int DEATH_MUSIC = 106;
-constexpr int FATE_MESSAGE_TYPE = 214;
 constexpr int FATE_PAUSE = 500;
 
 // Indices of player_record.resist_flags.
@@ -447,7 +446,7 @@ void sham_death(bool first) {
     if (!first) return;
     choose_music_for_danger(true);
     settle_message_line();
-    message_typed_sound(FATE_MESSAGE_TYPE, FATE_PAUSE, "You are, apparently, reserved for a different fate.");
+    message_typed_sound(msg_type_214, FATE_PAUSE, "You are, apparently, reserved for a different fate.");
 }
 
 void potion_of_death(const one_shot_context& c) {

@@ -102,14 +102,9 @@ inline int grid_distance(int y1, int x1, int y2, int x2) {
     return dy > dx ? dy + (dx >> 1) : dx + (dy >> 1);
 }
 
-
-
 // Whether the grid's pile holds an artifact; unset, every pile counts as empty.
 // The object list installs it when it is allocated.
 extern bool (*grid_pile_has_artifact_hook)(int y, int x);
-
-
-
 
 // The temporary grid list: every member has cave_flags.temp_mark.
 constexpr int TEMP_GRID_LIST_SIZE = 2000;
@@ -120,7 +115,6 @@ struct temp_grid_list_record {
 };
 extern temp_grid_list_record temp_grid_list;
 
-
 // Sort hooks, installed by each caller right before it sorts. compare(u, v,
 // a, b) is true when element a may stay before element b; it must be true
 // for equal elements (less-or-equal), or the order comes out wrong.
@@ -128,4 +122,3 @@ using sort_compare_fn = bool (*)(void* u, void* v, int a, int b);
 using sort_swap_fn = void (*)(void* u, void* v, int a, int b);
 extern sort_compare_fn sort_compare_hook;
 extern sort_swap_fn sort_swap_hook;
-

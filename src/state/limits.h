@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-
 // One record, 32 bytes in the cache. The letter of each field's "M:" line
 // is given beside it.
 struct size_limits_record {
@@ -39,7 +38,3 @@ constexpr uint16_t LIMITS_MIN_OBJECTS = 2;
 
 // The limits in force, copied from the limits file once it is loaded.
 extern size_limits_record size_limits;
-
-
-
-

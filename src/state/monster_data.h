@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-
 // One melee blow; method 0 ends a race's list of blows.
 struct monster_blow {
     uint8_t method = 0;  // index in blow_method_names
@@ -153,9 +152,6 @@ extern monster_kind* monster_kind_list;
 extern char* monster_kind_names;
 extern char* monster_kind_texts;
 
-
-
-
 // One quest; 16 bytes in the cache.
 struct quest_record {
     uint16_t name = 0;          // offset in quest_names
@@ -185,6 +181,3 @@ enum quest_kind : uint8_t {
 extern quest_record* quest_list;
 extern char* quest_names;
 extern char* quest_text;
-
-
-

@@ -116,11 +116,3 @@ extern uint8_t theft_alert;
 extern uint16_t notice_roll_base;
 // The depth used to choose races for the current level (level generation sets it).
 extern int16_t monster_level;
-
-
-
-
-
-
-
-

@@ -217,6 +217,3 @@ extern char* ego_item_names;
 extern char* ego_item_text;
 extern flavor_record* flavor_list;         // size_limits.flavors
 extern char* flavor_text;
-
-
-

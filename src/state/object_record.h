@@ -281,7 +281,6 @@ extern object_entry* object_list;
 extern int16_t object_list_size;  // one above the highest slot that may be in use; 1 when empty
 extern int16_t object_count;      // live objects
 
-
 // The player's objects.
 constexpr int INVENTORY_SIZE = 47;
 struct inventory_slot_numbers {
@@ -307,9 +306,5 @@ struct inventory_slot_numbers {
 inline constexpr inventory_slot_numbers inventory_slot{};
 extern std::array<object_entry, INVENTORY_SIZE> inventory;
 
-
 // The seed of this game's flavors; drawn at birth, kept in the savefile.
 extern uint32_t flavor_seed;
-
-
-

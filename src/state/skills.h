@@ -51,9 +51,3 @@ extern const std::array<skill_record, SKILL_TABLE_ROWS> skill_table;
 constexpr int SKILL_COST_STEP = 1;   // the step from a level to the next
 constexpr int SKILL_COST_VALUE = 2;  // the experience value of a level
 // Any other mode counts level x cost.
-
-
-
-
-
-

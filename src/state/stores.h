@@ -35,6 +35,3 @@ extern store_record store_list[STORE_COUNT];
 extern int current_store_num;
 extern store_record* current_store;
 extern const store_owner* current_owner;
-
-
-

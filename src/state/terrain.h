@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-
 // One terrain feature; 24 bytes in the cache.
 struct feature_type {
     uint16_t name = 0;        // offset in feature_names
@@ -97,7 +96,3 @@ inline constexpr feature_indices feat{};
 extern feature_type* feature_list;
 extern char* feature_names;
 extern char* feature_texts;
-
-
-
-

@@ -37,12 +37,7 @@ extern int16_t trap_list_size;
 extern uint8_t glyph_count;
 extern uint8_t monster_trap_count;
 
-
-
-
 // Drops a copy of an object near a grid with the given breakage chance
 // (install_trap_list_hooks points it at the object code); unset, a removed
 // trap's load is simply lost.
 extern void (*drop_object_near_hook)(const object_entry* o, int breakage, int y, int x);
-
-

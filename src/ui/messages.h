@@ -202,6 +202,16 @@ enum message_type : uint8_t {
 #define QUELMIRE_MESSAGE_TYPE_ENUM(name, number) msg_##name = number,
     QUELMIRE_MESSAGE_TYPES(QUELMIRE_MESSAGE_TYPE_ENUM)
 #undef QUELMIRE_MESSAGE_TYPE_ENUM
+    // Types without a name in the table that some messages use.
+    msg_type_12 = 12,
+    msg_type_201 = 201,
+    msg_type_203 = 203,
+    msg_type_204 = 204,
+    msg_type_210 = 210,
+    msg_type_211 = 211,
+    msg_type_212 = 212,
+    msg_type_213 = 213,
+    msg_type_214 = 214,
 };
 
 // Names by type number ("" for the unnamed ones, type 0 among them).

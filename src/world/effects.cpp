@@ -20,6 +20,7 @@
 #include "world/map_services.h"
 #include "world/projection_path.h"
 #include "world/view.h"
+#include "world/grids.h"
 
 effect_record* effect_list = nullptr;
 int16_t effect_grid_count = 0;

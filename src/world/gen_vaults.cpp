@@ -7,7 +7,7 @@
 #include "core/random.h"
 #include "state/limits.h"
 #include "state/terrain.h"
-#include "data/vaults.h"
+#include "state/vaults.h"
 #include "state/object_record.h"
 #include "state/player_record.h"
 #include "world/gen_rooms.h"

@@ -19,7 +19,7 @@
 #include "player/skills.h"
 #include "core/random.h"
 #include "state/limits.h"
-#include "game/chests.h"
+#include "objects/chests.h"
 #include "game/digging.h"
 #include "magic/projection_hooks.h"
 #include "objects/chest_traps.h"
@@ -46,7 +46,6 @@ namespace {
 constexpr uint32_t EVASIVE = monster_flag(monster_behaviour_flag_names, "EVASIVE");
 constexpr int16_t BURGLARY_SOURCE = 16;
 constexpr int NAME_SIZE = 80;
-constexpr int SOUND_FLEE = 3;
 
 bool melee_type(int t) { return tval_is_weapon(t); }
 
@@ -404,7 +403,7 @@ void monster_triggers_player_trap(int mode, int y, int x, const object_entry* ob
     if (!m) return;
     if (m->visibility) {
         if (afraid) {
-            play_sound(SOUND_FLEE);
+            play_sound(msg_flee);
             message_printf("%^s flees in terror!", monster_name);
         }
         return;

@@ -9,7 +9,7 @@
 #include "core/terminal.h"
 #include "ui/text_output.h"
 #include "state/limits.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"

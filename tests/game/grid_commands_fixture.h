@@ -10,7 +10,7 @@
 #include <map>
 
 #include "game/bash_alter.h"
-#include "game/chests.h"
+#include "objects/chests.h"
 #include "game/digging.h"
 #include "game/dispatcher.h"
 #include "game/doors.h"
