@@ -292,7 +292,10 @@ void place_ghost_and_wreck(int depth) {
         const int y = random_below(level_height), x = random_below(level_width);
         if (cave_info[y][x] & (cave_flags.vault | cave_flags.temp_mark)) continue;
         if (!gen_monster_can_occupy(best, y, x)) continue;
-        if (gen_spawn_monster(y, x, best, false, false)) wreck_level_areas(true);
+        if (gen_spawn_monster(y, x, best, false, false)) {
+            last_generation.wrecked = true;
+            wreck_level_areas(true);
+        }
         return;
     }
 }
@@ -406,6 +409,7 @@ bool build_dungeon(int depth, bool gate) {
     }
     const bool destroyed = !gate && depth > 5 && quest_kind_at_depth(depth) == 0 && random_below(30) == 0;
     last_generation.destroyed = destroyed;
+    last_generation.wrecked = false;
 
     for (int y = 0; y < level_height; y++)
         for (int x = 0; x < level_width; x++) {

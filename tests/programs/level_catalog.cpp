@@ -3,6 +3,7 @@
 // level as characters. See README.md.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,6 +41,8 @@
 #include "data/monster_data.h"
 #include "data/object_data.h"
 #include "data/limits.h"
+#include "data/lib_paths.h"
+#include "monsters/ghost_bones.h"
 #include "world/level_storage.h"
 #include "world/trap_list.h"
 
@@ -201,7 +204,10 @@ void build_entry(const entry_spec& s, int round, uint32_t seed, uint32_t town) {
     // No artifact made, nothing remembered and no cached choice from the last entry.
     remove_all_objects();
     clear_monster_list();
+    // Every ghost race as loaded, none fitted: an entry never depends on the ones before.
     restore_snapshots();
+    clear_ghost_fittings();
+    ghost_name[0] = '\0';
     // The player's old grid too: the reset record no longer knows it.
     for (int y = 0; y < LEVEL_MAX_ROWS; y++)
         for (int x = 0; x < LEVEL_MAX_COLUMNS; x++) {
@@ -349,7 +355,7 @@ const char* broken_invariant(int depth) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: level_catalog [--entry K] [--first N] [--write FILE]\n"
+                 "usage: level_catalog [--entry K] [--first N] [--write FILE] [--bones DIR]\n"
                  "       level_catalog --picture <dungeon|gate|short|town-day|town-night> <depth> <seed> [--terrain]\n");
     return 2;
 }
@@ -360,6 +366,30 @@ bool parse_int(const char* text, long low, long high, long* out) {
     if (!text[0] || *end || v < low || v > high) return false;
     *out = v;
     return true;
+}
+
+// The bone directory of the run: the one given, or an empty one of the
+// program's own, so that bone files left by play never change a digest.
+struct bone_directory {
+    std::string made;
+    ~bone_directory() {
+        std::error_code ignored;
+        if (!made.empty()) std::filesystem::remove_all(made, ignored);
+    }
+};
+bone_directory own_bones;
+
+void use_bone_directory(const char* given) {
+    std::string dir;
+    if (given) {
+        dir = given;
+    } else {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quelmire-catalog-bones-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) quit_with("no bone directory");
+        own_bones.made = dir = pattern;
+    }
+    string_release(lib_dir_bone);
+    lib_dir_bone = string_duplicate(dir.c_str());
 }
 
 void start_headless() {
@@ -383,6 +413,7 @@ int main(int argc, char** argv) {
     long first = ROUNDS * KINDS_PER_ROUND;
     const char* write_path = nullptr;
     bool picture = false, terrain_only = false;
+    const char* bones = nullptr;
     std::string picture_kind;
     long picture_depth = 0, picture_seed = 0;
     for (int i = 1; i < argc; i++) {
@@ -399,6 +430,8 @@ int main(int argc, char** argv) {
             if (!parse_int(argv[++i], 0, 0x7fffffff, &picture_seed)) return usage();
         } else if (!std::strcmp(argv[i], "--terrain")) {
             terrain_only = true;
+        } else if (!std::strcmp(argv[i], "--bones") && i + 1 < argc) {
+            bones = argv[++i];
         } else {
             return usage();
         }
@@ -412,6 +445,7 @@ int main(int argc, char** argv) {
         else if (picture_kind == "town-night") s = {"town-night", 0, 0, 50000, 44};
         else return usage();
         start_headless();
+        use_bone_directory(bones);
         build_entry(s, 0, static_cast<uint32_t>(picture_seed), static_cast<uint32_t>(picture_seed));
         for (int y = 0; y < level_height; y++) {
             std::string row;
@@ -425,6 +459,7 @@ int main(int argc, char** argv) {
     }
 
     start_headless();
+    use_bone_directory(bones);
     FILE* out = write_path ? std::fopen(write_path, "w") : nullptr;
     if (write_path && !out) {
         std::fprintf(stderr, "cannot write %s\n", write_path);
@@ -434,6 +469,7 @@ int main(int argc, char** argv) {
     fnv total;
     long grids = 0;
     int levels = 0, dungeon_levels = 0, reachable = 0, broken_count = 0;
+    const uint64_t failed_opens_before = ghost_bone_failed_opens;
     double total_ms = 0, slowest_ms = 0;
     int slowest = 0;
     for (int k = 0; k < first; k++) {
@@ -472,6 +508,7 @@ int main(int argc, char** argv) {
                 levels, grids, total_ms, seconds > 0 ? levels / seconds : 0.0, seconds > 0 ? grids / seconds : 0.0,
                 slowest, slowest_ms, dungeon_levels ? reachable * 100 / dungeon_levels : 0,
                 static_cast<unsigned long long>(total.h));
+    std::printf("bone files failed %llu\n", static_cast<unsigned long long>(ghost_bone_failed_opens - failed_opens_before));
     if (out) std::fclose(out);
     close_dos_display();
     return broken_count ? 1 : 0;
