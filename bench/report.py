@@ -62,12 +62,18 @@ def main():
              "BM_SavefileLoadFullestLevel", "BM_monster_game_turns_200", "BM_play_rest_1000_turns",
              "BM_message_recall_full_log", "BM_pref_dump_10000_lines",
              "BM_world_objects_tick", "BM_damage_carried_objects_23_stacks",
-             "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails"]
+             "BM_stores_birth_stocking", "BM_stores_daily_tick", "BM_quest_reward_fails", "BM_screenshot_html_80x50",
+             "BM_monster_browser_key", "BM_kill_count_every_race"]
     area_names = ["BM_destroy_area_radius_15", "BM_quake_area_radius_12", "BM_wreck_area_power_200"]
     names += area_names + ["BM_sense_everything_extended", "BM_light_room_2000_grids", "BM_holy_word_100_in_view",
-                           "BM_hidden_strikes_100"]
+                           "BM_hidden_strikes_100", "BM_describe_every_effect_kind", "BM_staff_of_power_100_in_view"]
     names += ["BM_spell_list_last_wizard_book", "BM_spell_fail_prismatic", "BM_spell_cast_prismatic_100_monsters",
               "BM_spell_wild_magic_v100"]
+    names += ["BM_spell_cast_mana_frenzy_100_monsters", "BM_spell_list_concentrate_light_book",
+              "BM_spell_list_feed_off_light_book", "BM_spirits_search_300_monsters"]
+    activation_names = ["BM_activation_154_chaos_beams", "BM_activation_164_storm_dance", "BM_activation_254_breath"]
+    names += activation_names + ["BM_empower_monsters_150", "BM_hounds_of_chaos_level_20",
+                                 "BM_describe_all_activations"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -102,6 +108,14 @@ def main():
            f"{recall / 5:.2f}", recall <= 5)
     dump = ms(got["BM_pref_dump_10000_lines"])
     budget("pref dump", dump, f"{dump:.3f} ms (into 10,000 lines)", "<= 30 ms", f"{dump / 30:.2f}", dump <= 30)
+    shot = ms(got["BM_screenshot_html_80x50"])
+    budget("screenshot", shot, f"{shot:.3f} ms (80 x 50 HTML, five dumps, every redraw)", "<= 50 ms",
+           f"{shot / 50:.2f}", shot <= 50)
+    browser = got["BM_monster_browser_key"]
+    key = ms(browser) / browser.get("keys", 1)
+    budget("monster browser key", key, f"{key:.3f} ms (every race known)", "<= 2 ms", f"{key / 2:.2f}", key <= 2)
+    kills = ms(got["BM_kill_count_every_race"])
+    budget("kill count", kills, f"{kills:.3f} ms (every race killed)", "<= 20 ms", f"{kills / 20:.2f}", kills <= 20)
     area = [ms(got[n]) for n in area_names]
     budget("destruction, quake, wreck", max(area), "r15 {:.3f}, r12 {:.3f}, p200 {:.3f} ms".format(*area),
            "<= 1 ms each", f"{max(area):.2f}", max(area) <= 1)
@@ -129,6 +143,38 @@ def main():
            storm <= 100)
     wild = ms(got["BM_spell_wild_magic_v100"])
     budget("wild magic at severity 100", wild, f"{wild:.2f} ms", "<= 50 ms", f"{wild / 50:.2f}", wild <= 50)
+    frenzy = ms(got["BM_spell_cast_mana_frenzy_100_monsters"])
+    budget("Mana Frenzy, 100 monsters", frenzy, f"{frenzy:.2f} ms", "<= 150 ms", f"{frenzy / 150:.2f}", frenzy <= 150)
+    light_names = ("BM_spell_list_concentrate_light_book", "BM_spell_list_feed_off_light_book")
+    light_lists = [ms(got[n]) for n in light_names]
+    light_cells = sum(got[n]["cells_sent_unchanged"] for n in light_names)
+    budget("a list with a light estimate", max(light_lists),
+           "Concentrate Light {:.4f}, Feed off Light {:.4f} ms, {:.0f} cells unchanged".format(*light_lists,
+                                                                                            light_cells),
+           "<= 0.5 ms each, 0 cells", f"{max(light_lists) / 0.5:.2f}", max(light_lists) <= 0.5 and light_cells == 0)
+    spirits = got["BM_spirits_search_300_monsters"]
+    spirits_us = ms(spirits) * 1000
+    budget("Invoke Spirits' search, full list", spirits_us, f"{spirits_us:.2f} us ({spirits['monsters']:.0f} monsters)",
+           "<= 50 us", f"{spirits_us / 50:.2f}", spirits_us <= 50)
+    described = ms(got["BM_describe_every_effect_kind"])
+    budget("describe every device and one-shot kind", described, f"{described:.3f} ms", "<= 1 ms", f"{described:.2f}",
+           described <= 1)
+    staff = ms(got["BM_staff_of_power_100_in_view"])
+    budget("a staff of power on 100 in view", staff, f"{staff:.3f} ms (one player turn)", "<= 5 ms", f"{staff / 5:.2f}",
+           staff <= 5)
+    beams, dance, breath = (ms(got[n]) for n in activation_names)
+    worst = max(beams / 5, dance / 3, breath / 1)
+    budget("activations on 150 in view", worst, f"154 {beams:.3f}, 164 {dance:.3f}, 254 {breath:.3f} ms",
+           "<= 5, 3 and 1 ms", f"{worst:.2f}", beams <= 5 and dance <= 3 and breath <= 1)
+    empower = ms(got["BM_empower_monsters_150"])
+    budget("dark empowerment, 150 in view", empower, f"{empower:.3f} ms", "<= 5 ms", f"{empower / 5:.2f}",
+           empower <= 5)
+    chaos = ms(got["BM_hounds_of_chaos_level_20"])
+    budget("chaos storm at level 20", chaos, f"{chaos:.3f} ms (mean of 64 storms)", "<= 20 ms", f"{chaos / 20:.2f}",
+           chaos <= 20)
+    activation_texts = ms(got["BM_describe_all_activations"])
+    budget("describe all 255 activations", activation_texts, f"{activation_texts:.3f} ms", "<= 0.5 ms",
+           f"{activation_texts / 0.5:.2f}", activation_texts <= 0.5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench_library.h"
+#include "spell_bench_support.h"
 #include "core/messages.h"
 #include "core/input.h"
 #include "core/random.h"
@@ -51,48 +52,6 @@ bool set_up_wizard() {
     return true;
 }
 
-void place_monsters() {
-    rng_seed_table(77);
-    rng_quick_mode = 0;
-    int placed = 0;
-    for (int i = 0; placed < MONSTER_COUNT && i < 100000; i++) {
-        const int y = 1 + random_below(LEVEL_MAX_ROWS - 2), x = 1 + random_below(LEVEL_MAX_COLUMNS - 2);
-        if (cave_monster_index[y][x]) continue;
-        dungeon_monster m{};
-        m.race = 1;
-        m.hit_points = m.max_hit_points = MONSTER_HP;
-        if (place_monster_copy(y, x, m)) placed++;
-    }
-}
-
-bool open_display() {
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) return false;
-    map_view_rows = 80;
-    map_view_cols = 160;
-    messages_in_subwindow = 1;  // many messages: none waits for a key
-    return true;
-}
-
-long cells_sent = 0;
-int count_cells(int, int, int n, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*) {
-    cells_sent += n;
-    return 0;
-}
-int ignore_request(term_request, int) { return 0; }
-
-// Spaces for the "(+)" of the messages of one cast, whose sub-window
-// refresh turns the message window's shortcut off again.
-void answer_messages() {
-    std::string error;
-    headless_load_keys(std::string(40, ' '), &error);
-    message_line_busy = 0;
-    message_column = 0;
-}
-int ignore_cursor(int, int) { return 0; }
 
 }  // namespace
 
@@ -101,24 +60,17 @@ static void BM_spell_list_last_wizard_book(benchmark::State& state) {
         state.SkipWithError("no shipped data");
         return;
     }
-    term_window w{};
-    terminal_create(&w, 80, 50, 256);
-    w.cells_via_cell_hook = 1;
-    w.blank_color = 1;
-    w.on_request = ignore_request;
-    w.on_cursor = ignore_cursor;
-    w.on_cells = count_cells;
-    terminal_activate(&w);
-    terminal_clear();
+    term_window w;
+    open_list_window(&w);
     list_book_spells(90, 6, 1, 13);
     terminal_refresh();
-    cells_sent = 0;
+    list_cells_sent = 0;
     for (auto _ : state) {
         list_book_spells(90, 6, 1, 13);
         terminal_refresh();
     }
     state.counters["cells_sent_unchanged"] =
-        benchmark::Counter(static_cast<double>(cells_sent), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(list_cells_sent), benchmark::Counter::kAvgIterations);
     terminal_destroy(&w);
     current_terminal = nullptr;
 }
@@ -134,11 +86,11 @@ static void BM_spell_fail_prismatic(benchmark::State& state) {
 BENCHMARK(BM_spell_fail_prismatic)->Unit(benchmark::kMicrosecond);
 
 static void BM_spell_cast_prismatic_100_monsters(benchmark::State& state) {
-    if (!set_up_wizard() || !open_display()) {
+    if (!set_up_wizard() || !open_spell_display()) {
         state.SkipWithError("no shipped data or no headless display");
         return;
     }
-    place_monsters();
+    place_bench_monsters(MONSTER_COUNT, MONSTER_HP);
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 1; i < monster_list_size; i++) {
@@ -146,7 +98,7 @@ static void BM_spell_cast_prismatic_100_monsters(benchmark::State& state) {
             if (m) m->hit_points = MONSTER_HP;
         }
         player->hp_now = player->hp_max;
-        answer_messages();
+        answer_spell_messages();
         spell_cast_context context = spell_context_for(PRISMATIC_ARMAGEDDON);
         state.ResumeTiming();
         wizard_spell_case(SPELL_MODE_CAST, PRISMATIC_ARMAGEDDON, context);
@@ -160,7 +112,7 @@ BENCHMARK(BM_spell_cast_prismatic_100_monsters)->Unit(benchmark::kMillisecond);
 void start_wild_magic(uint32_t seed) {
     set_up_wizard();
     set_up_message_log();
-    answer_messages();
+    answer_spell_messages();
     rng_index = 0;
     rng_seed_table(seed);
     rng_quick_mode = 0;
@@ -178,7 +130,7 @@ uint32_t whole_destruction_seed() {
 }
 
 static void BM_spell_wild_magic_v100(benchmark::State& state) {
-    if (!set_up_wizard() || !open_display()) {
+    if (!set_up_wizard() || !open_spell_display()) {
         state.SkipWithError("no shipped data or no headless display");
         return;
     }

@@ -1,8 +1,9 @@
 # Shared set-up for ./test and ./play: make sure the build packages are there.
 # Installs what is missing with apt-get when run as root; otherwise names it and stops.
 
-# clang and its runtimes build the fuzz targets (build/fuzz).
-QUELMIRE_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev tmux clang libclang-rt-14-dev)
+# clang and its runtimes build the fuzz targets (build/fuzz); chromium renders
+# the screenshot test's HTML page.
+QUELMIRE_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev tmux clang libclang-rt-14-dev chromium)
 
 quelmire_missing_packages() {
   local pkg missing=()

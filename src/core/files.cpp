@@ -316,6 +316,22 @@ int file_delete(const char* path) {
     return std::remove(buf);
 }
 
+int file_replace_contents(const char* path, const void* bytes, size_t n, int permission) {
+    char fresh[path_bytes];
+    if (!path || format_bounded(fresh, sizeof fresh, "%s.new", path) + 1 >= sizeof fresh) return -1;
+    file_delete(fresh);
+    const int fd = file_create(fresh, permission);
+    if (fd < 0) return -1;
+    bool ok = n == 0 || file_write_chunked(fd, bytes, n) == 0;
+    ok = file_close(fd) == 0 && ok;
+    ok = ok && file_rename(fresh, path) == 0;
+    if (!ok) {
+        file_delete(fresh);
+        return -1;
+    }
+    return 0;
+}
+
 int file_rename(const char* from, const char* to) {
     char a[path_bytes];
     char b[path_bytes];

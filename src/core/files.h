@@ -73,6 +73,9 @@ int file_sync(int fd);
 int file_sync_directory(const char* path);
 
 int file_delete(const char* path);
+// Writes the bytes to "<path>.new" and renames it over path: 0, or -1 with
+// path untouched and no ".new" left.
+int file_replace_contents(const char* path, const void* bytes, size_t n, int permission);
 int file_rename(const char* from, const char* to);
 
 // -1 when the text file lib_dir_edit/name was modified after the open file fd

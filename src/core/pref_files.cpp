@@ -939,7 +939,15 @@ std::string pref_colour_line(int index) {
     char name[COLOR_NAME_SIZE * 8];
     copy_bounded(name, c.name, sizeof name);
     encode_text_escapes(name, sizeof name);
-    return "V:" + number(index) + ":" + std::string(1, static_cast<char>(c.letter)) + ":" + name + ":" +
-           number(c.extra) + ":" + number(c.red) + ":" + number(c.green) + ":" + number(c.blue) + ":" +
-           number(c.basic_color);
+    // The name and its separator are padded as one field, so that the
+    // padding never stands before a separator (a blank would escape it).
+    // The name stays out of the formatter, which would decode its escapes.
+    std::string named = std::string(name) + ":";
+    if (named.size() < 19) named.append(19 - named.size(), ' ');
+    char head[32];
+    char tail[64];
+    format_bounded(head, sizeof head, "V:%3d:%c:", index, static_cast<char>(c.letter));
+    format_bounded(tail, sizeof tail, "%3d:%3d:%3d:%3d:%d", int{c.extra}, int{c.red}, int{c.green}, int{c.blue},
+                   int{nearest_basic_color(index)});
+    return head + named + tail;
 }

@@ -9,13 +9,16 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "data/savefile_files.h"
+#include "game/colors_menu.h"
 #include "game/interface_commands.h"
+#include "game/knowledge_menu.h"
 #include "game/look_commands.h"
 #include "game/macro_menu.h"
 #include "game/message_recall.h"
 #include "game/option_menus.h"
 #include "game/visuals_menu.h"
 #include "game/ranged_attacks.h"
+#include "game/screenshot.h"
 #include "game/symbol_command.h"
 #include "game/movement.h"
 #include "game/pickup.h"
@@ -33,6 +36,7 @@
 #include "player/sheet_command.h"
 #include "spells/spell_menu.h"
 #include "spells/spell_routine.h"
+#include "spells/use_commands.h"
 #include "world/map_draw.h"
 
 namespace {
@@ -46,6 +50,12 @@ void look_around_command() { look_command(0); }
 // A click on the map looks from the clicked grid.
 void pointer_look() { look_command(0x20); }
 void cast_command() { run_spell(SPELL_MODE_CAST, 0); }
+void eat_command() { use_object(80); }
+void quaff_command() { use_object(75); }
+void read_command() { use_object(70); }
+void use_staff_command() { use_device(55); }
+void aim_wand_command() { use_device(65); }
+void zap_rod_command() { use_device(66); }
 
 constexpr std::array<command_routine, 127> initial_command_table() {
     std::array<command_routine, 127> t{};
@@ -97,6 +107,13 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['m'] = cast_command;
     t['p'] = cast_command;
     t['b'] = browse_command;
+    t['E'] = eat_command;
+    t['q'] = quaff_command;
+    t['r'] = read_command;
+    t['u'] = use_staff_command;
+    t['a'] = aim_wand_command;
+    t['z'] = zap_rod_command;
+    t['A'] = activate_command;
     t[ctrl('O')] = show_previous_message;
     t[ctrl('Q')] = show_quest_status;
     t[':'] = take_note_command;
@@ -104,6 +121,8 @@ constexpr std::array<command_routine, 127> initial_command_table() {
     t['='] = options_main_menu;
     t['@'] = macro_keymap_menu;
     t['%'] = visuals_command;
+    t['&'] = colors_menu;
+    t[')'] = screenshot_command;
     return t;
 }
 
@@ -184,7 +203,7 @@ bool run_command_key(int key) {
 
 std::array<command_routine, 127> command_table = initial_command_table();
 void (*pointer_look_hook)() = pointer_look;
-void (*knowledge_menu_hook)() = nullptr;
+void (*knowledge_menu_hook)() = knowledge_menu;
 void (*alter_command_hook)(int mode) = nullptr;
 
 bool confirm_wizard_mode() {

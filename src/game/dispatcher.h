@@ -13,7 +13,7 @@ extern std::array<command_routine, 127> command_table;
 
 // The look command in its pointer mode, for a click.
 extern void (*pointer_look_hook)();
-// The knowledge menu, for '~' after a known key; null until it exists.
+// The knowledge menu, for '~' after a known key.
 extern void (*knowledge_menu_hook)();
 // The alter command (argument 0 after a count, else 1); null until it exists.
 extern void (*alter_command_hook)(int mode);

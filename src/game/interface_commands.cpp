@@ -15,6 +15,8 @@
 #include "world/generate.h"
 #include "world/sense_tally.h"
 
+void (*full_view_redraw_hook)() = nullptr;
+
 void redraw_everything() {
     terminal_flush_keys();
     request_input_flush(0);
@@ -29,6 +31,7 @@ void redraw_everything() {
     if (terminal_windows[0]) terminal_activate(terminal_windows[0]);
     terminal_clear();
     process_pending_updates();
+    if (full_view_redraw_hook) full_view_redraw_hook();
 
     for (int i = 0; i < TERMINAL_WINDOW_COUNT; i++) {
         const int slot = term_stack_order[i];

@@ -6,6 +6,10 @@
 
 // Ctrl-R: redraws every window from scratch.
 void redraw_everything();
+// A full-screen view that stays up across a full redraw (the store's screen
+// while the player is in a building): redraw_everything draws it again after
+// the play screen. Null otherwise.
+extern void (*full_view_redraw_hook)();
 // The level feeling; arrival is non-zero when called on arriving.
 void announce_level_feeling(uint8_t arrival);
 // Ctrl-O: the newest message again on the top row.

@@ -1,16 +1,5 @@
 #include "magic/effect_stand_ins.h"
 
-void maybe_learn_object(object_entry*) {}
-
-const char* device_object_effect(int, object_entry*, bool* identified, bool* used, bool) {
-    if (identified) *identified = false;
-    if (used) *used = false;
-    return "";
-}
-
-void empower_monsters() {}
-void staff_backfire(bool, int) {}
-
 bool has_essences_for(const object_entry&) { return false; }
 bool spend_essences_for(const object_entry&) { return false; }
 void release_wild_essences(object_entry*, int) {}

@@ -5,15 +5,6 @@
 
 struct object_entry;
 
-// stand-in: learning more about a recognised kind by use is not built; does nothing.
-void maybe_learn_object(object_entry* o);
-// stand-in: the staff, wand and rod effects are not built; reports neither
-// used nor identified and returns "" (mode 1 does, mode 2 describes).
-const char* device_object_effect(int mode, object_entry* o, bool* identified, bool* used, bool preset);
-// stand-in: the dark empowerment of monsters is not built; does nothing.
-void empower_monsters();
-// stand-in: the backfire of the staff of power is not built; does nothing.
-void staff_backfire(bool turns_on_user, int power);
 // stand-in: crafting from essences is not built; no object has its essences,
 // so none can be paid for, and nothing is released.
 bool has_essences_for(const object_entry& o);

@@ -15,6 +15,8 @@
 #include "objects/object_record.h"
 #include "player/player_record.h"
 #include "player/skills.h"
+#include "spells/device_effects.h"
+#include "spells/use_commands.h"
 #include "world/targets.h"
 
 int object_effect_depth = 0;

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/random.h"
 #include "game/options.h"
+#include "magic/dark_and_chaos.h"
 #include "magic/effect_stand_ins.h"
 #include "magic/item_testers.h"
 #include "magic/player_effects.h"
@@ -185,7 +186,8 @@ bool drain_charges_to_mana(bool* drained) {
     return true;
 }
 
-bool recharge_item(int power, bool essence) {
+bool recharge_item(int power, bool essence, bool* took) {
+    if (took) *took = false;
     item_filter_hook = essence ? item_tester_rechargeable : item_tester_staff_wand;
     const char* nothing = essence ? "You either have nothing to recharge or don't have enough essences."
                                   : "You have nothing to recharge.";
@@ -211,6 +213,7 @@ bool recharge_item(int power, bool essence) {
         if (k->memory & object_memory.aware) sense_new_charges(o, slot, *k);
     }
     if (!worked) backfire(o, slot, *k, essence);
+    if (took) *took = worked;
     player->pending_notice |= pending_notice.combine | pending_notice.reorder;
     player->pending_window |= pending_window.inventory;
     return true;

@@ -63,11 +63,16 @@ object_entry* floor_object(int index)
     return live(*o) ? o : nullptr;
 }
 
-// Counts the live pack entries again after a pack write.
+// Closes the gap at slot; a followed slot above it moves down with its object.
 void shift_pack_down_from(int slot)
 {
     for (int i = slot; i < inventory_slot.overflow; i++) inventory[i] = inventory[i + 1];
     clear_object_entry(&inventory[inventory_slot.overflow]);
+    if (tracked_pack_slot == slot) {
+        tracked_pack_slot = -1;
+    } else if (tracked_pack_slot > slot && tracked_pack_slot <= inventory_slot.overflow) {
+        tracked_pack_slot--;
+    }
 }
 
 // The order within the quiver.
@@ -88,6 +93,8 @@ bool quiver_sorts_before(const object_entry& a, const object_entry& b)
 }
 
 }  // namespace
+
+int tracked_pack_slot = -1;
 
 void recompute_carried_weight()
 {
@@ -229,6 +236,8 @@ void hand_new_object_of_type(int type, int depth, bool to_pack)
     object_depth = saved_depth;
     required_object_type = saved_type;
     if (!made) return;
+    // One object, never a stack: an empty bottle left by one potion is one bottle.
+    o.quantity = 1;
     if (to_pack) {
         hand_object_to_player(&o);
     } else {
@@ -320,6 +329,13 @@ int order_list_of(object_entry* list, int count, int tracked, int store, bool an
                 } else if (tracked >= j && tracked < i) {
                     tracked++;
                 }
+                if (pack) {
+                    if (tracked_pack_slot == i) {
+                        tracked_pack_slot = j;
+                    } else if (tracked_pack_slot >= j && tracked_pack_slot < i) {
+                        tracked_pack_slot++;
+                    }
+                }
                 moved = true;
                 break;
             }
@@ -334,6 +350,7 @@ int order_list_of(object_entry* list, int count, int tracked, int store, bool an
     if (!live(inventory[inventory_slot.weapon]) && live(second) && second.tval != tval.shield) {
         inventory[inventory_slot.weapon] = second;
         clear_object_entry(&second);
+        if (tracked_pack_slot == inventory_slot.arm) tracked_pack_slot = inventory_slot.weapon;
         player->pending_redraw |= pending_redraw.gear_symbols;
     }
     return tracked;
@@ -366,6 +383,7 @@ void settle_pack_slot(int slot)
     if (slot > inventory_slot.overflow) {
         if (player->worn_count > 0) player->worn_count--;
         clear_object_entry(&inventory[slot]);
+        if (tracked_pack_slot == slot) tracked_pack_slot = -1;
         if (is_quiver_slot(slot)) recount_quiver_slots();
         player->pending_update |= pending_update.bonuses | pending_update.light_radius | pending_update.mana;
         player->pending_window |= pending_window.equipment | pending_window.character | pending_window.equipment_attributes;
@@ -556,6 +574,7 @@ void merge_pack_stacks()
             if (!live(inventory[j]) || !objects_stackable(inventory[j], inventory[i])) continue;
             merge_into_stack(&inventory[j], &inventory[i]);
             if (player->pack_count > 0) player->pack_count--;
+            if (tracked_pack_slot == i) tracked_pack_slot = j;
             shift_pack_down_from(i);
             player->pending_window |= pending_window.inventory;
             merged = true;

@@ -32,8 +32,8 @@ bool pack_has_space_for(const object_entry& o);
 int put_into_pack(const object_entry* o);
 // Into the pack with "You have %s (%c).", or onto the player's grid.
 void hand_object_to_player(const object_entry* o);
-// A new object of the type (made for depth, at least 1), handed over when
-// to_pack is set, else dropped at the player's grid.
+// A new single object of the type (made for depth, at least 1), handed over
+// when to_pack is set, else dropped at the player's grid.
 void hand_new_object_of_type(int type, int depth, bool to_pack);
 // The proceeds of a successful theft by the player.
 void collect_stolen_object(const object_entry* o);
@@ -46,6 +46,11 @@ int order_list_of(object_entry* list, int count, int tracked, int store, bool an
 int order_object_list(int tracked, int store, bool announce);
 // Whether a comes before b in the canonical order (store as above).
 bool object_sorts_before(const object_entry& a, const object_entry& b, int store);
+
+// A carried slot followed while its object is in use: closing a pack gap,
+// merging stacks and ordering the pack move it with its object, and it
+// becomes -1 when that object leaves the inventory. -1 follows nothing.
+extern int tracked_pack_slot;
 
 void adjust_pack_count(int slot, int change);
 void settle_pack_slot(int slot);

@@ -17,6 +17,7 @@
 
 int16_t* (*monster_chain_head_hook)(int monster) = nullptr;
 int16_t* (*trap_chain_head_hook)(int trap) = nullptr;
+int16_t tracked_floor_object = 0;
 
 // ---------------------------------------------------------------------------
 // Chains
@@ -174,6 +175,7 @@ void remove_object_by_index(int index) {
     }
     clear_object_entry(&o);
     if (object_count > 0) object_count--;
+    if (tracked_floor_object == index) tracked_floor_object = 0;
 }
 
 void clear_grid_pile(int y, int x) {
@@ -181,6 +183,7 @@ void clear_grid_pile(int y, int x) {
     for_each_in_pile(y, x, [](int index) {
         if (object_list[index].k_idx != 0 && object_count > 0) object_count--;
         clear_object_entry(&object_list[index]);
+        if (tracked_floor_object == index) tracked_floor_object = 0;
         return true;
     });
     grid_pile_index[y][x] = 0;
@@ -205,6 +208,7 @@ void remove_all_objects() {
     }
     object_list_size = 1;
     object_count = 0;
+    tracked_floor_object = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -345,6 +349,7 @@ static void pack_object_list() {
         object_list[to] = object_list[old];
         clear_object_entry(&object_list[old]);
     }
+    if (tracked_floor_object > 0 && tracked_floor_object < size) tracked_floor_object = moved_to[tracked_floor_object];
     object_list_size = static_cast<int16_t>(top);
 }
 

@@ -28,6 +28,11 @@ bool objects_stackable(const object_entry& a, const object_entry& b);
 // Adds the source's items to the destination; the caller then removes the source.
 void merge_into_stack(object_entry* destination, const object_entry* source);
 
+// A list index followed while its object is in use: compaction moves it
+// with its object, and it becomes 0 when that object is removed. 0 follows
+// nothing.
+extern int16_t tracked_floor_object;
+
 // Takes a list object out of its pile or chain; not found there, nothing changes.
 void unlink_object(int index);
 // Unlinks the object, redraws a floor object's grid, clears the slot.

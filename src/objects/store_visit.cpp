@@ -873,6 +873,8 @@ void visit_store() {
     const int rows = window_rows();
     store_page_size = count <= rows - 12 ? rows - 12 : std::min(rows - 12, 12);
     draw_store_screen();
+    // Menus opened inside end in a full redraw, which then gives the store's screen back.
+    full_view_redraw_hook = draw_store_screen;
     greet_player();
     play_sound(in_home() ? msg_store_home : msg_store_enter);
 
@@ -909,5 +911,6 @@ void visit_store() {
         if (store_closed(*current_store)) store_leave_flag = 1;
         if (player->leave_level || player->dead) store_leave_flag = 1;
     }
+    full_view_redraw_hook = nullptr;
     leave_building();
 }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -16,6 +18,7 @@
 #include "data/high_scores.h"
 #include "data/lib_paths.h"
 #include "data/store_data.h"
+#include "game/kill_count.h"
 #include "game/options.h"
 #include "game/play_loop.h"
 #include "objects/object_names.h"
@@ -124,6 +127,32 @@ void append_object(std::string* out, const object_entry* o) {
 }
 
 uint8_t keep_code(uint8_t code) { return code; }
+
+// The quest history in the dump's form. Escapes stay 8-bit codes, which
+// encode_high_characters writes as the rest of the dump; the sink's indent
+// leaves blanks at the ends of lines, which go.
+void append_quest_list(std::string* out) {
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* memory = open_memstream(&text, &length);
+    if (!memory) return;
+    uint8_t (*const saved_translate)(uint8_t) = escape_display_translate;
+    escape_display_translate = nullptr;
+    write_quest_list(memory);
+    escape_display_translate = saved_translate;
+    std::fclose(memory);
+    std::string line;
+    for (size_t i = 0; i < length; i++) {
+        if (text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        trim(&line);
+        *out += line + "\n";
+        line.clear();
+    }
+    std::free(text);
+}
 
 // 8-bit characters as UTF-8 or as their plain letters.
 std::string encode_high_characters(const std::string& text) {
@@ -297,7 +326,7 @@ int write_character_dump(const char* name) {
     out += "\n\n";
 
     out += "  [Quests]\n\n";
-    // stand-in: write_quest_list comes with the quest history.
+    append_quest_list(&out);
     out += "\n\n";
 
     bool worn = false;

@@ -102,8 +102,6 @@ const state_effects CONDITIONS{0, R.conditions, 0, 0};
 const state_effects BONUSES{U.bonuses, 0, 0, 0};
 const state_effects SENSES{U.bonuses | U.monsters, 0, 0, 0};
 
-const char* hands_or_weapons() { return player->unarmed_active ? "hands" : "weapons"; }
-
 bool brand_change(int16_t player_record::*counter, const char* on_format, const char* off_format, int value)
 {
     char on[BRAND_TEXT_SIZE];
@@ -178,6 +176,8 @@ void emerge_from_walls()
 }
 
 }  // namespace
+
+const char* hands_or_weapons() { return player->unarmed_active ? "hands" : "weapons"; }
 
 bool set_timed_state(int16_t* counter, int value, const char* on_text, const char* off_text)
 {

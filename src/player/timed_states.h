@@ -22,6 +22,10 @@ constexpr int CAST_LEVEL_MAX = 10000;
 // True when the state turned on or off.
 bool set_timed_state(int16_t* counter, int value, const char* on_text, const char* off_text);
 
+// The brands' word for what the character strikes with: "hands" while
+// fighting barehanded, else "weapons".
+const char* hands_or_weapons();
+
 bool change_blindness(int value, const char* text = nullptr);
 bool change_confusion(int value);
 bool change_hallucination(int value);

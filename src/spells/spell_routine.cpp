@@ -20,6 +20,9 @@
 #include "player/shapes.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
+#include "spells/druid_spells.h"
+#include "spells/necromancer_spells.h"
+#include "spells/priest_spells.h"
 #include "spells/realm_words.h"
 #include "spells/spell_failure.h"
 #include "spells/spell_menu.h"
@@ -28,15 +31,6 @@
 #include "world/level_mapping.h"
 
 namespace {
-
-// stand-in: the Priest, Druid and Necromancer spells are not built yet: they
-// have no texts, a cast ends as a cancel (nothing spent) and the cost is the
-// record's mana.
-const char* unbuilt_realm_case(int mode, int index, spell_cast_context& context) {
-    if (mode == SPELL_MODE_CAST) context.cancelled = true;
-    if (mode == SPELL_MODE_COST) spell_mana_cost = player_realm_record->spells[index].mana;
-    return "";
-}
 
 struct realm_words {
     const char* verb;
@@ -164,7 +158,7 @@ const char* cast_spell(int* chosen) {
 }  // namespace
 
 spell_case_routine realm_spell_cases[REALM_COUNT] = {
-    nullptr, wizard_spell_case, unbuilt_realm_case, unbuilt_realm_case, unbuilt_realm_case,
+    nullptr, wizard_spell_case, priest_spell_case, druid_spell_case, necromancer_spell_case,
 };
 
 int32_t spell_mana_cost = 0;

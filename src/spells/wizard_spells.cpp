@@ -23,6 +23,7 @@
 #include "player/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
+#include "spells/spell_conventions.h"
 #include "world/effects.h"
 #include "world/targets.h"
 
@@ -117,29 +118,8 @@ constexpr int KIND_STONE_TO_MUD_QUIET = 109;
 
 constexpr int SPELL_WALL_OF_FIRE_LIFETIME = 20;
 
-// The lo..hi pair of a timed spell: (c, d) while the state runs, else (a, b).
-struct duration {
-    int lo;
-    int hi;
-    bool longer;
-};
-duration timed(int counter, int a, int b, int c, int d) {
-    return counter != 0 ? duration{c, d, true} : duration{a, b, false};
-}
-int draw(const duration& t) { return t.lo + random_below(t.hi - t.lo + 1); }
-const char* timed_info(const duration& t) {
-    return format_static("dur %d-%d %s", t.lo, t.hi, t.longer ? "longer" : "");
-}
-
 bool fire_aura() { return player->counter_fire_aura != 0; }
 bool frost_aura() { return player->counter_frost_aura != 0; }
-
-// An aim; a cancel ends the cast with nothing spent.
-bool aim(spell_cast_context& c, int* direction) {
-    if (prompt_aim_direction(direction)) return true;
-    c.cancelled = true;
-    return false;
-}
 
 int stinking_cloud_radius(int p) { return p > 44 ? 3 : 2; }
 int fireflash_damage(int p) { return fire_aura() ? (p / 5 + 10) * 3 / 2 : p / 5 + 10; }
@@ -147,15 +127,15 @@ int fire_bolt_sides() { return fire_aura() ? 12 : 8; }
 int cone_of_cold_damage(int p) { return frost_aura() ? 3 * (5 * p / 4) / 2 : 5 * p / 4; }
 int wall_of_fire_damage(int p) { return fire_aura() ? (5 * p / 4 - 10) * 3 / 2 : 5 * p / 4 - 10; }
 
-duration evasion(int p) { return timed(player->counter_evasion, p / 4, p / 4 + 30, 1, 20); }
-duration haste_self(int p) { return timed(player->counter_haste, p / 4, p / 4 + 20, 1, 5); }
-duration cloaking(int p) { return timed(player->counter_invisible, p / 2 + 20, 3 * p / 2 + 20, 5, 20); }
-duration dancing_feet() { return timed(player->counter_blinking, 6, 12, 1, 4); }
-duration magic_shield(int p) { return timed(player->counter_shield, p / 4, p / 2, 1, p / 4); }
-duration frost_aura_time(int p) { return timed(player->counter_frost_aura, p / 2, p, 1, p / 2); }
-duration fire_aura_time(int p) { return timed(player->counter_fire_aura, p / 2, p, 1, p / 2); }
-duration foes_a_phasing(int p) { return timed(player->counter_foe_jitter, p / 10 + 3, p / 5 + 6, 3, 6); }
-duration enhancement(int p) { return timed(player->counter_protection, 2 * p / 3, 4 * p / 3, p / 3, p / 2); }
+spell_duration evasion(int p) { return timed_pair(player->counter_evasion, p / 4, p / 4 + 30, 1, 20); }
+spell_duration haste_self(int p) { return timed_pair(player->counter_haste, p / 4, p / 4 + 20, 1, 5); }
+spell_duration cloaking(int p) { return timed_pair(player->counter_invisible, p / 2 + 20, 3 * p / 2 + 20, 5, 20); }
+spell_duration dancing_feet() { return timed_pair(player->counter_blinking, 6, 12, 1, 4); }
+spell_duration magic_shield(int p) { return timed_pair(player->counter_shield, p / 4, p / 2, 1, p / 4); }
+spell_duration frost_aura_time(int p) { return timed_pair(player->counter_frost_aura, p / 2, p, 1, p / 2); }
+spell_duration fire_aura_time(int p) { return timed_pair(player->counter_fire_aura, p / 2, p, 1, p / 2); }
+spell_duration foes_a_phasing(int p) { return timed_pair(player->counter_foe_jitter, p / 10 + 3, p / 5 + 6, 3, 6); }
+spell_duration enhancement(int p) { return timed_pair(player->counter_protection, 2 * p / 3, 4 * p / 3, p / 3, p / 2); }
 
 const char* info_text(int index, const spell_cast_context& c) {
     const int p = c.power, r = c.realm_bonus;
@@ -177,7 +157,7 @@ const char* info_text(int index, const spell_cast_context& c) {
     case 27: return format_static("dam %d", wall_of_fire_damage(p));
     case 28: return format_static("dam %d-%d", 3 * p / 2, 5 * p / 2);
     case 30: {
-        const duration t = cloaking(p);
+        const spell_duration t = cloaking(p);
         return format_static("dur %d-%d", t.lo, t.hi);
     }
     case 32: return format_static("dam %d", 2 * p - 40);
@@ -209,7 +189,7 @@ void computed_cost(int index, const spell_cast_context& c) {
 
 void wonder(spell_cast_context& c) {
     int dir = 0;
-    if (!aim(c, &dir)) return;
+    if (!aim_spell(c, &dir)) return;
     const int w = skill_blend(SKILL_WIZARDRY, 0, 100);
     const int r = w / 15 + random_below(3 * w / 10 - w / 15 + 21);
     if (r <= 3) {
@@ -267,7 +247,7 @@ void elemental_protection(const spell_cast_context& c) {
 void wall_of_fire(spell_cast_context& c) {
     int dir = 0;
     // The aim comes first: a cancel must leave the effect table alone.
-    if (!aim(c, &dir)) return;
+    if (!aim_spell(c, &dir)) return;
     const int slot = effect_alloc_slot();
     if (slot < 0) return;
     const int p = c.power;
@@ -290,7 +270,7 @@ void wall_of_fire(spell_cast_context& c) {
 
 void chromatic_burst(spell_cast_context& c) {
     int dir = 0;
-    if (!aim(c, &dir)) return;
+    if (!aim_spell(c, &dir)) return;
     int kind = 0;
     while (!kind) {
         char key = 0;
@@ -317,13 +297,13 @@ void cast(int index, spell_cast_context& c) {
     int dir = 0;
     switch (index) {
     case 0:
-        if (aim(c, &dir)) player_bolt(KIND_MANA, dir, roll_dice(2, p / 8 + 5));
+        if (aim_spell(c, &dir)) player_bolt(KIND_MANA, dir, roll_dice(2, p / 8 + 5));
         break;
     case 1: sense_monsters(false, true); break;
     case 2: random_teleport_player(10, true, false); break;
     case 3: light_area(roll_dice(2, p / 4), std::max<int>(player->light_radius, 2)); break;
     case 4:
-        if (aim(c, &dir)) project_dir_type107(dir);
+        if (aim_spell(c, &dir)) project_dir_type107(dir);
         break;
     case 5:
         heal_player_percent(5, 10);
@@ -334,40 +314,41 @@ void cast(int index, spell_cast_context& c) {
         sense_stairs(false);
         break;
     case 7:
-        if (aim(c, &dir)) player_ball_sized(KIND_POISON, dir, p / 8 + 5, stinking_cloud_radius(p));
+        if (aim_spell(c, &dir)) player_ball_sized(KIND_POISON, dir, p / 8 + 5, stinking_cloud_radius(p));
         break;
     case 8:
-        if (aim(c, &dir)) confuse_monster_bolt(dir, 2 * p / 3 + 30);
+        if (aim_spell(c, &dir)) confuse_monster_bolt(dir, 2 * p / 3 + 30);
         break;
     case 9:
-        if (aim(c, &dir)) light_line(dir);
+        if (aim_spell(c, &dir)) light_line(dir);
         break;
     case 10: wonder(c); break;
     case 11: random_teleport_player(100, true, false); break;
     case 12: change_blink_charges(r / 15 + 3 + random_below(4)); break;
     case 13:
-        if (aim(c, &dir)) sleep_monster_bolt(dir, 2 * p / 3 + 20);
+        if (aim_spell(c, &dir)) sleep_monster_bolt(dir, 2 * p / 3 + 20);
         break;
     case 14:
-        if (aim(c, &dir)) player_arc(KIND_SOUND, dir, p / 3 + 12, p / 33 + 3, 60);
+        if (aim_spell(c, &dir)) player_arc(KIND_SOUND, dir, p / 3 + 12, p / 33 + 3, 60);
         break;
     case 15: player_ragged_blast(KIND_FIRE, 0, fireflash_damage(p), 7); break;
     case 16:
-        if (aim(c, &dir)) disarm_in_direction(dir);
+        if (aim_spell(c, &dir)) disarm_in_direction(dir);
         break;
     case 17:
-        if (aim(c, &dir)) slow_monster_bolt(dir, 2 * p / 3 + 20);
+        if (aim_spell(c, &dir)) slow_monster_bolt(dir, 2 * p / 3 + 20);
         break;
     case 18:
-        if (aim(c, &dir)) player_bolt_or_beam(c.half_skill + 5, KIND_FIRE, dir, roll_dice(p / 6, fire_bolt_sides()));
+        if (aim_spell(c, &dir))
+            player_bolt_or_beam(c.half_skill + 5, KIND_FIRE, dir, roll_dice(p / 6, fire_bolt_sides()));
         break;
     case 19:
-        if (aim(c, &dir)) poly_monster_bolt(dir, 3 * p / 4 + 30);
+        if (aim_spell(c, &dir)) poly_monster_bolt(dir, 3 * p / 4 + 30);
         break;
     case 20:
         if (!identify_item()) c.cancelled = true;
         break;
-    case 21: change_evasion_field(player->counter_evasion + draw(evasion(p))); break;
+    case 21: change_evasion_field(player->counter_evasion + draw_duration(evasion(p))); break;
     case 22: {
         bool drained = false;
         drain_charges_to_mana(&drained);
@@ -376,19 +357,19 @@ void cast(int index, spell_cast_context& c) {
     }
     case 23: elemental_protection(c); break;
     case 24:
-        if (aim(c, &dir)) player_arc(KIND_FROST, dir, cone_of_cold_damage(p), p / 24 + 3, 45);
+        if (aim_spell(c, &dir)) player_arc(KIND_FROST, dir, cone_of_cold_damage(p), p / 24 + 3, 45);
         break;
     case 25: sense_magic_objects(false); break;
-    case 26: change_haste(player->counter_haste + draw(haste_self(p))); break;
+    case 26: change_haste(player->counter_haste + draw_duration(haste_self(p))); break;
     case 27: wall_of_fire(c); break;
     case 28: chromatic_burst(c); break;
     case 29:
-        if (aim(c, &dir)) scare_monster_bolt(dir, 2 * p / 3 + 20);
+        if (aim_spell(c, &dir)) scare_monster_bolt(dir, 2 * p / 3 + 20);
         break;
-    case 30: change_invisibility(player->counter_invisible + draw(cloaking(p)), p / 3 + 7); break;
+    case 30: change_invisibility(player->counter_invisible + draw_duration(cloaking(p)), p / 3 + 7); break;
     case 31: confuse_monsters_in_view(2 * p / 3 + 23); break;
     case 32:
-        if (aim(c, &dir)) player_ball(KIND_CHAOS, dir, 2 * p - 40, 2);
+        if (aim_spell(c, &dir)) player_ball(KIND_CHAOS, dir, 2 * p - 40, 2);
         break;
     case 33:
         send_volley(-1, VOLLEY_KIND_CONFUSING, player->pos_y, player->pos_x, 4 * p / 3, r / 8 + 6, 12, VOLLEY_BOLTS,
@@ -397,9 +378,9 @@ void cast(int index, spell_cast_context& c) {
     case 34: project_around_type105(); break;
     case 35: create_stairs(); break;
     // Safe landings: the blinks never end in lava.
-    case 36: change_random_blinking(player->counter_blinking + draw(dancing_feet()), nullptr, 1); break;
+    case 36: change_random_blinking(player->counter_blinking + draw_duration(dancing_feet()), nullptr, 1); break;
     case 37:
-        if (aim(c, &dir)) teleport_monster_bolt(dir);
+        if (aim_spell(c, &dir)) teleport_monster_bolt(dir);
         break;
     case 38: shift_player_one_level(); break;
     case 39:
@@ -408,31 +389,31 @@ void cast(int index, spell_cast_context& c) {
     case 40: toggle_charged_air(); break;
     case 41: sense_everything(false, true); break;
     case 42:
-        change_mystic_shield(player->counter_shield + draw(magic_shield(p)),
+        change_mystic_shield(player->counter_shield + draw_duration(magic_shield(p)),
                              "A magical shield forms around your body!");
         break;
-    case 43: change_frost_aura(player->counter_frost_aura + draw(frost_aura_time(p))); break;
-    case 44: change_fire_aura(player->counter_fire_aura + draw(fire_aura_time(p))); break;
-    case 45: change_foe_jitter(player->counter_foe_jitter + draw(foes_a_phasing(p))); break;
+    case 43: change_frost_aura(player->counter_frost_aura + draw_duration(frost_aura_time(p))); break;
+    case 44: change_fire_aura(player->counter_fire_aura + draw_duration(fire_aura_time(p))); break;
+    case 45: change_foe_jitter(player->counter_foe_jitter + draw_duration(foes_a_phasing(p))); break;
     case 46: {
-        const duration t = enhancement(p);
-        change_protection(player->counter_protection + draw(t));
-        change_haste(player->counter_haste + draw(t));
+        const spell_duration t = enhancement(p);
+        change_protection(player->counter_protection + draw_duration(t));
+        change_haste(player->counter_haste + draw_duration(t));
         break;
     }
     case 47:
-        if (aim(c, &dir)) player_arc(KIND_FORCE, dir, 3 * p / 2, p / 20 + 3, 90);
+        if (aim_spell(c, &dir)) player_arc(KIND_FORCE, dir, 3 * p / 2, p / 20 + 3, 90);
         break;
     // Done even when the choice of target is cancelled.
     case 48: destroy_area_at_target(true); break;
     case 49:
-        if (aim(c, &dir)) player_ball_extra(KIND_PLASMA, dir, 3 * p - 45, 1, projection_flags.no_path_drawing, 0);
+        if (aim_spell(c, &dir)) player_ball_extra(KIND_PLASMA, dir, 3 * p - 45, 1, projection_flags.no_path_drawing, 0);
         break;
     case 50:
-        if (aim(c, &dir)) player_beam(KIND_GRAVITY, dir, 3 * p / 2);
+        if (aim_spell(c, &dir)) player_beam(KIND_GRAVITY, dir, 3 * p / 2);
         break;
     case 51:
-        if (aim(c, &dir)) player_ball_extra(KIND_MANA, dir, 3 * p - 60, 4, projection_flags.no_path_drawing, 15);
+        if (aim_spell(c, &dir)) player_ball_extra(KIND_MANA, dir, 3 * p - 60, 4, projection_flags.no_path_drawing, 15);
         break;
     case 52:
         send_volley(-1, VOLLEY_KIND_ELEMENTS, player->pos_y, player->pos_x, 3 * p / 2, 16, 4, VOLLEY_ARCS, false);
@@ -441,21 +422,17 @@ void cast(int index, spell_cast_context& c) {
     }
 }
 
+const char* describe(int index) { return descriptions[index]; }
+
+// Only Call Destruction releases anything when it fails.
+void secondary_cast(int index) {
+    if (index == 48) destroy_area_at_target(false);
+}
+
 }  // namespace
 
 const char* wizard_spell_case(int mode, int index, spell_cast_context& context) {
-    if (index < 0 || index >= WIZARD_SPELL_COUNT) {
-        if (mode == SPELL_MODE_CAST) context.cancelled = true;
-        return "";
-    }
-    switch (mode) {
-    case SPELL_MODE_CAST: cast(index, context); return "";
-    case SPELL_MODE_INFO: return info_text(index, context);
-    case SPELL_MODE_DESCRIBE: return descriptions[index];
-    case SPELL_MODE_COST: computed_cost(index, context); return "";
-    case SPELL_MODE_SECONDARY:
-        if (index == 48) destroy_area_at_target(false);
-        return "";
-    default: return "";
-    }
+    static constexpr realm_spell_parts parts{WIZARD_SPELL_COUNT, cast, info_text, describe, computed_cost,
+                                             secondary_cast};
+    return answer_realm_spell(parts, mode, index, context);
 }

@@ -7,6 +7,7 @@
 namespace {
 
 int help_opened = 0;
+int knowledge_opened = 0;
 
 class DispatcherTest : public PlayTest {
 protected:
@@ -14,7 +15,15 @@ protected:
         PlayTest::SetUp();
         help_opened = 0;
         show_context_help_hook = [] { help_opened++; };
+        knowledge_opened = 0;
+        saved_knowledge_menu = knowledge_menu_hook;
+        knowledge_menu_hook = [] { knowledge_opened++; };
     }
+    void TearDown() override {
+        knowledge_menu_hook = saved_knowledge_menu;
+        PlayTest::TearDown();
+    }
+    void (*saved_knowledge_menu)() = nullptr;
     static void dispatch(int key) {
         message_line_busy = 0;
         message_column = 0;
@@ -44,8 +53,9 @@ TEST_F(DispatcherTest, UnknownKeysAndTheHelpAfterThem) {
     EXPECT_EQ(player->help_context, 0);
     clear_row(0);
     dispatch('~');
-    EXPECT_EQ(help_opened, 1) << "the knowledge menu does not exist yet: an unknown key";
-    EXPECT_EQ(row_text(0), unknown_text);
+    EXPECT_EQ(help_opened, 1) << "'~' after a known key is the knowledge menu";
+    EXPECT_EQ(knowledge_opened, 1);
+    EXPECT_EQ(row_text(0), "");
     dispatch('?');
     EXPECT_EQ(help_opened, 2);
     // The silent keys and a non-click event are known and do nothing.

@@ -272,7 +272,7 @@ TEST_F(going_off_test, PackDevicesUnderWildMagic) {
     EXPECT_EQ(inventory[0].pval1, 6);
     EXPECT_EQ(player->target_monster, m);  // chance 0: nothing at all
     pack_devices_discharge(100);
-    EXPECT_EQ(inventory[0].pval1, 6);  // the device effect reports nothing used yet: nothing spent
+    EXPECT_EQ(inventory[0].pval1, 4);  // each wand of the stack went off and spent its charge
     EXPECT_TRUE(target_is_valid());
     EXPECT_EQ(player->target_monster, 0);  // a discharge leaves its grid as the target
 }

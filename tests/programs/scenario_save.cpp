@@ -28,6 +28,8 @@
 //   takes the player away;
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
 //   <lifetime> <power> <radius>" a lingering effect cast by the player;
+//   "artifact <n>" the object made from artifact n, worn in its slot as a
+//   wear line's object is (identified, a light lit);
 //   "realm <1..4>" the magic realm (Wizard, Priest, Druid, Necromancer),
 //   "oath <bit>" the oath bits (0..255), "int", "wis", "dex", "con" and
 //   "chr" like "str"; mana is full, like the hit points;
@@ -149,6 +151,7 @@ struct scenario {
     std::vector<effect_line> effects;
     std::vector<std::pair<int, int>> object_grids;
     std::vector<object_line> floor_objects;
+    std::vector<std::pair<long, int>> artifacts;  // artifact, line
     long realm = -1;
     long oath = -1;
     std::array<long, STAT_COUNT> other_stats{-1, -1, -1, -1, -1, -1};  // by stat; strength has its own line
@@ -345,6 +348,10 @@ scenario read_picture(const char* path) {
             for (size_t k = 0; k < 10; k++)
                 if (!parse_number(w[k + 1], 0, high[k], &e.v[k])) refuse(line, "cannot read the effect's value '" + w[k + 1] + "'");
             s.effects.push_back(e);
+        } else if (w[0] == "artifact" && w.size() == 2) {
+            long number = 0;
+            if (!parse_number(w[1], 1, 255, &number)) refuse(line, "an artifact line needs an artifact 1..255");
+            s.artifacts.push_back({number, line});
         } else if (w[0] == "realm" && w.size() == 2) {
             if (!parse_number(w[1], 1, REALM_COUNT - 1, &s.realm)) refuse(line, "the realm must be 1..4");
         } else if (w[0] == "oath" && w.size() == 2) {
@@ -510,6 +517,17 @@ void adjust_character(const scenario& s) {
         apply_object_options(l, &o);
         inventory[slot] = o;
         if (slot >= inventory_slot.quiver_first) recount_quiver_slots();
+    }
+    for (auto [number, line] : s.artifacts) {
+        object_entry o{};
+        if (!fill_object_from_artifact(&o, static_cast<int>(number))) refuse(line, "no artifact " + std::to_string(number));
+        set_object_identified(&o);
+        artifact_list[number].created = 1;
+        const int slot = wield_slot_of(o);
+        if (slot < 0) refuse(line, "the artifact cannot be worn");
+        if (!inventory[slot].k_idx) player->worn_count++;
+        if (o.tval == tval.light) o.flags3 |= object_flags3.LIT;
+        inventory[slot] = o;
     }
     recompute_carried_weight();
     quiet_recalculation = 1;
