@@ -9,6 +9,7 @@
 #include "data/lib_paths.h"
 #include "game/options.h"
 #include "game/play_loop.h"
+#include "monsters/ghost_bones.h"
 #include "monsters/monster_list.h"
 #include "monsters/race_choice.h"
 #include "objects/creation.h"
@@ -26,8 +27,9 @@
 
 // Level generation over a fixed catalog: seeds at depths 1, 10, 20, 41, 80
 // and 127, three gate levels and the town by day and by night. Figures:
-// grids built per second, levels per second, the slowest level and the
-// largest count any capped generation loop reached.
+// grids built per second, levels per second, the slowest level, the
+// largest count any capped generation loop reached and the bone files that
+// did not open.
 
 namespace {
 
@@ -94,7 +96,12 @@ static void BM_level_generation_catalog(benchmark::State& state) {
     double slowest = 0;
     catalog_entry slowest_entry{};
     int largest_loop = 0;
+    // The library copy's bone directory is empty: each ghost race picked
+    // looks for its file in vain.
+    const uint64_t failed_opens = ghost_bone_failed_opens;
+    double runs = 0;
     for (auto _ : state) {
+        runs++;
         for (const catalog_entry& e : entries) {
             reset_loop_stats();
             const auto start = std::chrono::steady_clock::now();
@@ -116,5 +123,6 @@ static void BM_level_generation_catalog(benchmark::State& state) {
     state.counters["slowest_seed"] = slowest_entry.seed;
     state.counters["slowest_depth"] = slowest_entry.depth;
     state.counters["largest_capped_loop"] = largest_loop;
+    state.counters["bone_opens_failed_per_run"] = runs ? static_cast<double>(ghost_bone_failed_opens - failed_opens) / runs : 0;
 }
 BENCHMARK(BM_level_generation_catalog)->Unit(benchmark::kMillisecond);
