@@ -11,6 +11,7 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "monster_fixture.h"
+#include "test_window.h"
 #include "player/pending_updates.h"
 #include "player/window_flags.h"
 
@@ -34,7 +35,7 @@ constexpr int TESTED = 5;  // the race every row describes
 class RecallTest : public monster_test {
 protected:
     std::string texts;
-    term_window window{};
+    test_window window;
 
     void SetUp() override {
         monster_test::SetUp();
@@ -48,19 +49,10 @@ protected:
         text_output_hook = wrap_text_on_screen;
         text_margins = text_margins_record{};
         monster_kind_texts = nullptr;
-        terminal_activate(terminal_windows[0]);
-        terminal_destroy(&window);
+        window.close();
         monster_test::TearDown();
     }
-    void use_window(int width, int height) {
-        terminal_activate(terminal_windows[0]);
-        terminal_destroy(&window);
-        window = term_window{};
-        ASSERT_EQ(terminal_create(&window, width, height, 8), 0);
-        window.initialised = 1;
-        window.active = 1;
-        terminal_activate(&window);
-    }
+    void use_window(int width, int height) { window.open(width, height); }
     monster_kind& described(int index, const char* name, int level, const char* text, uint32_t gen_flags = 0) {
         monster_kind& r = race(index, name, 'o', level, gen_flags);
         r.text = static_cast<uint32_t>(texts.size());
@@ -92,15 +84,7 @@ protected:
         }
         return out;
     }
-    std::string window_row(int row) const {
-        std::string s;
-        for (int x = 0; x < window.width; ++x) {
-            const char c = static_cast<char>(window.written_grid->char_rows[row][x]);
-            s += c ? c : ' ';
-        }
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
+    std::string window_row(int row) const { return window.row(row); }
 };
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -886,30 +870,21 @@ TEST_F(RecallTest, OnTheScreenInTheCentredBandWithTheHeader) {
 TEST_F(RecallTest, TheRecallWindowShowsTheTrackedRace) {
     described(TESTED, "orc", 5, "A test orc.");
     finish();
-    terminal_activate(terminal_windows[0]);
-    use_window(80, 24);
-    terminal_activate(terminal_windows[0]);
-    term_window* saved = terminal_windows[2];
-    terminal_windows[2] = &window;
-    player_settings.window_flags[2] = pending_window.monster_recall;
-    terminal_activate(&window);
     put_text("kept", 5, 0);
     terminal_activate(terminal_windows[0]);
+    player_settings.window_flags[2] = pending_window.monster_recall;
     player->monster_race_tracked = 0;
     player->pending_window = pending_window.monster_recall;
     refresh_subwindows();
     // No race tracked: the window is only refreshed.
     EXPECT_EQ(current_terminal, terminal_windows[0]);
-    terminal_activate(&window);
     EXPECT_EQ(window_row(5), "kept");
-    terminal_activate(terminal_windows[0]);
     player->monster_race_tracked = TESTED;
     player->pending_window = pending_window.monster_recall;
     refresh_subwindows();
     EXPECT_EQ(window_row(0), "The orc ('o')/('o'):");
     EXPECT_EQ(window_row(1), "A test orc.");
     EXPECT_EQ(window_row(5), "");
-    terminal_windows[2] = saved;
     player_settings.window_flags[2] = 0;
 }
 

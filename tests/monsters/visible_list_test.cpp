@@ -9,6 +9,7 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "monster_fixture.h"
+#include "test_window.h"
 #include "player/pending_updates.h"
 #include "player/window_flags.h"
 
@@ -18,35 +19,22 @@ namespace {
 
 class VisibleListTest : public monster_test {
 protected:
-    term_window window{};
-    term_window* saved_window_2 = nullptr;
+    test_window window;
     int next_grid = 0;
 
     void SetUp() override {
         monster_test::SetUp();
-        saved_window_2 = terminal_windows[2];
         race(1, "town rat", 'r', 0);
         finish_races();
         ASSERT_TRUE(make_level_from_picture(open_room(20, 60)));
         use_window(80, 24);
     }
     void TearDown() override {
-        terminal_activate(terminal_windows[0]);
-        terminal_windows[2] = saved_window_2;
         player_settings.window_flags[2] = 0;
-        terminal_destroy(&window);
+        window.close();
         monster_test::TearDown();
     }
-    void use_window(int width, int height) {
-        terminal_activate(terminal_windows[0]);
-        terminal_destroy(&window);
-        window = term_window{};
-        ASSERT_EQ(terminal_create(&window, width, height, 8), 0);
-        window.initialised = 1;
-        window.active = 1;
-        terminal_windows[2] = &window;
-        terminal_activate(&window);
-    }
+    void use_window(int width, int height) { window.open(width, height); }
     // A seen monster of the race on the next free grid.
     int see(int race_index, uint16_t status = 0, int visibility = 2) {
         const int n = next_grid++;
@@ -54,19 +42,11 @@ protected:
         monster_list[slot].visibility = static_cast<uint8_t>(visibility);
         return slot;
     }
-    std::string row(int r) const {
-        std::string s;
-        for (int x = 0; x < window.width; ++x) {
-            const char c = static_cast<char>(window.written_grid->char_rows[r][x]);
-            s += c ? c : ' ';
-        }
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
-    uint8_t colour(int r, int c) const { return window.written_grid->color_rows[r][c]; }
+    std::string row(int r) const { return window.row(r); }
+    uint8_t colour(int r, int c) const { return window.colour(r, c); }
     std::string all_rows() const {
         std::string s;
-        for (int r = 0; r < window.height; r++) s += row(r) + "\n";
+        for (int r = 0; r < window.window.height; r++) s += row(r) + "\n";
         return s;
     }
 };
