@@ -76,6 +76,7 @@ def main():
                                  "BM_describe_all_activations"]
     names += ["BM_monster_recall_every_sentence", "BM_visible_monsters_200_of_50_races", "BM_ghost_fitting_from_file",
               "BM_ghost_lookup_empty_directory"]
+    names += ["BM_build_random_artifacts", "BM_invent_artifact_name"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -190,6 +191,12 @@ def main():
     worst_ghost = max(fit_us / 100, lookup / 2)
     budget("a ghost from its bone file", worst_ghost, f"fitting {fit_us:.1f} us, 200 failed opens {lookup:.3f} ms",
            "<= 100 us, <= 2 ms", f"{worst_ghost:.2f}", fit_us <= 100 and lookup <= 2)
+    build = ms(got["BM_build_random_artifacts"])
+    budget("random artifacts", build, f"{build:.3f} ms ({got['BM_build_random_artifacts']['designs']:.0f} designs)",
+           "<= 10 ms", f"{build / 10:.2f}", build <= 10)
+    invented = got["BM_invent_artifact_name"]["items_per_second"]
+    budget("invented names", invented, f"{invented:,.0f} names/s", ">= 100,000 names/s",
+           f"{invented / 1e5:.2f} of budget", invented >= 1e5)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

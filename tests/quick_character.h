@@ -5,7 +5,7 @@
 #include "core/strings.h"
 #include "game/option_menus.h"
 #include "game/play_loop.h"
-#include "game/play_stand_ins.h"
+#include "objects/random_artifacts.h"
 #include "player/birth.h"
 #include "player/player_record.h"
 #include "player/recalculation.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/format.h"
@@ -381,7 +382,9 @@ static void artifact_design_fields(artifact_record* a) {
     savefile_io_u8(&a->level);
     savefile_io_u8(&a->rarity);
     savefile_io_u16(&a->xtra_flags);
-    savefile_io_filler8(1);
+    // The byte after xtra_flags was filler: files without a quantity hold 0,
+    // which makes one item.
+    savefile_io_u8(&a->quantity);
     savefile_io_u8(&a->created);
     savefile_io_u8(&a->activation);
     savefile_io_filler16(4);
@@ -393,36 +396,52 @@ static const char* artifact_name_text(int i) {
     return artifact_names + a.name;
 }
 
-// The new name buffer: one zero byte, then every name with its terminator.
-// False, with nothing changed, when an offset would not fit 16 bits.
-static bool rebuild_artifact_names(const std::vector<std::string>& random_names) {
+bool rebuild_artifact_names(const std::vector<std::string>& random_names, bool cut_names_that_do_not_fit) {
     const int count = size_limits.artifacts;
     std::vector<std::string> names(static_cast<size_t>(count));
     size_t total = 1;
     for (int i = 0; i < count; i++) {
-        names[i] = i < FIRST_RANDOM_ARTIFACT ? std::string(artifact_name_text(i))
-                                              : random_names[static_cast<size_t>(i - FIRST_RANDOM_ARTIFACT)];
+        const size_t r = static_cast<size_t>(i - FIRST_RANDOM_ARTIFACT);
+        if (i < FIRST_RANDOM_ARTIFACT) {
+            names[i] = artifact_name_text(i);
+        } else if (r < random_names.size()) {
+            names[i] = random_names[r];
+        }
         total += names[i].size() + 2;
     }
-    // Offsets are 16-bit: every name must start below 65536.
-    size_t start = 1;
+    // Offsets are 16-bit: a name is placed only where it starts below 65536.
+    // An empty name, and one cut for want of room, points at an empty string:
+    // a zero byte of its own while there is room, else the last terminator
+    // that lies below 65536.
+    std::vector<size_t> offsets(static_cast<size_t>(count), 0);
+    size_t at = 1;
+    size_t last_zero = 0;
     for (int i = 0; i < count; i++) {
-        if (start > UINT16_MAX) return false;
-        start += names[i].size() + 1;
+        // The first name must also end below 65536, so that an empty string
+        // lies there for the names after it.
+        const bool fits = at <= UINT16_MAX && (last_zero != 0 || at + names[i].size() <= UINT16_MAX);
+        if (!names[i].empty() && !fits) {
+            if (!cut_names_that_do_not_fit) return false;
+            names[i].clear();
+        }
+        if (at <= UINT16_MAX) {
+            offsets[i] = at;
+            if (at + names[i].size() <= UINT16_MAX) last_zero = at + names[i].size();
+            at += names[i].size() + 1;
+        } else {
+            offsets[i] = last_zero;
+        }
     }
     char* buffer = static_cast<char*>(memory_alloc(total));
     std::memset(buffer, 0, total);
-    size_t at = 1;
-    std::vector<uint16_t> offsets(static_cast<size_t>(count));
-    for (int i = 0; i < count; i++) {
-        offsets[i] = static_cast<uint16_t>(at);
-        std::memcpy(buffer + at, names[i].data(), names[i].size());
-        at += names[i].size() + 1;
-    }
+    // Names left without a place of their own are empty by now.
+    for (int i = 0; i < count; i++) std::memcpy(buffer + offsets[i], names[i].data(), names[i].size());
     for (int i = 0; i < count; i++) {
         artifact_record& a = artifact_list[i];
-        // An artifact without a design or a name stays without a name.
-        a.name = (a.tval != 0 && !names[i].empty()) ? offsets[i] : 0;
+        // A fixed artifact keeps being one when it had a name; a random one is
+        // an artifact whenever it has a design, even with an empty name.
+        const bool named = i < FIRST_RANDOM_ARTIFACT ? a.name != 0 : true;
+        a.name = (a.tval != 0 && named) ? static_cast<uint16_t>(offsets[i]) : 0;
     }
     replace_artifact_names(buffer, static_cast<uint32_t>(total));
     return true;
@@ -484,7 +503,7 @@ int savefile_transfer_artifacts() {
         if (savefile_stream->truncated) return -1;
         names.emplace_back(name);
     }
-    if (!rebuild_artifact_names(names)) {
+    if (!rebuild_artifact_names(names, false)) {
         savefile_note("Artifact names do not fit the name buffer.");
         return -1;
     }

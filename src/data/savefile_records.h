@@ -6,6 +6,8 @@
 // older versions wrote and refuses values that would index outside a table.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct object_entry;
 struct dungeon_monster;
@@ -29,6 +31,13 @@ void savefile_transfer_monster(dungeon_monster* m);
 void savefile_transfer_trap(trap_record* t);
 // The memory of one race (0 <= race < number of races) and its population limit.
 void savefile_transfer_lore(int race);
+// Rebuilds the artifact name buffer: one zero byte, the names of 0..209
+// from the old buffer, then random_names for 210 up, each with its
+// terminator. Every record with a tval gets its new offset (a random one
+// with an empty name points at an empty string; a fixed one without a name
+// keeps 0). A name that would start past a 16-bit offset is cut to empty
+// when asked; otherwise the result is false and nothing changes.
+bool rebuild_artifact_names(const std::vector<std::string>& random_names, bool cut_names_that_do_not_fit);
 // 0; 24 with more artifacts than the game has; 1 on a name-count mismatch;
 // -1 on a refused design.
 int savefile_transfer_artifacts();

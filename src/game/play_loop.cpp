@@ -22,6 +22,7 @@
 #include "game/play_stand_ins.h"
 #include "objects/flavors.h"
 #include "objects/object_record.h"
+#include "objects/random_artifacts.h"
 #include "platform/clock.h"
 #include "platform/startup.h"
 #include "player/birth.h"

@@ -25,7 +25,3 @@
 // ---- Monsters and effects ----
 
 
-// ---- Artifacts ----
-
-// stand-in: random artifacts are not made yet.
-void build_random_artifacts() {}

@@ -27,9 +27,6 @@
 #include "objects/quests.h"
 #include "objects/stores.h"
 
-// Artifacts.
-void build_random_artifacts();
-
 // The pending-work stages and the regeneration rates, for the callers here.
 #include "player/pending_updates.h"
 #include "player/vitals.h"

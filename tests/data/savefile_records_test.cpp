@@ -251,25 +251,64 @@ TEST_F(savefile_test, ADeadCharacterLosesTargetsThatNameNoMonster) {
 
 TEST_F(savefile_test, RebuiltArtifactNamesMustFitTheirOffsets) {
     populate(23);
-    const std::vector<uint8_t> file = save();
-    // Long names for artifacts 0..209: each starts below 65536 in the old
-    // buffer, but the names read after them would not.
-    const size_t length = 312;
-    std::vector<char> names(1, '\0');
-    for (int i = 0; i < LIMITS_FIRST_RANDOM_ARTIFACT; i++) {
-        artifact_list[i].name = static_cast<uint16_t>(names.size());
-        names.insert(names.end(), length, static_cast<char>('a' + i % 26));
-        names.push_back('\0');
+    // A random artifact with a design and a name, and one with a design and
+    // an empty name.
+    const int named = LIMITS_FIRST_RANDOM_ARTIFACT + 1, unnamed = LIMITS_FIRST_RANDOM_ARTIFACT + 2;
+    const int sword = kind_of_type(tval.sword);
+    for (int a : {named, unnamed}) {
+        artifact_list[a] = artifact_record{};
+        artifact_list[a].tval = object_kind_list[sword].tval;
+        artifact_list[a].sval = object_kind_list[sword].sval;
     }
-    char* buffer = static_cast<char*>(memory_alloc(names.size()));
-    std::memcpy(buffer, names.data(), names.size());
+    std::vector<char> shipped(artifact_names, artifact_names + artifact_name_size());
+    artifact_list[named].name = static_cast<uint16_t>(shipped.size());
+    for (char c : std::string("the Blade of Tests")) shipped.push_back(c);
+    shipped.push_back('\0');
+    char* with_name = static_cast<char*>(memory_alloc(shipped.size()));
+    std::memcpy(with_name, shipped.data(), shipped.size());
+    replace_artifact_names(with_name, static_cast<uint32_t>(shipped.size()));
+    const std::vector<uint8_t> file = save();
+    artifact_list[named].name = 0;
+    inventory[0] = make_object(sword, 1);
+    inventory[0].artifact_idx = static_cast<uint8_t>(unnamed);
+    const std::vector<uint8_t> file_without_names = save();
+
+    // Long names for artifacts 0..209: each starts below 65536 in the old
+    // buffer, but a name read after them would not.
+    auto use_long_names = [] {
+        const size_t length = 312;
+        std::vector<char> names(1, '\0');
+        for (int i = 0; i < LIMITS_FIRST_RANDOM_ARTIFACT; i++) {
+            artifact_list[i].name = static_cast<uint16_t>(names.size());
+            names.insert(names.end(), length, static_cast<char>('a' + i % 26));
+            names.push_back('\0');
+        }
+        char* buffer = static_cast<char*>(memory_alloc(names.size()));
+        std::memcpy(buffer, names.data(), names.size());
+        replace_artifact_names(buffer, static_cast<uint32_t>(names.size()));
+        return buffer;
+    };
+    char* buffer = use_long_names();
     const std::vector<artifact_record> long_named(artifact_list, artifact_list + size_limits.artifacts);
     // load() would put the shipped names back: read the file directly.
-    replace_artifact_names(buffer, static_cast<uint32_t>(names.size()));
     savefile_reset_notes();
     EXPECT_NE(savefile_read(file), 0);
     EXPECT_NE(savefile_notes.find("Artifact names do not fit the name buffer."), std::string::npos) << savefile_notes;
     // Nothing was rebuilt.
     EXPECT_EQ(artifact_names, buffer);
     EXPECT_EQ(artifact_list[5].name, long_named[5].name);
+
+    // Empty names always fit: a random artifact with a design and no name
+    // points at an empty string, so it stays an artifact.
+    use_long_names();
+    savefile_reset_notes();
+    ASSERT_EQ(savefile_read(file_without_names), 0) << savefile_notes;
+    for (int a : {named, unnamed}) {
+        ASSERT_NE(artifact_list[a].name, 0) << a;
+        EXPECT_STREQ(artifact_names + artifact_list[a].name, "") << a;
+    }
+    EXPECT_EQ(artifact_list[LIMITS_FIRST_RANDOM_ARTIFACT + 3].name, 0);
+    // The object made from it keeps its artifact.
+    EXPECT_EQ(inventory[0].artifact_idx, unnamed);
+    EXPECT_EQ(std::string(artifact_names + artifact_list[209].name), std::string(312, static_cast<char>('a' + 209 % 26)));
 }

@@ -1,15 +1,42 @@
-// Walking, dropping, picking up, running and resting in the town, played
-// from a key script on the headless machine and seen through screen dumps.
+// Walking, dropping, picking up and running, and a rest that a key
+// cancels, played from a key script on the headless machine and seen through
+// screen dumps. The hall is drawn and holds no monster, nor can one appear
+// in it (new ones appear at least 25 grids away), so that no monster coming
+// into view stops a run or a rest.
 #include <gtest/gtest.h>
-#include "game_script.h"
+
+#include <filesystem>
+
+#include "scenario_support.h"
 
 namespace {
 
-using MovementPlay = GameScriptTest;
+class MovementPlay : public ScenarioPlay {
+protected:
+    // The hall's savefile for the character, written afresh.
+    void save_hall(const std::string& name);
+};
+
+const std::string hall = "#########################\n"
+                         "#.......................#\n"
+                         "#.......................#\n"
+                         "#.......................#\n"
+                         "#...........@...........#\n"
+                         "#.......................#\n"
+                         "#.......................#\n"
+                         "#.......................#\n"
+                         "#########################\n"
+                         "lit\n";
+
+void MovementPlay::save_hall(const std::string& name) {
+    const program_result saved = save_scenario(hall, name);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    ASSERT_TRUE(std::filesystem::exists(lib + "save/" + name)) << saved.out << saved.err;
+}
 
 constexpr const auto& directions = keypad_steps;
-const std::string& creation = bob_creation_keys;
-
+// The news screen and the arrival's messages, out of the way.
+const std::string arrive = " {wait:10} {wait:10}\\e\\e\\e";
 
 // A straight line from (y, x) whose first four grids and the grids beside
 // them are free floor in the dump.
@@ -29,20 +56,21 @@ const direction_step* free_run_line(const std::vector<std::string>& rows, int y,
 
 }  // namespace
 
-TEST_F(MovementPlay, DropSeePickUpRunAndRestInTheTown) {
-    const result look = run(creation + "{dump}\\e^X");
+TEST_F(MovementPlay, DropSeePickUpAndRun) {
+    save_hall("Bob");
+    const result look = run(arrive + "{dump}\\e^X", {"-uBob"});
     ASSERT_EQ(look.status, 0) << look.err;
     const std::vector<std::string> first = dumps(look.screen);
     ASSERT_GE(first.size(), 1u) << look.screen;
-    const std::vector<std::string> town = rows_of(first[0]);
+    const std::vector<std::string> drawn = rows_of(first[0]);
     int py = 0, px = 0;
-    ASSERT_TRUE(find_player(town, &py, &px)) << first[0];
+    ASSERT_TRUE(find_player(drawn, &py, &px)) << first[0];
     // A free grid to step onto, from which a free line leads on.
     const direction_step* step = nullptr;
     const direction_step* line = nullptr;
     for (const direction_step& d : directions) {
-        if (cell(town, py + d.dy, px + d.dx) != '.') continue;
-        line = free_run_line(town, py + d.dy, px + d.dx);
+        if (cell(drawn, py + d.dy, px + d.dx) != '.') continue;
+        line = free_run_line(drawn, py + d.dy, px + d.dx);
         if (line) {
             step = &d;
             break;
@@ -52,18 +80,13 @@ TEST_F(MovementPlay, DropSeePickUpRunAndRestInTheTown) {
     const int sy = py + step->dy, sx = px + step->dx;
 
     const std::string run_key = std::string("{S-KP") + line->key + "}";
-    // The rest comes first, before the town's people have walked up: one
-    // that comes into view ends a rest before any key can.
-    const std::string script = creation + "{dump}\\eR5000\\r{wait:20}z{dump}\\e;" + step->key + "da\\r;" + step->back +
-                               ";" + step->key + "{dump}\\eg{dump}\\e" + run_key + "{dump}\\e^X";
-    const result r = run(script);
+    const std::string script = arrive + "{dump}\\e;" + step->key + "da\\r;" + step->back + ";" + step->key +
+                               "{dump}\\eg{dump}\\e" + run_key + "{dump}\\e^X";
+    save_hall("Bob");
+    const result r = run(script, {"-uBob"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> all = dumps(r.screen);
-    ASSERT_GE(all.size(), 5u) << r.screen;
-    // A key while the rest polls cancels it.
-    EXPECT_TRUE(has(rows_of(all[1])[0], "Cancelled.")) << all[1];
-    // The walk's own dumps: the town, back on the object, taking it, the run.
-    const std::vector<std::string> d = {all[0], all[2], all[3], all[4]};
+    const std::vector<std::string> d = dumps(r.screen);
+    ASSERT_GE(d.size(), 4u) << r.screen;
 
     // Back on the dropped object: the message line names it.
     const std::vector<std::string> seen = rows_of(d[1]);
@@ -93,4 +116,13 @@ TEST_F(MovementPlay, DropSeePickUpRunAndRestInTheTown) {
     const int along = line->dy ? (y - sy) * line->dy : (x - sx) * line->dx;
     EXPECT_GT(along, 1) << d[3];
     EXPECT_EQ(line->dy ? x : y, line->dy ? sx : sy) << d[3];
+}
+
+TEST_F(MovementPlay, AKeyWhileTheRestPollsCancelsIt) {
+    save_hall("Ray");
+    const result r = run(arrive + "R5000\\r{wait:20}z{dump}\\e^X", {"-uRay"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> d = dumps(r.screen);
+    ASSERT_GE(d.size(), 1u) << r.screen;
+    EXPECT_TRUE(has(rows_of(d[0])[0], "Cancelled.")) << d[0];
 }

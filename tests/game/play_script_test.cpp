@@ -2,10 +2,12 @@
 // character in the town, a step there and back, the stairs down, and quitting,
 // seen through the screen dumps.
 #include "game_script.h"
+#include "scenario_support.h"
 
 namespace {
 
 using PlayScript = GameScriptTest;
+using RestScenario = ScenarioPlay;
 
 constexpr const auto& directions = keypad_steps;
 const std::string& creation = bob_creation_keys;
@@ -74,9 +76,19 @@ TEST_F(PlayScript, AnUnknownKeyThenTildeOpensTheHelp) {
     EXPECT_TRUE(has(bottom_row(rows_of(d[2])), "Town")) << "back on the map\n" << d[2];
 }
 
-TEST_F(PlayScript, ALongRestEndsHungry) {
+// On a drawn level without monsters, where none can appear (new ones come
+// at least 25 grids away), nothing but hunger ends the rest.
+TEST_F(RestScenario, ALongRestEndsHungry) {
     extra_env.push_back("QUELMIRE_SCREEN_ATTRS=1");
-    const result r = run(creation + "\\eR9999\\r{dump}^X");
+    const std::string room = "#########\n"
+                             "#.......#\n"
+                             "#...@...#\n"
+                             "#.......#\n"
+                             "#########\n"
+                             "lit\n";
+    const std::string script = " {wait:10} {wait:10}\\e\\e\\eR9999\\r{dump}^X";
+    ASSERT_EQ(save_scenario(room, "Bob").status, 0);
+    const result r = run(script, {"-uBob"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> d = dumps(r.screen);
     ASSERT_GE(d.size(), 1u) << r.screen;
@@ -86,6 +98,7 @@ TEST_F(PlayScript, ALongRestEndsHungry) {
     EXPECT_EQ(rows[24].rfind("Hungry", 0), 0u) << d[0];
     EXPECT_EQ(rows[49].substr(0, 6), "yyyyyy") << "Hungry in yellow\n" << d[0];
 
-    const result again = run(creation + "\\eR9999\\r{dump}^X");
+    ASSERT_EQ(save_scenario(room, "Bob").status, 0);
+    const result again = run(script, {"-uBob"});
     EXPECT_EQ(again.screen, r.screen) << "two runs give the same screens";
 }

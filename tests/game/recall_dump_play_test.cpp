@@ -1,6 +1,7 @@
 // Message recall during play, autosaving, the character dump's questions and
 // the screens that replace others, played end to end on the headless machine.
 #include "game_script.h"
+#include "scenario_support.h"
 
 #include <fstream>
 #include <regex>
@@ -18,6 +19,8 @@ protected:
     }
 };
 
+using AutosavePlay = ScenarioPlay;
+
 std::string top_row(const std::string& dump) {
     std::string line = dump.substr(0, dump.find('\n'));
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -32,13 +35,26 @@ int count_of(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-TEST_F(RecallDumpPlay, AutosaveEveryFiftyPlayerTurnsAndCtrlPShowsItsMessages) {
+TEST_F(AutosavePlay, AutosaveEveryFiftyPlayerTurnsAndCtrlPShowsItsMessages) {
     // "every 50 turns": 100 turns of rest at normal speed are 1000 game turns,
     // two autosaves (not twenty). Escapes answer the "(+)" the saves raise.
-    std::ofstream(lib + "user/user.prf") << "a:1:50\n";
+    // The drawn room holds no monster and none can appear in it (new ones come
+    // at least 25 grids away), so nothing cuts the rest short. A loaded
+    // character's options come from its savefile, then from its own pref file.
+    std::ofstream(lib + "user/Ann.prf") << "a:1:50\n";
+    ASSERT_EQ(save_scenario("#########\n"
+                            "#.......#\n"
+                            "#...@...#\n"
+                            "#.......#\n"
+                            "#########\n"
+                            "lit\n",
+                            "Ann")
+                  .status,
+              0);
     std::string escapes;
     for (int i = 0; i < 30; i++) escapes += "\\e";
-    const result r = run_utc(NEW + "R100\\r" + escapes + "^P{dump}\\e^X");
+    extra_env = {"TZ=UTC"};
+    const result r = run(" {wait:10} {wait:10}\\e\\e\\eR100\\r" + escapes + "^P{dump}\\e^X", {"-uAnn"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> d = dumps(r.screen);
     ASSERT_GE(d.size(), 1u) << r.screen;
