@@ -28,6 +28,7 @@
 #include "world/gen_themes.h"
 #include "world/gen_town.h"
 #include "world/gen_tunnels.h"
+#include "world/level_essences.h"
 #include "world/gen_vaults.h"
 #include "world/grids.h"
 #include "world/effects.h"
@@ -500,7 +501,7 @@ void make_level() {
         if (restarts >= RESTART_LIMIT) quit_with("Cannot generate a level (too many restarts).");
     }
 
-    // stand-in: essences from monsters and floor objects are not made yet.
+    if (depth > 0) make_level_essences();
     level_is_live = 1;
     if (depth > 0) sense_level_danger();
     gen_tally_sensed_things(0);

@@ -306,6 +306,27 @@ const char* broken_room_rule(int depth) {
     return nullptr;
 }
 
+int essences_seen = 0;
+
+// Essences form only on dungeon levels, each a stack of 1..99 of a known
+// type in the pile of an interior grid that holds objects.
+const char* broken_essence_rule(bool town) {
+    for (int i = 1; i < object_list_size; i++) {
+        const object_entry& o = object_list[i];
+        if (!o.k_idx || o.tval != tval.essence) continue;
+        if (town) return "essence in the town";
+        essences_seen++;
+        if (o.quantity < 1 || o.quantity > 99 || o.sval > 18) return "essence stack";
+        const int y = o.grid_y, x = o.grid_x;
+        if (o.holder || !grid_in_interior(y, x) || !(feature_list[cave_feat[y][x]].flags & TF_OBJECT))
+            return "essence grid";
+        bool in_pile = false;
+        for (int p = grid_pile_index[y][x]; p > 0 && !in_pile; p = object_list[p].next_in_pile) in_pile = p == i;
+        if (!in_pile) return "essence pile";
+    }
+    return nullptr;
+}
+
 // The rules every level keeps; the first one broken, or null.
 const char* broken_invariant(int depth) {
     const bool town = depth == 0;
@@ -349,6 +370,7 @@ const char* broken_invariant(int depth) {
     }
     if (trap_list_size > size_limits.traps - 49) return "trap count";
     if (object_depth != depth || monster_level != depth) return "depths not restored";
+    if (const char* broken = broken_essence_rule(town)) return broken;
     if (monster_theme.installed || race_alloc_filter) return "theme left";
     return town ? nullptr : broken_room_rule(depth);
 }
@@ -508,6 +530,7 @@ int main(int argc, char** argv) {
                 levels, grids, total_ms, seconds > 0 ? levels / seconds : 0.0, seconds > 0 ? grids / seconds : 0.0,
                 slowest, slowest_ms, dungeon_levels ? reachable * 100 / dungeon_levels : 0,
                 static_cast<unsigned long long>(total.h));
+    std::printf("essences %d\n", essences_seen);
     std::printf("bone files failed %llu\n", static_cast<unsigned long long>(ghost_bone_failed_opens - failed_opens_before));
     if (out) std::fclose(out);
     close_dos_display();
