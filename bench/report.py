@@ -77,6 +77,7 @@ def main():
     names += ["BM_monster_recall_every_sentence", "BM_visible_monsters_200_of_50_races", "BM_ghost_fitting_from_file",
               "BM_ghost_lookup_empty_directory"]
     names += ["BM_build_random_artifacts", "BM_invent_artifact_name"]
+    names += ["BM_nearby_objects_200", "BM_dump_summaries_59"]
     got = {name: run(binary, name) for name in names}
     if any(r is None for r in got.values()):
         print("some benchmarks did not run", file=sys.stderr)
@@ -197,6 +198,13 @@ def main():
     invented = got["BM_invent_artifact_name"]["items_per_second"]
     budget("invented names", invented, f"{invented:,.0f} names/s", ">= 100,000 names/s",
            f"{invented / 1e5:.2f} of budget", invented >= 1e5)
+    nearby = got["BM_nearby_objects_200"]
+    nearby_ms, nearby_cells = ms(nearby), nearby["cells_sent_unchanged"]
+    budget("nearby objects, 200 in view", nearby_ms, f"{nearby_ms:.3f} ms, {nearby_cells:.0f} cells unchanged",
+           "<= 0.5 ms, 0 cells", f"{nearby_ms / 0.5:.2f}", nearby_ms <= 0.5 and nearby_cells == 0)
+    summaries = ms(got["BM_dump_summaries_59"])
+    budget("a dump's object summaries", summaries, f"{summaries:.3f} ms (59 objects)", "<= 2 ms",
+           f"{summaries / 2:.2f}", summaries <= 2)
 
     cores = os.cpu_count()
     print(f"Quelmire benchmarks: {cores} cores, {processor_model()}, {datetime.datetime.now():%Y-%m-%d %H:%M}"

@@ -341,4 +341,6 @@ void show_centered_paragraph(uint8_t colour, const char* text, int left, int rig
         line[n++] = static_cast<char>(c);
     }
     if (n > 0) emit(line, n);
+    // The next text goes below; past the bottom the cursor stays where it is.
+    terminal_move_cursor(left, y);
 }

@@ -55,5 +55,6 @@ void text_sink(const char* text);
 void wrap_text_indented_colored(uint8_t colour, const char* text, int indent, int wrap_column);
 void wrap_text_indented(const char* text, int indent, int wrap_column);
 
-// Word-wrapped lines, each centred between the two columns.
+// Word-wrapped lines, each centred between the two columns, from the
+// cursor's row on; the cursor then stands at the left column below them.
 void show_centered_paragraph(uint8_t colour, const char* text, int left, int right);

@@ -27,6 +27,7 @@
 #include "objects/creation.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
+#include "objects/self_knowledge.h"
 #include "objects/stores.h"
 #include "player/pending_updates.h"
 #include "player/player_record.h"
@@ -527,8 +528,6 @@ void draw_knowledge_menu(bool self_knowledge) {
 
 }  // namespace
 
-void (*show_character_attributes_hook)(int flag) = nullptr;
-
 void knowledge_menu() {
     display_change(DISPLAY_PUSH_OFFSETS | DISPLAY_CENTER_COLUMNS, 80, 0);
     for (;;) {
@@ -548,7 +547,7 @@ void knowledge_menu() {
         case '6': show_home_contents(); break;
         case '7': write_quest_list(nullptr); break;
         case '8':
-            if (self_knowledge && show_character_attributes_hook) show_character_attributes_hook(1);
+            if (self_knowledge) show_character_attributes(1);
             break;
         default: break;
         }

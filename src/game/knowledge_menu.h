@@ -47,8 +47,4 @@ void recall_object_or_artifact(int kind, int artifact);
 // the member; pages are the window's height - 9 rows.
 void move_knowledge_cursor(char key, int* column, int* group, int group_count, int* member, int member_count);
 
-// stand-in: the character attributes screen of self knowledge
-// (show_character_attributes) is not built; unset, '8' shows nothing.
-extern void (*show_character_attributes_hook)(int flag);
-
 void knowledge_menu();

@@ -19,6 +19,7 @@
 #include "objects/floor_drops.h"
 #include "objects/item_prompt.h"
 #include "objects/item_sets.h"
+#include "objects/object_information.h"
 #include "objects/object_lists.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"

@@ -10,6 +10,7 @@
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"
+#include "objects/nearby_objects.h"
 #include "player/player_record.h"
 
 namespace {
@@ -19,8 +20,6 @@ constexpr uint32_t UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");
 
 // Kept between calls, so that drawing the list allocates nothing.
 std::vector<uint16_t> race_counts;
-
-int column_width(int width) { return width / std::max((width + 20) / 40, 1); }
 
 uint8_t colour_of(int race) {
     const bool unique = (monster_kind_list[race].gen_flags & UNIQUE) != 0;
@@ -44,7 +43,7 @@ void show_visible_monsters(int row, int col, bool with_objects) {
             return;
         }
     }
-    const int w = column_width(width);
+    const int w = subwindow_column_width(width);
     const int races = monster_kind_list && monster_memory_list ? size_limits.monster_races : 0;
     race_counts.resize(static_cast<size_t>(std::max(races, 0)));
     std::fill(race_counts.begin(), race_counts.end(), 0);
@@ -90,8 +89,5 @@ void show_visible_monsters(int row, int col, bool with_objects) {
             at_col = col + w;
         }
     }
-    if (at_col < width - w / 2) {
-        // stand-in: the nearby-object list follows here at (at_row, at_col).
-        (void)at_row;
-    }
+    if (at_col < width - w / 2) show_nearby_objects(at_row, at_col, false);
 }

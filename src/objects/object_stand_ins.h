@@ -11,13 +11,6 @@
 // other negatives nearby), for the pack and pick-up code.
 #include "magic/object_senses.h"
 
-// stand-in: the full description text; until the information text exists it
-// gives only the artifact's or the kind's own description.
-void object_describe_text(char* buffer, size_t size, const object_entry* o);
-// stand-in: the property lines at the cursor; until the information text
-// exists nothing is written.
-void object_list_properties(const object_entry* o, bool fully_known, bool known);
-
 // stand-in: the essence pouch screen; until the crafting menu exists the
 // pouch gets the ordinary information screen, so this is never reached.
 void essence_pouch_menu(int mode);

@@ -21,6 +21,7 @@
 #include "game/kill_count.h"
 #include "game/options.h"
 #include "game/play_loop.h"
+#include "objects/dump_summary.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
 #include "objects/stores.h"
@@ -122,8 +123,7 @@ void append_object(std::string* out, const object_entry* o) {
     if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
     name[72] = '\0';
     append(out, "%s\n", name);
-    // stand-in: object_dump_properties writes nothing until the object
-    // information text exists.
+    object_dump_properties(out, o, player->dead ? 1 : 0);
 }
 
 uint8_t keep_code(uint8_t code) { return code; }

@@ -1,5 +1,6 @@
 #include "player/pending_updates.h"
 
+#include "objects/nearby_objects.h"
 #include "objects/object_lists.h"
 #include "objects/pack.h"
 
@@ -152,6 +153,7 @@ void draw_visible_monsters() { show_visible_monsters(0, 0, true); }
 void draw_tracked_race() {
     if (player->monster_race_tracked) show_recall_in_window(player->monster_race_tracked);
 }
+void draw_nearby_objects() { show_nearby_objects(0, 0, true); }
 void draw_tracked_book() { show_book_contents(player->object_kind_tracked); }
 void draw_sheet_page_2() { draw_character_sheet(2); }
 
@@ -260,9 +262,7 @@ void refresh_subwindows() {
         w &= ~(pending_window.visible_monsters | pending_window.nearby_objects);
         // A window asking for both lists gets the nearby-object form.
         draw_in_windows(pending_window.visible_monsters, draw_visible_monsters, pending_window.nearby_objects);
-        // stand-in: the nearby-object list comes with the object list code;
-        // its windows are only refreshed.
-        draw_in_windows(pending_window.nearby_objects, nullptr);
+        draw_in_windows(pending_window.nearby_objects, draw_nearby_objects);
     }
     if (take(w, pending_window.overhead_map)) draw_in_windows(pending_window.overhead_map, draw_overhead_map);
     if (take(w, pending_window.monster_recall)) draw_in_windows(pending_window.monster_recall, draw_tracked_race);

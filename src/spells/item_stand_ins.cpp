@@ -1,6 +1,4 @@
 #include "spells/item_stand_ins.h"
 
-void show_character_attributes(int) {}
-
 const std::array<const char*, 6> stat_property_names = {"Strength", "Intelligence", "Wisdom",
                                                          "Dexterity", "Constitution", "Charisma"};

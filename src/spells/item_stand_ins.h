@@ -5,8 +5,6 @@
 
 #include <array>
 
-// stand-in: the self-knowledge screen is not built; shows nothing.
-void show_character_attributes(int flag);
 // stand-in: the object property table (object_flag_info) is not built; its
 // rows 0..5 name the six stats, and these are their words.
 extern const std::array<const char*, 6> stat_property_names;

@@ -21,6 +21,7 @@
 #include "magic/player_effects.h"
 #include "magic/projection_kinds.h"
 #include "objects/object_record.h"
+#include "objects/self_knowledge.h"
 #include "player/experience.h"
 #include "player/player_record.h"
 #include "player/shapes.h"
@@ -28,7 +29,6 @@
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/activation_rows.h"
-#include "spells/item_stand_ins.h"
 #include "world/level_mapping.h"
 #include "world/targets.h"
 

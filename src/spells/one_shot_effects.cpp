@@ -16,6 +16,7 @@
 #include "magic/player_effects.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
+#include "objects/self_knowledge.h"
 #include "player/birth.h"
 #include "player/character_dump.h"
 #include "player/experience.h"

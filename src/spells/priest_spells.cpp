@@ -20,6 +20,7 @@
 #include "magic/player_effects.h"
 #include "monsters/monster_list.h"
 #include "monsters/visibility.h"
+#include "objects/self_knowledge.h"
 #include "player/experience.h"
 #include "player/healing.h"
 #include "player/player_record.h"
@@ -333,9 +334,7 @@ void cast(int index, spell_cast_context& c) {
     case 42:
         if (!identify_item()) c.cancelled = true;
         break;
-    // stand-in: the self-knowledge screen (show_character_attributes in
-    // its spell form) is not built; the prayer ends as a cancel.
-    case 43: c.cancelled = true; break;
+    case 43: show_character_attributes(1); break;
     case 44: {
         const int n = lift_all_curses();
         if (n > 0) message_printf("You glow brilliantly; %s broken!", curses_broken(n));

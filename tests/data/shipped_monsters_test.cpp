@@ -272,7 +272,7 @@ TEST_F(ShippedMonstersTest, RacesSummonedByNumberCanBeSummoned) {
 
 TEST_F(ShippedMonstersTest, FixedQuestRacesWaitOnTheirLevels) {
     const std::string text = file_text("quest.txt");
-    if (text.empty()) GTEST_SKIP() << "no quest.txt yet";
+    ASSERT_FALSE(text.empty()) << "quest.txt is missing";
     data_file_header quests;
     // Freed on every way out, failed assertions included.
     struct freer {

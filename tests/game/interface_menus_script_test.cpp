@@ -48,7 +48,7 @@ TEST_F(InterfaceMenusScript, NoteHistoryVersionQuestAndTheThreeDumps) {
     ASSERT_GE(d.size(), 7u) << r.screen;
 
     EXPECT_EQ(first_row(d[0]), "Note: hello world");
-    if (command_table[0x10]) {
+    {
         // The history, newest message lowest, two rows above its footer.
         const std::vector<std::string> rows = rows_of(d[1]);
         EXPECT_TRUE(has(rows[0], "Message Recall (0-")) << d[1];
@@ -57,8 +57,6 @@ TEST_F(InterfaceMenusScript, NoteHistoryVersionQuestAndTheThreeDumps) {
             if (has(rows[y], "Press direction keys to move")) footer = y;
         ASSERT_GE(footer, 2) << d[1];
         EXPECT_EQ(rows[footer - 2], "Note: hello world") << d[1];
-    } else {
-        EXPECT_EQ(first_row(d[1]), "Type '?' for help, or '~' to review commands.") << "Ctrl-P not bound yet";
     }
     EXPECT_EQ(first_row(d[2]), "You are playing Quelmire 1.0.0.  Type '?' for more info.");
     EXPECT_EQ(first_row(d[3]), "You are not currently undertaking a quest.");

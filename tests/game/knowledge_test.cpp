@@ -184,10 +184,6 @@ TEST_F(KnowledgeTest, ObjectKindsNeedAFlavorAndSomeKnowledge) {
 }
 
 TEST_F(KnowledgeTest, TheEighthEntryOnlyWithSelfKnowledge) {
-    int opened = 0;
-    static int* counter = nullptr;
-    counter = &opened;
-    show_character_attributes_hook = [](int) { (*counter)++; };
     player->counter_self_knowledge = 0;
     auto d = dumps_while("{dump}8{dump}\\e", [] { knowledge_menu(); });
     ASSERT_GE(d.size(), 2u);
@@ -196,19 +192,21 @@ TEST_F(KnowledgeTest, TheEighthEntryOnlyWithSelfKnowledge) {
     EXPECT_EQ(d[0][11], "");
     EXPECT_EQ(d[0][12], "Choice:");
     EXPECT_EQ(d[1][12], "Choice:") << "'8' shows the menu again";
-    EXPECT_EQ(opened, 0);
 
     player->counter_self_knowledge = -3;  // a savefile's value: no state runs
-    d = dumps_while("{dump}8\\e", [] { knowledge_menu(); });
+    d = dumps_while("{dump}8{dump}\\e", [] { knowledge_menu(); });
     EXPECT_EQ(d[0][11], "");
-    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(d[1][12], "Choice:");
 
+    // '8' opens the self-knowledge screen, which a key closes.
     player->counter_self_knowledge = 20;
-    d = dumps_while("{dump}8\\e", [] { knowledge_menu(); });
+    d = dumps_while("{dump}8{dump}x{dump}\\e", [] { knowledge_menu(); });
+    ASSERT_GE(d.size(), 3u);
     EXPECT_EQ(d[0][11], "     (8) Self Knowledge");
     EXPECT_EQ(d[0][13], "Choice:");
-    EXPECT_EQ(opened, 1);
-    show_character_attributes_hook = nullptr;
+    EXPECT_EQ(d[1][3], std::string(30, ' ') + "Character Attributes");
+    EXPECT_EQ(d[1][49].find("[Press any key to continue]"), 26u) << d[1][49];
+    EXPECT_EQ(d[2][13], "Choice:");
 }
 
 // Start at group 20 and member 20 of 100 each; pages of h - 9 rows.

@@ -9,6 +9,10 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "monster_fixture.h"
+#include "objects/creation.h"
+#include "objects/nearby_objects.h"
+#include "objects/objects_fixture.h"
+#include "objects/piles.h"
 #include "test_window.h"
 #include "player/pending_updates.h"
 #include "player/window_flags.h"
@@ -177,9 +181,113 @@ TEST_F(VisibleListTest, TheSubWindowRefreshDrawsTheList) {
     player->pending_window = pending_window.visible_monsters;
     refresh_subwindows();
     EXPECT_EQ(current_terminal, terminal_windows[0]);
-    EXPECT_EQ(row(0), "You can see 1 monster:");
+    // The nearby objects (none here) follow at the top of the second column.
+    EXPECT_EQ(row(0), "You can see 1 monster:" + std::string(18, ' ') + "You see no nearby objects.");
     EXPECT_EQ(row(1), "o orc");
     EXPECT_EQ(player->pending_window & (pending_window.visible_monsters | pending_window.nearby_objects), 0u);
+}
+
+// With the nearby-object list after it, on the shipped object kinds.
+class VisibleAndNearbyTest : public VisibleListTest {
+protected:
+    std::vector<object_kind> kinds;
+    void SetUp() override {
+        load_shipped_objects();
+        VisibleListTest::SetUp();
+        kinds.assign(object_kind_list, object_kind_list + size_limits.object_kinds);
+        for (int y = 0; y < level_height; y++)
+            for (int x = 0; x < level_width; x++) cave_info[y][x] |= cave_flags.in_view;
+    }
+    void TearDown() override {
+        std::copy(kinds.begin(), kinds.end(), object_kind_list);
+        VisibleListTest::TearDown();
+    }
+    // A noticed rapier on the floor, drawn as '|'.
+    static void drop_rapier(int y, int x) {
+        const int k = find_kind_quietly(23, 3);
+        ASSERT_GT(k, 0);
+        object_kind_list[k].flavor = 0;
+        object_kind_list[k].char_ = '|';
+        object_entry o;
+        fill_object_from_kind(&o, k);
+        o.noticed = 1;
+        ASSERT_GT(pile_object_at_grid(y, x, &o), 0);
+    }
+    // The row and column where a text begins in the window, or (-1, -1).
+    std::pair<int, int> where(const std::string& text) const {
+        for (int r = 0; r < window.window.height; r++) {
+            const size_t at = row(r).find(text);
+            if (at != std::string::npos) return {r, static_cast<int>(at)};
+        }
+        return {-1, -1};
+    }
+};
+
+TEST_F(VisibleAndNearbyTest, TheNearbyObjectsFollowWhereTheMonstersLeftOff) {
+    race(20, "orc", 'o', 5);
+    race(21, "kobold", 'k', 2);
+    finish_races();
+    see(20);
+    see(21);
+    drop_rapier(10, 10);
+    // A first column that leaves room for a second: the objects at its top.
+    show_visible_monsters(0, 0, true);
+    EXPECT_EQ(where("You can see 1 nearby object:"), std::pair(0, 40));
+    EXPECT_EQ(row(1).substr(40), "| Rapier (1d6)");
+    // One column of 30: four rows below the monsters when six are left.
+    use_window(30, 12);
+    show_visible_monsters(0, 0, true);
+    EXPECT_EQ(where("You can see 1 nearby object:"), std::pair(6, 0));
+    EXPECT_EQ(row(7), "| Rapier (1d6)");
+    // Too few rows left: the next column, which a 30-wide window lacks.
+    use_window(30, 8);
+    show_visible_monsters(0, 0, true);
+    EXPECT_EQ(where("nearby object"), std::pair(-1, -1));
+    EXPECT_EQ(row(2), "k kobold");
+    // From a second column of monsters (the first filled): four rows below.
+    use_window(80, 24);
+    char name[8];
+    for (int r = 0; r < 26; r++) {
+        std::snprintf(name, sizeof name, "race%02d", r);
+        race(30 + r, name, 'a', 5);
+    }
+    finish_races();
+    for (int r = 0; r < 26; r++) see(30 + r);
+    show_visible_monsters(0, 0, true);
+    EXPECT_EQ(row(0), "You can see 28 monsters:");
+    // 28 races: 23 in the first column, 5 in the second (rows 1..5).
+    EXPECT_EQ(where("You can see 1 nearby object:"), std::pair(9, 40));
+    // Without the follow-on, no objects.
+    show_visible_monsters(0, 0, false);
+    EXPECT_EQ(where("nearby object"), std::pair(-1, -1));
+}
+
+std::vector<std::pair<int, std::string>> sent_to_row_0;
+
+TEST_F(VisibleAndNearbyTest, AWindowWithBothListsIsDrawnOnceInTheObjectForm) {
+    race(20, "orc", 'o', 5);
+    finish_races();
+    see(20);
+    drop_rapier(10, 10);
+    sent_to_row_0.clear();
+    window.window.cells_via_cell_hook = 1;
+    window.window.on_cells = [](int col, int r, int n, const uint8_t*, const uint8_t* chars, const uint8_t*,
+                                const uint8_t*) {
+        if (r == 0) sent_to_row_0.emplace_back(col, std::string(reinterpret_cast<const char*>(chars), static_cast<size_t>(n)));
+        return 0;
+    };
+    window.window.on_request = [](term_request, int) { return 0; };
+    window.window.on_cursor = [](int, int) { return 0; };
+    terminal_activate(terminal_windows[0]);
+    player_settings.window_flags[2] = pending_window.visible_monsters | pending_window.nearby_objects;
+    player->pending_window = pending_window.visible_monsters | pending_window.nearby_objects;
+    refresh_subwindows();
+    EXPECT_EQ(row(0), "You can see 1 nearby object:" + std::string(12, ' ') + "You can see 1 monster:");
+    EXPECT_EQ(row(1), "| Rapier (1d6)" + std::string(26, ' ') + "o orc");
+    // The monster form, with its heading at the left, never reached the window.
+    for (const auto& [col, text] : sent_to_row_0)
+        EXPECT_FALSE(col == 0 && text.rfind("You can see 1 monster", 0) == 0) << text;
+    EXPECT_FALSE(sent_to_row_0.empty());
 }
 
 }  // namespace

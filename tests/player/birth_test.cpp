@@ -582,13 +582,14 @@ TEST_F(BirthTest, TheKitGoesIntoThePack) {
     set_race(0);
 
     const bool lookup_ready = kind_index_of(80, 32) == 1;
+    EXPECT_TRUE(lookup_ready) << "the kind lookup by type and sub-type misses the fixture";
     if (lookup_ready) {
         rng_seed_table(3);
         finish_new_character();
     }
     object_kind_list = old_kinds;
     size_limits = saved_limits;
-    if (!lookup_ready) GTEST_SKIP() << "the kind lookup by type and sub-type is not built yet";
+    if (!lookup_ready) return;
 
     EXPECT_EQ(player->pack_count, 2);
     const object_entry& food = inventory[0];

@@ -404,6 +404,25 @@ TEST_F(sheet_test, EightBitRaceNameInTheDump) {
     }
 }
 
+TEST_F(sheet_test, ObjectSummariesTellAllOnlyAfterDeath) {
+    // An unidentified ring that lets its wearer see the invisible.
+    object_entry& ring = wear_plain(0, tval.ring, false);
+    ring.flags3 = object_flags3.SEE_INVIS;
+    ASSERT_EQ(write_character_dump("alive.txt"), 0);
+    EXPECT_EQ(read_all(user + "alive.txt").find("     See Invisible.\n"), std::string::npos);
+    player->dead = 1;
+    ASSERT_EQ(write_character_dump("dead.txt"), 0);
+    EXPECT_NE(read_all(user + "dead.txt").find("     See Invisible.\n"), std::string::npos);
+
+    // A dump that cannot be put in place leaves no partial file.
+    fs::create_directories(user + "taken.txt/inside");
+    ASSERT_EQ(terminal_push_key('y'), 0);
+    EXPECT_EQ(write_character_dump("taken.txt"), -1);
+    EXPECT_FALSE(fs::exists(user + "taken.txt.new"));
+    EXPECT_TRUE(fs::is_directory(user + "taken.txt/inside"));
+    player->dead = 0;
+}
+
 // The dump of a fixture against its golden file; QUELMIRE_WRITE_GOLDEN=1
 // writes the file instead, for review.
 void expect_golden(const std::string& dump, const char* name) {

@@ -23,13 +23,14 @@
 //   pack, identified; "wear <type> <sub-type> [<count>]" into its
 //   equipment or quiver slot in place of the kit's, identified (a light lit);
 //   after the count, item and wear lines take the options "fuel <0..32767>"
-//   (a light's fuel), "timeout <0..32767>" and "inscription <word>";
+//   (a light's fuel), "timeout <0..32767>", "inscription <word>" and "full"
+//   (fully known: every property identified);
 //   "recall <1..32767>" the turns of world processing before the recall
 //   takes the player away;
 //   "effect <kind> <y> <x> <projection> <target y> <target x> <interval>
 //   <lifetime> <power> <radius>" a lingering effect cast by the player;
-//   "artifact <n>" the object made from artifact n, worn in its slot as a
-//   wear line's object is (identified, a light lit);
+//   "artifact <n> [full]" the object made from artifact n, worn in its slot
+//   as a wear line's object is (identified, a light lit; "full" fully known);
 //   "realm <1..4>" the magic realm (Wizard, Priest, Druid, Necromancer),
 //   "oath <bit>" the oath bits (0..255), "int", "wis", "dex", "con" and
 //   "chr" like "str"; mana is full, like the hit points;
@@ -104,6 +105,7 @@ struct object_line {
     long type = 0, sub_type = 0, count = 1;
     long fuel = -1, timeout = -1;  // -1: as made
     std::string inscription;
+    bool full = false;
     int line = 0;
 };
 
@@ -151,7 +153,12 @@ struct scenario {
     std::vector<effect_line> effects;
     std::vector<std::pair<int, int>> object_grids;
     std::vector<object_line> floor_objects;
-    std::vector<std::pair<long, int>> artifacts;  // artifact, line
+    struct artifact_line {
+        long number = 0;
+        int line = 0;
+        bool full = false;
+    };
+    std::vector<artifact_line> artifacts;
     long realm = -1;
     long oath = -1;
     std::array<long, STAT_COUNT> other_stats{-1, -1, -1, -1, -1, -1};  // by stat; strength has its own line
@@ -206,9 +213,15 @@ bool parse_object_word(const std::string& word, object_line* out) {
 }
 
 // The options after an item or wear line's count: "fuel <n>", "timeout
-// <n>" and "inscription <word>", each at most once.
+// <n>", "inscription <word>" and "full", each at most once.
 bool parse_object_options(const std::vector<std::string>& w, size_t first, object_line* o) {
-    for (size_t k = first; k < w.size(); k += 2) {
+    for (size_t k = first; k < w.size();) {
+        // The one option without a value.
+        if (w[k] == "full" && !o->full) {
+            o->full = true;
+            k++;
+            continue;
+        }
         if (k + 1 >= w.size()) return false;
         if (w[k] == "fuel" && o->fuel < 0) {
             if (!parse_number(w[k + 1], 0, 32767, &o->fuel)) return false;
@@ -219,6 +232,7 @@ bool parse_object_options(const std::vector<std::string>& w, size_t first, objec
         } else {
             return false;
         }
+        k += 2;
     }
     return true;
 }
@@ -348,10 +362,10 @@ scenario read_picture(const char* path) {
             for (size_t k = 0; k < 10; k++)
                 if (!parse_number(w[k + 1], 0, high[k], &e.v[k])) refuse(line, "cannot read the effect's value '" + w[k + 1] + "'");
             s.effects.push_back(e);
-        } else if (w[0] == "artifact" && w.size() == 2) {
+        } else if (w[0] == "artifact" && (w.size() == 2 || (w.size() == 3 && w[2] == "full"))) {
             long number = 0;
             if (!parse_number(w[1], 1, 255, &number)) refuse(line, "an artifact line needs an artifact 1..255");
-            s.artifacts.push_back({number, line});
+            s.artifacts.push_back({number, line, w.size() == 3});
         } else if (w[0] == "realm" && w.size() == 2) {
             if (!parse_number(w[1], 1, REALM_COUNT - 1, &s.realm)) refuse(line, "the realm must be 1..4");
         } else if (w[0] == "oath" && w.size() == 2) {
@@ -480,6 +494,7 @@ void apply_object_options(const object_line& l, object_entry* o) {
     if (l.fuel >= 0) o->pval1 = static_cast<int16_t>(l.fuel);
     if (l.timeout >= 0) o->timeout = static_cast<int16_t>(l.timeout);
     if (!l.inscription.empty()) o->inscription = intern_quark(l.inscription.c_str());
+    if (l.full) set_object_fully_known(o);
 }
 
 // Strength, skills and the pack's extra objects.
@@ -518,10 +533,11 @@ void adjust_character(const scenario& s) {
         inventory[slot] = o;
         if (slot >= inventory_slot.quiver_first) recount_quiver_slots();
     }
-    for (auto [number, line] : s.artifacts) {
+    for (auto [number, line, full] : s.artifacts) {
         object_entry o{};
         if (!fill_object_from_artifact(&o, static_cast<int>(number))) refuse(line, "no artifact " + std::to_string(number));
         set_object_identified(&o);
+        if (full) set_object_fully_known(&o);
         artifact_list[number].created = 1;
         const int slot = wield_slot_of(o);
         if (slot < 0) refuse(line, "the artifact cannot be worn");

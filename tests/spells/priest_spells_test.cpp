@@ -243,6 +243,11 @@ TEST_F(PriestSpells, SmallerPrayers) {
     EXPECT_EQ(info(28), "glyphs: 1 out of 4");
     free_trap_list();
     glyph_count = 0;
-    // Self Knowledge waits for its screen: a cancel.
-    EXPECT_TRUE(cast_case(43).cancelled);
+    // Self Knowledge shows the character's attributes until a key.
+    watch_screens();
+    EXPECT_FALSE(cast_case(43, "{dump}x").cancelled);
+    const auto d = dumps();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].at(3), std::string(30, ' ') + "Character Attributes");
+    EXPECT_NE(d[0].at(49).find("[Press any key to continue]"), std::string::npos);
 }

@@ -60,8 +60,6 @@ TEST_F(RealmCasts, EverySpellCastsAndEveryPromptCancels) {
     for (int realm = 2; realm <= 4; realm++) {
         for (int i = 0; i < 54; i++) {
             const char* answer = answer_for(realm, i);
-            // Self Knowledge waits for its screen: it ends as a cancel.
-            const bool waits = realm == 2 && i == 43;
             for (int pass = 0; pass < (answer ? 2 : 1); pass++) {
                 const bool cancel = pass == 1;
                 SCOPED_TRACE(testing::Message() << "realm " << realm << " index " << i << (cancel ? " cancelled" : ""));
@@ -95,7 +93,7 @@ TEST_F(RealmCasts, EverySpellCastsAndEveryPromptCancels) {
                 EXPECT_TRUE(said(std::string("You ") + verbs[realm] + " " +
                                  realm_table[static_cast<size_t>(realm)].spells[static_cast<size_t>(i)].name + "."));
                 for (const std::string& m : messages()) EXPECT_EQ(m.find('%'), std::string::npos) << m;
-                if (cancel || waits) {
+                if (cancel) {
                     EXPECT_EQ(result, nullptr);
                     EXPECT_EQ(player->command_energy, 0);
                     EXPECT_EQ(player->mana_now, 200);
