@@ -23,6 +23,22 @@ protected:
     program_result save_scenario(const std::string& picture, const std::string& name) {
         return run_scenario_save(dir, lib, picture, name);
     }
+
+    // Two runs of the keys on the picture's savefile, each from fresh files,
+    // whose screens must be equal; the first run's dumps.
+    std::vector<std::string> play_twice(const std::string& picture, const std::string& keys) {
+        std::vector<std::string> screens, first;
+        for (int run_number = 0; run_number < 2; run_number++) {
+            const program_result saved = save_scenario(picture, "Eli");
+            EXPECT_EQ(saved.status, 0) << saved.err;
+            const result played = run(keys, {"-uEli"});
+            EXPECT_EQ(played.status, 0) << played.err;
+            if (run_number == 0) first = dumps(played.screen);
+            screens.push_back(played.screen);
+        }
+        EXPECT_EQ(screens[0], screens[1]);
+        return first;
+    }
 };
 
 // What savefile_probe read from the savefile of <name>.

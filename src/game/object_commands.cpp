@@ -16,6 +16,7 @@
 #include "core/text_output.h"
 #include "game/options.h"
 #include "objects/creation.h"
+#include "objects/essences.h"
 #include "objects/floor_drops.h"
 #include "objects/item_prompt.h"
 #include "objects/item_sets.h"
@@ -23,7 +24,7 @@
 #include "objects/object_lists.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
-#include "objects/object_stand_ins.h"
+#include "magic/object_senses.h"
 #include "player/experience.h"
 #include "objects/pack.h"
 #include "objects/piles.h"
@@ -91,30 +92,10 @@ bool torch_tester(const object_entry& o) { return is_torch(o); }
 
 // Takes count items from the stack a slot names (pack, equipment or floor),
 // settling an emptied slot.
-void take_from_source(int slot, int count)
-{
-    if (slot >= 0) {
-        adjust_pack_count(slot, -count);
-        settle_pack_slot(slot);
-    } else {
-        adjust_floor_count(-slot, -count);
-        settle_floor_item(-slot);
-    }
-}
+void take_from_source(int slot, int count) { use_up_item(slot, count, false); }
 
 // The same with the "no more" messages.
-void use_up_from_source(int slot, int count)
-{
-    if (slot >= 0) {
-        adjust_pack_count(slot, -count);
-        tell_pack_item_state(slot);
-        settle_pack_slot(slot);
-    } else {
-        adjust_floor_count(-slot, -count);
-        tell_floor_item_state(-slot);
-        settle_floor_item(-slot);
-    }
-}
+void use_up_from_source(int slot, int count) { use_up_item(slot, count); }
 
 void request_item_windows()
 {
@@ -549,8 +530,10 @@ void examine_object(const object_entry* given, bool full)
         const object_entry* chosen = object_at_slot(slot);
         if (!chosen || !live(*chosen)) return;
         o = *chosen;
-        // stand-in: the pouch opens the essence pouch menu once crafting
-        // exists; until then it gets this screen like any object.
+    }
+    if (o.tval == tval.pouch) {
+        essence_pouch_menu(true);
+        return;
     }
     o.quantity = 1;
 

@@ -3,6 +3,7 @@
 
 #include "game/pickup.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/format.h"
@@ -14,7 +15,7 @@
 #include "game/options.h"
 #include "objects/item_prompt.h"
 #include "objects/object_lists.h"
-#include "objects/object_stand_ins.h"
+#include "magic/object_senses.h"
 #include "objects/pack.h"
 #include "player/pending_updates.h"
 #include "objects/floor_drops.h"
@@ -93,28 +94,7 @@ void take_essence(int index) {
     char name[160];
     full_name(name, sizeof name, o);
     message_printf("You have found %s.", name);
-    if (o.sval < ESSENCE_SUB_TYPES) {
-        int count = player->essences[o.sval] + o.quantity;
-        if (count > ESSENCE_COUNT_MAX) count = ESSENCE_COUNT_MAX;
-        player->essences[o.sval] = static_cast<uint8_t>(count);
-        object_entry& pouch = inventory[inventory_slot.pouch];
-        const int16_t pouch_kind = kind_index_of(99, 0);
-        if (!pouch.k_idx && pouch_kind > 0) {
-            const object_kind& k = object_kind_list[pouch_kind];
-            clear_object_entry(&pouch);
-            pouch.k_idx = pouch_kind;
-            pouch.tval = k.tval;
-            pouch.sval = k.sval;
-            pouch.weight = k.weight;
-            pouch.quantity = 1;
-            pouch.base_value = k.cost;
-            pouch.price_percent = 100;
-            pouch.knowledge |= object_knowledge.known | object_knowledge.fully_known;
-            player->carried_weight = static_cast<int16_t>(player->carried_weight + pouch.weight);
-            player->worn_count++;
-        }
-    }
-    player->pending_window |= pending_window.equipment;
+    add_essences_to_pouch(o.sval, o.quantity);
     remove_object_by_index(index);
 }
 
@@ -355,4 +335,28 @@ void drop_pack_overflow() {
         if (player->pending_notice) handle_notice_flags();
         process_pending_updates();
     }
+}
+
+void add_essences_to_pouch(int type, int count)
+{
+    if (type >= 0 && type < ESSENCE_SUB_TYPES) {
+        player->essences[type] = static_cast<uint8_t>(std::min(player->essences[type] + count, ESSENCE_COUNT_MAX));
+        object_entry& pouch = inventory[inventory_slot.pouch];
+        const int16_t pouch_kind = kind_index_of(99, 0);
+        if (!pouch.k_idx && pouch_kind > 0) {
+            const object_kind& k = object_kind_list[pouch_kind];
+            clear_object_entry(&pouch);
+            pouch.k_idx = pouch_kind;
+            pouch.tval = k.tval;
+            pouch.sval = k.sval;
+            pouch.weight = k.weight;
+            pouch.quantity = 1;
+            pouch.base_value = k.cost;
+            pouch.price_percent = 100;
+            pouch.knowledge |= object_knowledge.known | object_knowledge.fully_known;
+            player->carried_weight = static_cast<int16_t>(player->carried_weight + pouch.weight);
+            player->worn_count++;
+        }
+    }
+    player->pending_window |= pending_window.equipment;
 }

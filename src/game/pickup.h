@@ -21,3 +21,6 @@ int pick_up_objects(int mode);
 void pickup_command();
 // While the overflow slot holds an object, drops one pack object.
 void drop_pack_overflow();
+// Adds essences of a type to the pouch (at most 250 held), making the pouch
+// when it is missing.
+void add_essences_to_pouch(int type, int count);

@@ -15,7 +15,6 @@
 #include "game/play_loop.h"
 #include "magic/carried_harm.h"
 #include "magic/displacement.h"
-#include "magic/effect_stand_ins.h"
 #include "magic/element_tests.h"
 #include "magic/launchers.h"
 #include "magic/monsters_in_view.h"

@@ -1,6 +1,6 @@
 #include "magic/item_testers.h"
 
-#include "magic/effect_stand_ins.h"
+#include "objects/essences.h"
 #include "objects/object_record.h"
 
 namespace {

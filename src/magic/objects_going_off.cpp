@@ -6,7 +6,6 @@
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "magic/effect_stand_ins.h"
 #include "magic/projection.h"
 #include "magic/projection_kinds.h"
 #include "objects/essences.h"

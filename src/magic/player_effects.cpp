@@ -17,7 +17,7 @@
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
-#include "objects/object_stand_ins.h"
+#include "magic/object_senses.h"
 #include "player/experience.h"
 #include "player/healing.h"
 #include "player/pending_updates.h"

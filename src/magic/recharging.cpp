@@ -8,9 +8,9 @@
 #include "core/random.h"
 #include "game/options.h"
 #include "magic/dark_and_chaos.h"
-#include "magic/effect_stand_ins.h"
 #include "magic/item_testers.h"
 #include "magic/player_effects.h"
+#include "objects/essences.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
@@ -61,17 +61,7 @@ void grow_rod_timeout(object_entry* o) {
 }
 
 // Takes amount items (LOSE_ALL: the stack) off the carried or floor object.
-void lose_items(int slot, int amount) {
-    if (slot >= 0) {
-        adjust_pack_count(slot, -amount);
-        tell_pack_item_state(slot);
-        settle_pack_slot(slot);
-    } else {
-        adjust_floor_count(-slot, -amount);
-        tell_floor_item_state(-slot);
-        settle_floor_item(-slot);
-    }
-}
+void lose_items(int slot, int amount) { use_up_item(slot, amount); }
 
 // The charges of a wand or staff that took a recharge; 0 when it failed.
 int added_charges(const object_entry& o, const object_kind& k, int power) {

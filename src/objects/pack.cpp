@@ -12,7 +12,7 @@
 #include "objects/item_sets.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
-#include "objects/object_stand_ins.h"
+#include "magic/object_senses.h"
 #include "objects/piles.h"
 #include "objects/stores.h"
 #include "player/player_record.h"
@@ -401,6 +401,19 @@ void consume_pack_item(int slot)
     adjust_pack_count(slot, -1);
     tell_pack_item_state(slot);
     settle_pack_slot(slot);
+}
+
+void use_up_item(int slot, int count, bool tell)
+{
+    if (slot >= 0) {
+        adjust_pack_count(slot, -count);
+        if (tell) tell_pack_item_state(slot);
+        settle_pack_slot(slot);
+    } else {
+        adjust_floor_count(-slot, -count);
+        if (tell) tell_floor_item_state(-slot);
+        settle_floor_item(-slot);
+    }
 }
 
 void adjust_floor_count(int index, int change)

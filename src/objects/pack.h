@@ -55,6 +55,9 @@ extern int tracked_pack_slot;
 void adjust_pack_count(int slot, int change);
 void settle_pack_slot(int slot);
 void consume_pack_item(int slot);
+// Takes count items from a pack, equipment or (negative slot) floor stack,
+// with the message of what is left when told, and settles an emptied slot.
+void use_up_item(int slot, int count, bool tell = true);
 void adjust_floor_count(int index, int change);
 void settle_floor_item(int index);
 

@@ -27,7 +27,10 @@
 #include "magic/recharging.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
+#include "objects/alchemy.h"
 #include "objects/essences.h"
+#include "objects/forging.h"
+#include "objects/poisoning.h"
 #include "objects/item_prompt.h"
 #include "objects/object_record.h"
 #include "player/experience.h"
@@ -97,14 +100,6 @@ static_assert(TALENT_TABLE_SIZE == TALENT_SLOT_COUNT);
 namespace {
 
 constexpr const char* UNDEFINED = "This talent has not yet been defined.";
-
-// stand-in: the crafting commands are not built yet; each does nothing and
-// reports that.
-bool poison_missiles_command(int) { return false; }
-bool forge_weapon_command() { return false; }
-bool forge_armour_command() { return false; }
-bool forge_missile_command() { return false; }
-bool alchemy_command() { return false; }
 
 bool confused() { return player->counter_confused || player->counter_hallucinating || player->counter_berserk; }
 bool confused_plus() { return confused() || player->counter_necro_rage; }

@@ -14,6 +14,7 @@
 #include "magic/identifying.h"
 #include "magic/objects_going_off.h"
 #include "magic/player_effects.h"
+#include "objects/flag_info.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
 #include "objects/self_knowledge.h"
@@ -27,7 +28,6 @@
 #include "player/shapes.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
-#include "spells/item_stand_ins.h"
 #include "spells/scroll_effects.h"
 #include "spells/use_commands.h"
 #include "world/level_mapping.h"
@@ -466,7 +466,8 @@ void potion_of_death(const one_shot_context& c) {
 void stat_ruin(const one_shot_context& c, int stat) {
     if (!c.known && random_below(2) == 0) {
         char word[32];
-        copy_bounded(word, stat_property_names[static_cast<size_t>(stat)], sizeof word);
+        // Properties 0..5 are the six stats.
+        copy_bounded(word, object_flag_info[static_cast<size_t>(stat)].name, sizeof word);
         string_lower(word);
         message_show("You feel a ruination spell acting on you...");
         if (player->sustain_flags[static_cast<size_t>(stat)]) {

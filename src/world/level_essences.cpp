@@ -14,6 +14,7 @@
 #include "monsters/monster_list.h"
 #include "monsters/monster_spells.h"
 #include "objects/creation.h"
+#include "objects/flag_info.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
@@ -284,6 +285,21 @@ void essences_from_object(int y, int x, const object_entry& o) {
             essence_roll_hook(y, x, clamp_chance(v * integer_sqrt(c)), k.essence_type[static_cast<size_t>(i)]);
         }
         if (used) return;
+    }
+
+    // Properties: the pvals in use, whatever their size, then the flag bits.
+    if (object_pval_for(o, 0)) {
+        for (int n = 0; n < PVAL_PROPERTY_COUNT; n++) {
+            if (object_pval_for(o, property_bit(n)) <= 0) continue;
+            const object_flag_info_row& info = object_flag_info[static_cast<size_t>(n)];
+            essence_roll_hook(y, x, clamp_chance(p * info.essence_yield / 100), info.essence);
+        }
+    }
+    const uint32_t words[3] = {o.flags1, o.flags2, o.flags3};
+    for (int n = PVAL_PROPERTY_COUNT; n < OBJECT_PROPERTY_COUNT; n++) {
+        if (!(words[property_word(n) - 1] & property_bit(n))) continue;
+        const object_flag_info_row& info = object_flag_info[static_cast<size_t>(n)];
+        essence_roll_hook(y, x, clamp_chance(p * info.essence_yield / 12), info.essence);
     }
 
     essence_roll_hook(y, x, clamp_chance(p * (o.to_skill + o.to_deadliness) / 15), MAGIC);

@@ -29,24 +29,7 @@ std::string room(const std::string& extra) {
 
 }  // namespace
 
-class WorldObjectsPlay : public ScenarioPlay {
-protected:
-    // The screens of two runs from fresh files, checked equal; the first's dumps.
-    std::vector<std::string> play_twice(const std::string& picture, const std::string& keys) {
-        std::vector<std::string> screens;
-        std::vector<std::string> first;
-        for (int run_number = 0; run_number < 2; run_number++) {
-            const program_result saved = save_scenario(picture, "Eli");
-            EXPECT_EQ(saved.status, 0) << saved.err;
-            const result played = run(keys, {"-uEli"});
-            EXPECT_EQ(played.status, 0) << played.err;
-            if (run_number == 0) first = dumps(played.screen);
-            screens.push_back(played.screen);
-        }
-        EXPECT_EQ(screens[0], screens[1]);
-        return first;
-    }
-};
+class WorldObjectsPlay : public ScenarioPlay {};
 
 TEST_F(WorldObjectsPlay, ATorchFadesWhileResting) {
     const auto d = play_twice(room("wear 39 0 1 fuel 1501\n"), " {wait:10} {wait:10}\\e\\eR5\\r{dump}\\e\\e^X");

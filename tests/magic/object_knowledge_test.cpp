@@ -653,8 +653,19 @@ TEST_F(object_knowledge_test, RechargingOutcomes) {
         }
     }
     EXPECT_TRUE(consumed);
-    // The essence form finds nothing while crafting is not built.
-    carry(make(WAND, 0));
+    // The essence form offers only what the pouch can pay for, and pays it
+    // (Door Warping: FORCE 2).
+    for (object_entry& o : inventory) o = object_entry{};
+    player->pack_count = 0;
+    remove_all_objects();
+    carry(make(WAND, 5));
+    player->essences.fill(0);
+    player->essences[8] = 1;
     EXPECT_FALSE(recharge_item(200, true));
     EXPECT_EQ(last_message(), "You either have nothing to recharge or don't have enough essences.");
+    player->essences[8] = 3;
+    keys("a");
+    EXPECT_TRUE(recharge_item(200, true));
+    EXPECT_EQ(player->essences[8], 1);
+    player->essences.fill(0);
 }

@@ -37,7 +37,10 @@
 //   "town" makes the level the town (depth and deepest level 0, daylight);
 //   "entrance <building 0..8> <y> <x>" puts that building's entrance on the
 //   grid (the map's digits are locked doors); "gold <n>" and "fame <n>" set
-//   the character's gold and fame.
+//   the character's gold and fame;
+//   "essence <type 0..21> <count 1..250>" essences in the pouch, as picking
+//   them up puts them there (the pouch made when missing);
+//   "aware <type> <sub-type>" the player knows that object kind.
 // The character is a Human named <name>, rolled as creation does. A picture that cannot be used prints the line at fault
 // and exits with 1, writing nothing; wrong arguments exit with 2.
 #include <algorithm>
@@ -64,6 +67,7 @@
 #include "data/terrain.h"
 #include "game/option_menus.h"
 #include "game/options.h"
+#include "game/pickup.h"
 #include "game/play_loop.h"
 #include "game/play_stand_ins.h"
 #include "monsters/monster_list.h"
@@ -163,6 +167,9 @@ struct scenario {
     long oath = -1;
     std::array<long, STAT_COUNT> other_stats{-1, -1, -1, -1, -1, -1};  // by stat; strength has its own line
     town_lines town;
+    // Crafting: essences in the pouch and kinds the player knows.
+    std::vector<std::pair<long, long>> essences;
+    std::vector<object_line> aware_kinds;
 };
 
 [[noreturn]] void refuse(int line, const std::string& why) {
@@ -387,6 +394,17 @@ scenario read_picture(const char* path) {
         } else if (w[0] == "fame" && w.size() == 2) {
             if (!parse_signed(w[1], -32768, 32767, &s.town.fame)) refuse(line, "fame must be -32768..32767");
             s.town.fame_given = true;
+        } else if (w[0] == "essence" && w.size() == 3) {
+            long type = 0, count = 0;
+            if (!parse_number(w[1], 0, 21, &type) || !parse_number(w[2], 1, 250, &count))
+                refuse(line, "an essence line needs a type 0..21 and a count 1..250");
+            s.essences.push_back({type, count});
+        } else if (w[0] == "aware" && w.size() == 3) {
+            object_line o;
+            o.line = line;
+            if (!parse_number(w[1], 1, 255, &o.type) || !parse_number(w[2], 0, 255, &o.sub_type))
+                refuse(line, "an aware line needs a type and a sub-type");
+            s.aware_kinds.push_back(o);
         } else if (w[0].size() == 1 && w[0][0] >= 'a' && w[0][0] <= 'z' && (w.size() == 3 || w.size() == 4)) {
             monster_line& m = s.monsters[static_cast<size_t>(w[0][0] - 'a')];
             if (m.given) refuse(line, "a second line for '" + w[0] + "'");
@@ -544,6 +562,12 @@ void adjust_character(const scenario& s) {
         if (!inventory[slot].k_idx) player->worn_count++;
         if (o.tval == tval.light) o.flags3 |= object_flags3.LIT;
         inventory[slot] = o;
+    }
+    for (auto [type, count] : s.essences) add_essences_to_pouch(static_cast<int>(type), static_cast<int>(count));
+    for (const object_line& l : s.aware_kinds) {
+        const int kind = find_kind_quietly(static_cast<int>(l.type), static_cast<int>(l.sub_type));
+        if (!kind) refuse(l.line, "no object kind " + std::to_string(l.type) + ":" + std::to_string(l.sub_type));
+        object_kind_list[kind].memory |= object_memory.aware;
     }
     recompute_carried_weight();
     quiet_recalculation = 1;

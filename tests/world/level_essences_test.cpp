@@ -372,9 +372,9 @@ TEST_F(LevelEssences, ACursedObjectYieldsFromItsBonusesInstead) {
     o.to_deadliness = -4;
     o.to_armor = -2;
     o.base_armor = 13;
-    // MAGIC 125 x -7 / 15 (made, at a chance that never succeeds), then
-    // SHIELD 125 x (-2 + 13 - 10) / 15.
-    EXPECT_EQ(object_calls(o), (std::vector<call>{{MAGIC, -58}, {SHIELD, 8}}));
+    // The curse's own property (yield 0), MAGIC 125 x -7 / 15 (rolled, at a
+    // chance that never succeeds), then SHIELD 125 x (-2 + 13 - 10) / 15.
+    EXPECT_EQ(object_calls(o), (std::vector<call>{{MAGIC, 0}, {MAGIC, -58}, {SHIELD, 8}}));
     // The kind's own curse does not count, only the object's.
     r.flags3 |= object_flags3.LIGHT_CURSE;
     o.flags3 = 0;
@@ -395,6 +395,37 @@ TEST_F(LevelEssences, BonusesOfAnArtifactAndAnEgo) {
     o.ego_idx = 3;
     player->dungeon_level = 30;  // P = (125 - 15) x 2
     EXPECT_EQ(object_calls(o), (std::vector<call>{{MAGIC, 132}, {SHIELD, 29}}));
+}
+
+TEST_F(LevelEssences, PropertiesRollByTheTableOfObjectProperties) {
+    const int k = plain_kind(20);
+    // The kind's essences do not count: the object is cursed.
+    object_kind_list[k].essence_type = {FIRE, 0, 0, 0};
+    object_kind_list[k].essence_count = {4, 0, 0, 0};
+    object_entry o = object_of(k);
+    o.pval1 = 3;
+    o.pval1_flags = object_flag(object_pval_flag_names, "STEALTH") | object_flag(object_pval_flag_names, "SPEED");
+    o.pval2 = -2;  // a pval below 0 makes no roll
+    o.pval2_flags = object_flag(object_pval_flag_names, "STR");
+    o.flags1 = object_flag(object_flag1_names, "SLAY_EVIL");
+    o.flags2 = object_flag(object_flag2_names, "RES_COLD");
+    o.flags3 = object_flag(object_flag3_names, "REGEN") | object_flag(object_flag3_names, "LIGHT_CURSE");
+    o.to_skill = 2;
+    o.to_deadliness = 4;
+    o.to_armor = 3;
+    // P = 125. Stealth (50) and Speed (200) at P x yield / 100; Slay Evil
+    // (100), Resist Cold (100), Regeneration (50) and the curse itself (0)
+    // at P x yield / 12; then the bonuses.
+    EXPECT_EQ(object_calls(o), (std::vector<call>{{DARK, 62}, {TIME, 250}, {BLESSING, 1041}, {COLD, 1041},
+                                                  {LIFE, 520}, {MAGIC, 0}, {MAGIC, 50}, {SHIELD, 25}}));
+    // A pval of 0 is no pval in use, whatever flags it carries; the size of a
+    // pval in use does not matter.
+    o.pval1 = 0;
+    o.flags1 = o.flags2 = 0;
+    o.flags3 = object_flag(object_flag3_names, "LIGHT_CURSE");
+    EXPECT_EQ(object_calls(o), (std::vector<call>{{MAGIC, 0}, {MAGIC, 50}, {SHIELD, 25}}));
+    o.pval1 = 9;
+    EXPECT_EQ(object_calls(o), (std::vector<call>{{DARK, 62}, {TIME, 250}, {MAGIC, 0}, {MAGIC, 50}, {SHIELD, 25}}));
 }
 
 // maybe_place_essence itself, on the shipped essence kinds.
