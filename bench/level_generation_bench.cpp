@@ -1,8 +1,10 @@
 #include "bench_library.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "core/random.h"
 #include "data/init.h"
@@ -22,6 +24,7 @@
 #include "world/gen_support.h"
 #include "world/generate.h"
 #include "world/grids.h"
+#include "world/level_essences.h"
 #include "world/level_storage.h"
 #include "world/trap_list.h"
 
@@ -126,3 +129,51 @@ static void BM_level_generation_catalog(benchmark::State& state) {
     state.counters["bone_opens_failed_per_run"] = runs ? static_cast<double>(ghost_bone_failed_opens - failed_opens) / runs : 0;
 }
 BENCHMARK(BM_level_generation_catalog)->Unit(benchmark::kMillisecond);
+
+// The essences of a new level on the fullest level of the catalog (the most
+// monsters and objects): each pass starts from the level as it was before
+// the step, the same draws included.
+static void BM_level_essences_fullest_level(benchmark::State& state) {
+    if (!set_up_generator()) {
+        state.SkipWithError("no library or display");
+        return;
+    }
+    catalog_entry fullest{};
+    int most = -1;
+    for (const catalog_entry& e : catalog()) {
+        if (e.depth == 0) continue;
+        build(e);
+        const int held = monster_count + object_count;
+        if (held > most) {
+            most = held;
+            fullest = e;
+        }
+    }
+    // Rebuilt without its essences: the level as the step finds it.
+    essence_roll_hook = [](int, int, int, int) {};
+    build(fullest);
+    essence_roll_hook = maybe_place_essence;
+    std::vector<object_entry> objects(object_list, object_list + size_limits.objects);
+    const int16_t list_size = object_list_size, count = object_count;
+    std::vector<int16_t> piles(&grid_pile_index[0][0], &grid_pile_index[0][0] + LEVEL_MAX_ROWS * LEVEL_MAX_COLUMNS);
+    const auto table = rng_table;
+    const uint16_t index = rng_index;
+    int made = 0;
+    for (auto _ : state) {
+        std::copy(objects.begin(), objects.end(), object_list);
+        object_list_size = list_size;
+        object_count = count;
+        std::copy(piles.begin(), piles.end(), &grid_pile_index[0][0]);
+        rng_table = table;
+        rng_index = index;
+        const auto start = std::chrono::steady_clock::now();
+        make_level_essences();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        made = object_count - count;
+    }
+    state.counters["monsters"] = monster_count;
+    state.counters["objects"] = count;
+    state.counters["essence_stacks_made"] = made;
+    state.counters["depth"] = fullest.depth;
+}
+BENCHMARK(BM_level_essences_fullest_level)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -75,7 +75,7 @@ def main():
     names += activation_names + ["BM_empower_monsters_150", "BM_hounds_of_chaos_level_20",
                                  "BM_describe_all_activations"]
     names += ["BM_monster_recall_every_sentence", "BM_visible_monsters_200_of_50_races", "BM_ghost_fitting_from_file",
-              "BM_ghost_lookup_empty_directory"]
+              "BM_ghost_lookup_empty_directory", "BM_level_essences_fullest_level"]
     names += ["BM_build_random_artifacts", "BM_invent_artifact_name"]
     names += ["BM_nearby_objects_200", "BM_dump_summaries_59"]
     got = {name: run(binary, name) for name in names}
@@ -192,6 +192,11 @@ def main():
     worst_ghost = max(fit_us / 100, lookup / 2)
     budget("a ghost from its bone file", worst_ghost, f"fitting {fit_us:.1f} us, 200 failed opens {lookup:.3f} ms",
            "<= 100 us, <= 2 ms", f"{worst_ghost:.2f}", fit_us <= 100 and lookup <= 2)
+    essences = got["BM_level_essences_fullest_level"]
+    essences_ms = ms(essences)
+    budget("essences of a new level", essences_ms,
+           f"{essences_ms:.3f} ms ({essences['monsters']:.0f} monsters, {essences['objects']:.0f} objects)",
+           "<= 0.5 ms", f"{essences_ms / 0.5:.2f}", essences_ms <= 0.5)
     build = ms(got["BM_build_random_artifacts"])
     budget("random artifacts", build, f"{build:.3f} ms ({got['BM_build_random_artifacts']['designs']:.0f} designs)",
            "<= 10 ms", f"{build / 10:.2f}", build <= 10)

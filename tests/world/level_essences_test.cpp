@@ -471,7 +471,7 @@ TEST_F(PlaceEssence, LargerChancesMakeStacksAt333PerMille) {
     struct stack_case {
         int chance, low, high;
     };
-    // 400 / 333 rounds to 1 or 2; the Part's breath at 25000 gives 75 or 76;
+    // 400 / 333 rounds to 1 or 2; a breath at 2 x 12500 gives 75 or 76;
     // 40000 / 333 = 120 is capped at 99.
     for (const stack_case& c : {stack_case{400, 1, 2}, stack_case{499, 1, 2}, stack_case{25000, 75, 76},
                                 stack_case{40000, 99, 99}}) {
