@@ -7,7 +7,7 @@
 #include "core/terminal.h"
 #include "core/text_output.h"
 #include "data/limits.h"
-#include "monsters/visible_monster_list.h"
+#include "monsters/visible_list.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
 #include "objects/object_visuals.h"
