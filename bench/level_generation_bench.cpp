@@ -1,8 +1,10 @@
 #include "bench_library.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "core/random.h"
 #include "game/init.h"
@@ -10,6 +12,7 @@
 #include "state/options.h"
 #include "game/play_loop.h"
 #include "state/play_state.h"
+#include "monsters/ghost_bones.h"
 #include "monsters/monster_list.h"
 #include "monsters/race_choice.h"
 #include "objects/creation.h"
@@ -22,13 +25,15 @@
 #include "world/gen_support.h"
 #include "world/generate.h"
 #include "world/grids.h"
+#include "world/level_essences.h"
 #include "state/level_storage.h"
 #include "world/trap_list.h"
 
 // Level generation over a fixed catalog: seeds at depths 1, 10, 20, 41, 80
 // and 127, three gate levels and the town by day and by night. Figures:
-// grids built per second, levels per second, the slowest level and the
-// largest count any capped generation loop reached.
+// grids built per second, levels per second, the slowest level, the
+// largest count any capped generation loop reached and the bone files that
+// did not open.
 
 namespace {
 
@@ -95,7 +100,12 @@ static void BM_level_generation_catalog(benchmark::State& state) {
     double slowest = 0;
     catalog_entry slowest_entry{};
     int largest_loop = 0;
+    // The library copy's bone directory is empty: each ghost race picked
+    // looks for its file in vain.
+    const uint64_t failed_opens = ghost_bone_failed_opens;
+    double runs = 0;
     for (auto _ : state) {
+        runs++;
         for (const catalog_entry& e : entries) {
             reset_loop_stats();
             const auto start = std::chrono::steady_clock::now();
@@ -117,5 +127,54 @@ static void BM_level_generation_catalog(benchmark::State& state) {
     state.counters["slowest_seed"] = slowest_entry.seed;
     state.counters["slowest_depth"] = slowest_entry.depth;
     state.counters["largest_capped_loop"] = largest_loop;
+    state.counters["bone_opens_failed_per_run"] = runs ? static_cast<double>(ghost_bone_failed_opens - failed_opens) / runs : 0;
 }
 BENCHMARK(BM_level_generation_catalog)->Unit(benchmark::kMillisecond);
+
+// The essences of a new level on the fullest level of the catalog (the most
+// monsters and objects): each pass starts from the level as it was before
+// the step, the same draws included.
+static void BM_level_essences_fullest_level(benchmark::State& state) {
+    if (!set_up_generator()) {
+        state.SkipWithError("no library or display");
+        return;
+    }
+    catalog_entry fullest{};
+    int most = -1;
+    for (const catalog_entry& e : catalog()) {
+        if (e.depth == 0) continue;
+        build(e);
+        const int held = monster_count + object_count;
+        if (held > most) {
+            most = held;
+            fullest = e;
+        }
+    }
+    // Rebuilt without its essences: the level as the step finds it.
+    essence_roll_hook = [](int, int, int, int) {};
+    build(fullest);
+    essence_roll_hook = maybe_place_essence;
+    std::vector<object_entry> objects(object_list, object_list + size_limits.objects);
+    const int16_t list_size = object_list_size, count = object_count;
+    std::vector<int16_t> piles(&grid_pile_index[0][0], &grid_pile_index[0][0] + LEVEL_MAX_ROWS * LEVEL_MAX_COLUMNS);
+    const auto table = rng_table;
+    const uint16_t index = rng_index;
+    int made = 0;
+    for (auto _ : state) {
+        std::copy(objects.begin(), objects.end(), object_list);
+        object_list_size = list_size;
+        object_count = count;
+        std::copy(piles.begin(), piles.end(), &grid_pile_index[0][0]);
+        rng_table = table;
+        rng_index = index;
+        const auto start = std::chrono::steady_clock::now();
+        make_level_essences();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        made = object_count - count;
+    }
+    state.counters["monsters"] = monster_count;
+    state.counters["objects"] = count;
+    state.counters["essence_stacks_made"] = made;
+    state.counters["depth"] = fullest.depth;
+}
+BENCHMARK(BM_level_essences_fullest_level)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -146,7 +146,7 @@ BENCHMARK(BM_pick_race_with_filter)->Unit(benchmark::kMicrosecond);
 // ---- Monster turns ----
 // Heap allocations counted by the replaced operator new below, so that a
 // game turn of monster turns can be shown to allocate nothing.
-static long heap_allocations = 0;
+long heap_allocations = 0;  // read by other benchmarks too
 void* operator new(std::size_t size) {
     heap_allocations++;
     if (void* p = std::malloc(size ? size : 1)) return p;

@@ -74,6 +74,8 @@ def main():
     activation_names = ["BM_activation_154_chaos_beams", "BM_activation_164_storm_dance", "BM_activation_254_breath"]
     names += activation_names + ["BM_empower_monsters_150", "BM_hounds_of_chaos_level_20",
                                  "BM_describe_all_activations"]
+    names += ["BM_monster_recall_every_sentence", "BM_visible_monsters_200_of_50_races", "BM_ghost_fitting_from_file",
+              "BM_ghost_lookup_empty_directory", "BM_level_essences_fullest_level"]
     names += ["BM_build_random_artifacts", "BM_invent_artifact_name"]
     names += ["BM_nearby_objects_200", "BM_dump_summaries_59"]
     got = {name: run(binary, name) for name in names}
@@ -177,6 +179,24 @@ def main():
     activation_texts = ms(got["BM_describe_all_activations"])
     budget("describe all 255 activations", activation_texts, f"{activation_texts:.3f} ms", "<= 0.5 ms",
            f"{activation_texts / 0.5:.2f}", activation_texts <= 0.5)
+    recall_us = ms(got["BM_monster_recall_every_sentence"]) * 1000
+    budget("monster recall, every sentence", recall_us, f"{recall_us:.1f} us (80 x 50 sub-window)", "<= 200 us",
+           f"{recall_us / 200:.2f}", recall_us <= 200)
+    seen = got["BM_visible_monsters_200_of_50_races"]
+    seen_us, seen_allocations = ms(seen) * 1000, seen["allocations_per_call"]
+    budget("visible-monster list, 200 of 50 races", seen_us,
+           f"{seen_us:.1f} us, {seen_allocations:.0f} allocations a call", "<= 100 us, 0 allocations",
+           f"{seen_us / 100:.2f}", seen_us <= 100 and seen_allocations == 0)
+    fit_us = ms(got["BM_ghost_fitting_from_file"]) * 1000
+    lookup = ms(got["BM_ghost_lookup_empty_directory"])
+    worst_ghost = max(fit_us / 100, lookup / 2)
+    budget("a ghost from its bone file", worst_ghost, f"fitting {fit_us:.1f} us, 200 failed opens {lookup:.3f} ms",
+           "<= 100 us, <= 2 ms", f"{worst_ghost:.2f}", fit_us <= 100 and lookup <= 2)
+    essences = got["BM_level_essences_fullest_level"]
+    essences_ms = ms(essences)
+    budget("essences of a new level", essences_ms,
+           f"{essences_ms:.3f} ms ({essences['monsters']:.0f} monsters, {essences['objects']:.0f} objects)",
+           "<= 0.5 ms", f"{essences_ms / 0.5:.2f}", essences_ms <= 0.5)
     build = ms(got["BM_build_random_artifacts"])
     budget("random artifacts", build, f"{build:.3f} ms ({got['BM_build_random_artifacts']['designs']:.0f} designs)",
            "<= 10 ms", f"{build / 10:.2f}", build <= 10)
@@ -206,6 +226,7 @@ def main():
     print(f"slowest catalog level: seed {gen['slowest_seed']:.0f}, depth {gen['slowest_depth']:.0f}, "
           f"{gen['slowest_level_ms']:.2f} ms")
     print(f"largest count of a capped generation loop: {gen['largest_capped_loop']:.0f}")
+    print(f"bone files that did not open per catalog run: {gen['bone_opens_failed_per_run']:.0f}")
     print(f"fullest save: {got['BM_SavefileSaveFullestLevel']['file_bytes']:,.0f} bytes")
     rest = got["BM_play_rest_1000_turns"]
     print(f"worst player turn of a 1000-turn rest ({rest['monsters']:.0f} monsters): "

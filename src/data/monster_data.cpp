@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "state/limits.h"
+#include "monsters/ghost_bones.h"
 
 monster_kind* monster_kind_list = nullptr;
 char* monster_kind_names = nullptr;
@@ -272,6 +273,8 @@ static data_file_globals<monster_kind> monster_globals() { return {&monster_kind
 
 void load_monster_file() {
     data_file_publish("monster", &monster_header, monster_header_init, monster_globals());
+    // Fresh race records: no ghost race is fitted any more.
+    clear_ghost_fittings();
 }
 
 void free_monster_file() {

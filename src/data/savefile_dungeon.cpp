@@ -6,12 +6,14 @@
 
 #include "core/format.h"
 #include "core/random.h"
+#include "core/strings.h"
 #include "state/limits.h"
 #include "state/monster_data.h"
 #include "data/savefile_bytes.h"
 #include "data/savefile_layout.h"
 #include "data/savefile_records.h"
 #include "state/terrain.h"
+#include "monsters/ghost_bones.h"
 #include "monsters/monster_list.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
@@ -275,8 +277,11 @@ int read_monsters(std::vector<int16_t>* slot_of) {
         if (m.max_hit_points < 1) m.max_hit_points = 1;
         if ((m.target_y || m.target_x) && !grid_in_level(m.target_y, m.target_x)) m.target_y = m.target_x = 0;
         m.held_object = 0;
-        // stand-in: a ghost race's saved monster is placed as it was saved,
-        // without its bone file.
+        // A ghost is fitted again from its file, without the depth test; one
+        // that cannot be fitted keeps no name of its own.
+        if (monster_kind_list[m.race].behaviour_flags & monster_flag(monster_behaviour_flag_names, "PLAYER_GHOST")) {
+            if (!read_ghost_bones(m.race, &m, true)) copy_bounded(ghost_name, "Nobody", sizeof ghost_name);
+        }
         const int slot = place_monster_copy(m.y, m.x, m);
         if (slot <= 0) return notef("Cannot place monster %d", i);
         (*slot_of)[i] = static_cast<int16_t>(slot);

@@ -23,7 +23,7 @@
 #include "state/options.h"
 #include "game/play_stand_ins.h"
 #include "state/monster_list.h"
-#include "monsters/recall_header.h"
+#include "monsters/monster_recall.h"
 #include "objects/creation.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"

@@ -2,7 +2,6 @@
 
 #include "player/skills.h"
 
-bool (*read_ghost_bones_hook)(int race, dungeon_monster* m) = nullptr;
 bool (*cave_glyph_hook)(int y, int x) = nullptr;
 bool (*cave_monster_trap_hook)(int y, int x) = nullptr;
 bool (*cave_pit_hook)(int y, int x) = nullptr;

@@ -4,12 +4,6 @@
 
 #include <cstdint>
 
-struct dungeon_monster;
-
-// stand-in: ghost bones. Loads the ghost of a ghost race into the race record
-// and the record, setting ghost_name; unset, it fails and no ghost is placed.
-extern bool (*read_ghost_bones_hook)(int race, dungeon_monster* m);
-
 // Trap and glyph queries of the level, installed with the trap list; unset,
 // a grid holds none (tests put their own in).
 extern bool (*cave_glyph_hook)(int y, int x);

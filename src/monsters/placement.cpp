@@ -10,6 +10,7 @@
 #include "state/limits.h"
 #include "state/monster_data.h"
 #include "state/terrain.h"
+#include "monsters/ghost_bones.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_stand_ins.h"
 #include "monsters/race_choice.h"
@@ -176,8 +177,7 @@ bool spawn_single_monster(int y, int x, int race, bool asleep) {
     char name[80];
     copy_bounded(name, race_name(*r), sizeof name);
     if (ghost) {
-        if (!read_ghost_bones_hook || !read_ghost_bones_hook(race, &m)) return false;
-        ghost_name[GHOST_NAME_SIZE - 1] = '\0';
+        if (!read_ghost_bones(race, &m, false)) return false;
         format_bounded(name, sizeof name, "%s, the %s", static_cast<const char*>(ghost_name), race_name(*r));
     }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "ui/messages.h"
 #include "core/terminal.h"
 #include "ui/text_output.h"
 #include "state/limits.h"
@@ -22,7 +21,7 @@ void write_recall_header(int race, int row) {
     const monster_kind& r = monster_kind_list[race];
     char text[160];
     int n = 0;
-    if (r.behaviour_flags & RACE_GHOST) n = std::snprintf(text, sizeof text, "%.15s, the ", ghost_name);
+    if (r.behaviour_flags & RACE_GHOST) n = std::snprintf(text, sizeof text, "%.16s, the ", ghost_name);
     else if (!(r.gen_flags & RACE_UNIQUE)) n = std::snprintf(text, sizeof text, "The ");
     std::snprintf(text + n, sizeof text - n, "%.70s ('", monster_kind_names ? monster_kind_names + r.name : "");
     clear_row(row);
@@ -31,24 +30,4 @@ void write_recall_header(int race, int row) {
     terminal_add_text(-1, WHITE, "')/('");
     terminal_add_char(r.attr, r.char_);
     terminal_add_text(-1, WHITE, "'):");
-}
-
-void show_monster_recall(int race) {
-    if (!monster_kind_list || race <= 0 || race >= size_limits.monster_races) return;
-    settle_message_line();
-    int width = 80, height = 24;
-    terminal_get_size(&width, &height);
-    const int left = width > 80 ? (width - 80) / 2 : 0;
-    erase_cells(1, left, 80);
-    set_cursor_position(1, left);
-    const monster_kind& r = monster_kind_list[race];
-    if (r.text && monster_kind_texts) {
-        constexpr int LIGHT_BLUE = 14;
-        text_margins.indent = left;
-        text_margins.wrap_column = left + 80;
-        wrap_text_on_screen(LIGHT_BLUE, monster_kind_texts + r.text);
-        text_margins.indent = 0;
-        text_margins.wrap_column = 0;
-    }
-    write_recall_header(race, 0);
 }

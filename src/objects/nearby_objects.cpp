@@ -7,7 +7,7 @@
 #include "core/terminal.h"
 #include "ui/text_output.h"
 #include "state/limits.h"
-#include "monsters/visible_monster_list.h"
+#include "monsters/visible_list.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
 #include "state/object_visuals.h"

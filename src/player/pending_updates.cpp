@@ -12,6 +12,8 @@
 #include "ui/text_output.h"
 #include "state/options.h"
 #include "state/play_state.h"
+#include "monsters/monster_recall.h"
+#include "monsters/visible_list.h"
 #include "player/character_sheet.h"
 #include "state/player_record.h"
 #include "player/recalculation.h"
@@ -134,10 +136,11 @@ void draw_command_list() {
 
 using draw_fn = void (*)();
 
-void draw_in_windows(uint32_t bit, draw_fn draw) {
+// Windows that also show `unless` are left to a later draw.
+void draw_in_windows(uint32_t bit, draw_fn draw, uint32_t unless = 0) {
     term_window* previous = current_terminal;
     for (int i = FIRST_SUBWINDOW; i < TERMINAL_WINDOW_COUNT; i++) {
-        if (!subwindow_shows(i, bit)) continue;
+        if (!subwindow_shows(i, bit) || (unless && subwindow_shows(i, unless))) continue;
         terminal_activate(terminal_windows[i]);
         if (draw) draw();
         terminal_refresh();
@@ -146,6 +149,10 @@ void draw_in_windows(uint32_t bit, draw_fn draw) {
 }
 
 void draw_sheet_page_0() { draw_character_sheet(0); }
+void draw_visible_monsters() { show_visible_monsters(0, 0, true); }
+void draw_tracked_race() {
+    if (player->monster_race_tracked) show_recall_in_window(player->monster_race_tracked);
+}
 void draw_nearby_objects() { show_nearby_objects(0, 0, true); }
 void draw_tracked_book() { show_book_contents(player->object_kind_tracked); }
 void draw_sheet_page_2() { draw_character_sheet(2); }
@@ -253,14 +260,12 @@ void refresh_subwindows() {
     if (take(w, pending_window.messages)) draw_in_windows(pending_window.messages, draw_messages_window);
     if (w & (pending_window.visible_monsters | pending_window.nearby_objects)) {
         w &= ~(pending_window.visible_monsters | pending_window.nearby_objects);
-        // stand-in: the visible-monster list comes with monster recall; its
-        // windows are only refreshed.
-        draw_in_windows(pending_window.visible_monsters, nullptr);
+        // A window asking for both lists gets the nearby-object form.
+        draw_in_windows(pending_window.visible_monsters, draw_visible_monsters, pending_window.nearby_objects);
         draw_in_windows(pending_window.nearby_objects, draw_nearby_objects);
     }
     if (take(w, pending_window.overhead_map)) draw_in_windows(pending_window.overhead_map, draw_overhead_map);
-    // stand-in: monster recall comes with its screen.
-    if (take(w, pending_window.monster_recall)) draw_in_windows(pending_window.monster_recall, nullptr);
+    if (take(w, pending_window.monster_recall)) draw_in_windows(pending_window.monster_recall, draw_tracked_race);
     if (take(w, pending_window.object_recall)) draw_in_windows(pending_window.object_recall, draw_tracked_book);
     if (take(w, pending_window.command_list)) draw_in_windows(pending_window.command_list, draw_command_list);
 }

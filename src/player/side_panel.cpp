@@ -318,7 +318,7 @@ void draw_closest_health(int row, int n) {
     if (r) {
         const char* race_name = monster_kind_names ? monster_kind_names + r->name : "";
         if (r->behaviour_flags & monster_flag(monster_behaviour_flag_names, "PLAYER_GHOST")) {
-            format_bounded(name, sizeof name, "%.15s, the %s", ghost_name, race_name);
+            format_bounded(name, sizeof name, "%.16s, the %s", ghost_name, race_name);
         } else {
             format_bounded(name, sizeof name, "%s", race_name);
         }

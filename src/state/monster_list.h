@@ -105,7 +105,7 @@ extern int16_t monster_list_size;
 extern int16_t monster_count;
 
 // The level's player ghost: its name and bone-file number (0 none).
-constexpr int GHOST_NAME_SIZE = 16;
+constexpr int GHOST_NAME_SIZE = 17;  // 16 characters and the terminator
 extern char ghost_name[GHOST_NAME_SIZE];
 extern int16_t ghost_bone_number;
 

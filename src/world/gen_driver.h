@@ -25,6 +25,7 @@ int arrival_stair_kind(int recorded, int depth);
 struct generation_report {
     int restarts = 0;
     bool destroyed = false;
+    bool wrecked = false;  // a destroyed level whose ghost was placed
     bool gate = false;
     int monster_count = 0;          // before the gate doubling
     int monster_count_spawned = 0;  // after it

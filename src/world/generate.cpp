@@ -28,6 +28,7 @@
 #include "world/gen_themes.h"
 #include "world/gen_town.h"
 #include "world/gen_tunnels.h"
+#include "world/level_essences.h"
 #include "world/gen_vaults.h"
 #include "state/grids.h"
 #include "world/effects.h"
@@ -292,7 +293,10 @@ void place_ghost_and_wreck(int depth) {
         const int y = random_below(level_height), x = random_below(level_width);
         if (cave_info[y][x] & (cave_flags.vault | cave_flags.temp_mark)) continue;
         if (!gen_monster_can_occupy(best, y, x)) continue;
-        if (gen_spawn_monster(y, x, best, false, false)) wreck_level_areas(true);
+        if (gen_spawn_monster(y, x, best, false, false)) {
+            last_generation.wrecked = true;
+            wreck_level_areas(true);
+        }
         return;
     }
 }
@@ -406,6 +410,7 @@ bool build_dungeon(int depth, bool gate) {
     }
     const bool destroyed = !gate && depth > 5 && quest_kind_at_depth(depth) == 0 && random_below(30) == 0;
     last_generation.destroyed = destroyed;
+    last_generation.wrecked = false;
 
     for (int y = 0; y < level_height; y++)
         for (int x = 0; x < level_width; x++) {
@@ -496,7 +501,7 @@ void make_level() {
         if (restarts >= RESTART_LIMIT) quit_with("Cannot generate a level (too many restarts).");
     }
 
-    // stand-in: essences from monsters and floor objects are not made yet.
+    if (depth > 0) make_level_essences();
     level_is_live = 1;
     if (depth > 0) sense_level_danger();
     gen_tally_sensed_things(0);

@@ -18,7 +18,7 @@
 #include "monsters/familiarity.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
-#include "monsters/recall_header.h"
+#include "monsters/monster_recall.h"
 #include "objects/object_lists.h"
 #include "objects/object_names.h"
 #include "state/object_record.h"

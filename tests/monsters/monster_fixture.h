@@ -19,6 +19,7 @@
 #include "game/play_loop.h"
 #include "state/play_state.h"
 #include "level_picture.h"
+#include "monsters/ghost_bones.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_stand_ins.h"
 #include "monsters/placement.h"
@@ -105,13 +106,13 @@ protected:
         spawn_open_space = 0;
         theft_alert = 0;
         ghost_bone_number = 0;
+        clear_ghost_fittings();
         notice_roll_base = 0;
         monster_level = 0;
         level_rating = 0;
     }
 
     void TearDown() override {
-        read_ghost_bones_hook = nullptr;
         cave_glyph_hook = nullptr;
         cave_monster_trap_hook = nullptr;
         cave_pit_hook = nullptr;

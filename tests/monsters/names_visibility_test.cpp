@@ -155,7 +155,7 @@ TEST_F(VisibilityTest, NamesByModeGenderAndSight) {
     // A ghost name that fills its field is still read only within it.
     std::memset(ghost_name, 'Z', sizeof ghost_name);
     monster_list[ghost].visibility = 2;
-    EXPECT_EQ(name(ghost, 0), "ZZZZZZZZZZZZZZZ, the wraith of a fallen hero");
+    EXPECT_EQ(name(ghost, 0), "ZZZZZZZZZZZZZZZZ, the wraith of a fallen hero");
 }
 
 TEST_F(VisibilityTest, LightAndTheEdgeOfIt) {

@@ -8,7 +8,6 @@
 
 #include "core/terminal.h"
 #include "display_support.h"
-#include "monsters/visible_monster_list.h"
 #include "objects/nearby_objects.h"
 #include "state/object_visuals.h"
 #include "player/pending_updates.h"
@@ -28,7 +27,6 @@ protected:
         for (int y = 0; y < level_height; y++)
             for (int x = 0; x < level_width; x++) cave_info[y][x] |= cave_flags.in_view;
         for (uint32_t& w : player_settings.window_flags) w = 0;
-        visible_monster_list_row = visible_monster_list_column = -1;
         saved_colors = tval_colors;
     }
     void TearDown() override {
@@ -68,6 +66,27 @@ protected:
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
     }
+    // The first column of a row, trailing blanks cut (the monster list may follow in the second).
+    std::string first_column(int r) const {
+        std::string s = row(r).substr(0, 40);
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+    // Where the visible-monster list (of no monsters here) was drawn, or false.
+    bool monster_list_at(int* r, int* c) const {
+        for (int y = 0; y < side.height; y++) {
+            const size_t at = row(y).find("You see no monsters.");
+            if (at == std::string::npos) continue;
+            *r = y;
+            *c = static_cast<int>(at);
+            return true;
+        }
+        return false;
+    }
+    bool monster_list_drawn() const {
+        int r = 0, c = 0;
+        return monster_list_at(&r, &c);
+    }
     uint8_t cell(int r, int c) const { return side.written_grid->char_rows[r][c]; }
     uint8_t colour(int r, int c) const { return side.written_grid->color_rows[r][c]; }
 
@@ -105,7 +124,7 @@ TEST_F(nearby_test, HeaderNamesSymbolsAndColours) {
     tval_colors[23] = 6;
     drop(sword, 3, 3);
     refresh();
-    EXPECT_EQ(row(0), "You can see 1 nearby object:");
+    EXPECT_EQ(first_column(0), "You can see 1 nearby object:");
     EXPECT_EQ(colour(0, 0), 1);
     EXPECT_EQ(row(1), "| Rapier (1d6)");
     EXPECT_EQ(colour(1, 0), 12);
@@ -120,7 +139,7 @@ TEST_F(nearby_test, HeaderNamesSymbolsAndColours) {
     flavor_list[102].char_ = '!';
     drop(potion, 4, 4);
     refresh();
-    EXPECT_EQ(row(0), "You can see 2 nearby objects:");
+    EXPECT_EQ(first_column(0), "You can see 2 nearby objects:");
     EXPECT_EQ(row(1), "! Potion");
     EXPECT_EQ(colour(1, 0), 3);
     EXPECT_EQ(row(2), "| Rapier (1d6)");
@@ -156,7 +175,7 @@ TEST_F(nearby_test, OnlyNoticedFloorObjectsInView) {
     object_list[drop(sword, 2, 5)].holder = 3;
     object_list[drop(sword, 2, 6)].holder = -1;
     refresh();
-    EXPECT_EQ(row(0), "You can see 1 nearby object:");
+    EXPECT_EQ(first_column(0), "You can see 1 nearby object:");
     EXPECT_EQ(row(2), "");
 }
 
@@ -172,7 +191,7 @@ TEST_F(nearby_test, ColumnsFlowAndStop) {
     EXPECT_EQ(row(23), entry + std::string(40 - entry.size(), ' ') + entry);
     EXPECT_EQ(row(1).substr(40), "| Rapier (1d6)");
     // No third column: column 80 is past 80 - 20.
-    EXPECT_EQ(visible_monster_list_row, -1);
+    EXPECT_FALSE(monster_list_drawn());
     // A name is cut to the column less 3.
     open_window(24, 10);
     refresh();
@@ -210,10 +229,12 @@ TEST_F(nearby_test, ARefreshWithNothingChangedSendsNoCells) {
 TEST_F(nearby_test, WhereTheMonsterListFollows) {
     open_window(80, 24);
     refresh();
-    EXPECT_EQ(row(0), "You see no nearby objects.");
+    EXPECT_EQ(first_column(0), "You see no nearby objects.");
     EXPECT_EQ(colour(0, 0), 2);
-    EXPECT_EQ(visible_monster_list_row, 0);
-    EXPECT_EQ(visible_monster_list_column, 40);
+    int at_row = -1, at_column = -1;
+    EXPECT_TRUE(monster_list_at(&at_row, &at_column));
+    EXPECT_EQ(at_row, 0);
+    EXPECT_EQ(at_column, 40);
 
     // One column of 30: below the last row, when 6 rows are left.
     const int sword = kind(23, 3);
@@ -222,16 +243,20 @@ TEST_F(nearby_test, WhereTheMonsterListFollows) {
     drop(sword, 2, 3);
     open_window(30, 12);
     refresh();
-    EXPECT_EQ(visible_monster_list_row, 6);
-    EXPECT_EQ(visible_monster_list_column, 0);
+    EXPECT_TRUE(monster_list_at(&at_row, &at_column));
+    EXPECT_EQ(at_row, 6);
+    EXPECT_EQ(at_column, 0);
     // Too few rows left: the next column, which a 30-wide window lacks.
-    visible_monster_list_row = visible_monster_list_column = -1;
     open_window(30, 8);
     refresh();
-    EXPECT_EQ(visible_monster_list_row, -1);
+    EXPECT_FALSE(monster_list_drawn());
     // Without the follow-on nothing more is drawn.
+    open_window(80, 24);
+    terminal_activate(&side);
     show_nearby_objects(0, 0, false);
-    EXPECT_EQ(visible_monster_list_row, -1);
+    terminal_activate(terminal_windows[0]);
+    EXPECT_EQ(row(0), "You can see 2 nearby objects:");
+    EXPECT_FALSE(monster_list_drawn());
 }
 
 TEST_F(nearby_test, TheDreamLine) {
@@ -244,7 +269,7 @@ TEST_F(nearby_test, TheDreamLine) {
     EXPECT_EQ(row(0), "You can't believe what you are seeing!  It's like a dream!");
     EXPECT_EQ(colour(0, 0), 10);
     EXPECT_EQ(row(1), "");
-    EXPECT_EQ(visible_monster_list_row, -1);
+    EXPECT_FALSE(monster_list_drawn());
     // Elsewhere than the top left the list is drawn as ever (the name as
     // the hallucinating player names it).
     terminal_activate(&side);

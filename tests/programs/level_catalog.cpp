@@ -3,6 +3,7 @@
 // level as characters. See README.md.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,6 +42,8 @@
 #include "data/monster_data.h"
 #include "data/object_data.h"
 #include "data/limits.h"
+#include "core/lib_paths.h"
+#include "monsters/ghost_bones.h"
 #include "state/level_storage.h"
 #include "world/trap_list.h"
 
@@ -202,7 +205,10 @@ void build_entry(const entry_spec& s, int round, uint32_t seed, uint32_t town) {
     // No artifact made, nothing remembered and no cached choice from the last entry.
     remove_all_objects();
     clear_monster_list();
+    // Every ghost race as loaded, none fitted: an entry never depends on the ones before.
     restore_snapshots();
+    clear_ghost_fittings();
+    ghost_name[0] = '\0';
     // The player's old grid too: the reset record no longer knows it.
     for (int y = 0; y < LEVEL_MAX_ROWS; y++)
         for (int x = 0; x < LEVEL_MAX_COLUMNS; x++) {
@@ -301,6 +307,27 @@ const char* broken_room_rule(int depth) {
     return nullptr;
 }
 
+int essences_seen = 0;
+
+// Essences form only on dungeon levels, each a stack of 1..99 of a known
+// type in the pile of an interior grid that holds objects.
+const char* broken_essence_rule(bool town) {
+    for (int i = 1; i < object_list_size; i++) {
+        const object_entry& o = object_list[i];
+        if (!o.k_idx || o.tval != tval.essence) continue;
+        if (town) return "essence in the town";
+        essences_seen++;
+        if (o.quantity < 1 || o.quantity > 99 || o.sval > 18) return "essence stack";
+        const int y = o.grid_y, x = o.grid_x;
+        if (o.holder || !grid_in_interior(y, x) || !(feature_list[cave_feat[y][x]].flags & TF_OBJECT))
+            return "essence grid";
+        bool in_pile = false;
+        for (int p = grid_pile_index[y][x]; p > 0 && !in_pile; p = object_list[p].next_in_pile) in_pile = p == i;
+        if (!in_pile) return "essence pile";
+    }
+    return nullptr;
+}
+
 // The rules every level keeps; the first one broken, or null.
 const char* broken_invariant(int depth) {
     const bool town = depth == 0;
@@ -344,13 +371,14 @@ const char* broken_invariant(int depth) {
     }
     if (trap_list_size > size_limits.traps - 49) return "trap count";
     if (object_depth != depth || monster_level != depth) return "depths not restored";
+    if (const char* broken = broken_essence_rule(town)) return broken;
     if (monster_theme.installed || race_alloc_filter) return "theme left";
     return town ? nullptr : broken_room_rule(depth);
 }
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: level_catalog [--entry K] [--first N] [--write FILE]\n"
+                 "usage: level_catalog [--entry K] [--first N] [--write FILE] [--bones DIR]\n"
                  "       level_catalog --picture <dungeon|gate|short|town-day|town-night> <depth> <seed> [--terrain]\n");
     return 2;
 }
@@ -361,6 +389,30 @@ bool parse_int(const char* text, long low, long high, long* out) {
     if (!text[0] || *end || v < low || v > high) return false;
     *out = v;
     return true;
+}
+
+// The bone directory of the run: the one given, or an empty one of the
+// program's own, so that bone files left by play never change a digest.
+struct bone_directory {
+    std::string made;
+    ~bone_directory() {
+        std::error_code ignored;
+        if (!made.empty()) std::filesystem::remove_all(made, ignored);
+    }
+};
+bone_directory own_bones;
+
+void use_bone_directory(const char* given) {
+    std::string dir;
+    if (given) {
+        dir = given;
+    } else {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quelmire-catalog-bones-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) quit_with("no bone directory");
+        own_bones.made = dir = pattern;
+    }
+    string_release(lib_dir_bone);
+    lib_dir_bone = string_duplicate(dir.c_str());
 }
 
 void start_headless() {
@@ -384,6 +436,7 @@ int main(int argc, char** argv) {
     long first = ROUNDS * KINDS_PER_ROUND;
     const char* write_path = nullptr;
     bool picture = false, terrain_only = false;
+    const char* bones = nullptr;
     std::string picture_kind;
     long picture_depth = 0, picture_seed = 0;
     for (int i = 1; i < argc; i++) {
@@ -400,6 +453,8 @@ int main(int argc, char** argv) {
             if (!parse_int(argv[++i], 0, 0x7fffffff, &picture_seed)) return usage();
         } else if (!std::strcmp(argv[i], "--terrain")) {
             terrain_only = true;
+        } else if (!std::strcmp(argv[i], "--bones") && i + 1 < argc) {
+            bones = argv[++i];
         } else {
             return usage();
         }
@@ -413,6 +468,7 @@ int main(int argc, char** argv) {
         else if (picture_kind == "town-night") s = {"town-night", 0, 0, 50000, 44};
         else return usage();
         start_headless();
+        use_bone_directory(bones);
         build_entry(s, 0, static_cast<uint32_t>(picture_seed), static_cast<uint32_t>(picture_seed));
         for (int y = 0; y < level_height; y++) {
             std::string row;
@@ -426,6 +482,7 @@ int main(int argc, char** argv) {
     }
 
     start_headless();
+    use_bone_directory(bones);
     FILE* out = write_path ? std::fopen(write_path, "w") : nullptr;
     if (write_path && !out) {
         std::fprintf(stderr, "cannot write %s\n", write_path);
@@ -435,6 +492,7 @@ int main(int argc, char** argv) {
     fnv total;
     long grids = 0;
     int levels = 0, dungeon_levels = 0, reachable = 0, broken_count = 0;
+    const uint64_t failed_opens_before = ghost_bone_failed_opens;
     double total_ms = 0, slowest_ms = 0;
     int slowest = 0;
     for (int k = 0; k < first; k++) {
@@ -473,6 +531,8 @@ int main(int argc, char** argv) {
                 levels, grids, total_ms, seconds > 0 ? levels / seconds : 0.0, seconds > 0 ? grids / seconds : 0.0,
                 slowest, slowest_ms, dungeon_levels ? reachable * 100 / dungeon_levels : 0,
                 static_cast<unsigned long long>(total.h));
+    std::printf("essences %d\n", essences_seen);
+    std::printf("bone files failed %llu\n", static_cast<unsigned long long>(ghost_bone_failed_opens - failed_opens_before));
     if (out) std::fclose(out);
     close_dos_display();
     return broken_count ? 1 : 0;

@@ -8,7 +8,9 @@
 //   a blank line or the first line that is not map ends the map;
 //   "a <race index> awake|asleep [<hit points>]" for each letter used
 //   (awake monsters know of the player; asleep ones sleep as placement
-//   rolls it, so a race that never sleeps is merely unaware);
+//   rolls it, so a race that never sleeps is merely unaware; a ghost race
+//   is placed as a copy of its record, never through its bone file, and
+//   the game fits it when it loads the savefile);
 //   "lit" makes every grid glow; "hp <n>" sets the player's hit points;
 //   "chest <sub-type> <trap value>" the identified chests '~' (the value is
 //   the chest's level, negative when disarmed, 0 for no trap);
@@ -41,6 +43,7 @@
 //   "aware <type> <sub-type>" the player knows that object kind.
 // The character is a Human named <name>, rolled as creation does. A picture that cannot be used prints the line at fault
 // and exits with 1, writing nothing; wrong arguments exit with 2.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -456,6 +459,24 @@ void load_library() {
     game_data_init();
 }
 
+// Placement as play does it, but a ghost race as a plain copy of its
+// record: the game fits it from its bone file when the savefile is loaded.
+bool place_scenario_monster(int y, int x, int race, bool asleep) {
+    if (race <= 0 || race >= size_limits.monster_races) return false;
+    const monster_kind& r = monster_kind_list[race];
+    if (!(r.behaviour_flags & monster_flag(monster_behaviour_flag_names, "PLAYER_GHOST")))
+        return spawn_single_monster(y, x, race, asleep);
+    if (!monster_can_occupy(race, y, x, false, false)) return false;
+    dungeon_monster m{};
+    m.race = static_cast<int16_t>(race);
+    m.hit_points = m.max_hit_points = static_cast<int16_t>(std::max<int>(r.hit_points, 1));
+    m.speed = r.speed;
+    m.mana = r.mana;
+    m.sleep = asleep ? static_cast<uint8_t>(std::clamp<int>(r.sleep, 0, 255)) : 0;
+    m.harass_count = r.level < 21 ? 2 : 4;
+    return place_monster_copy(y, x, m) != 0;
+}
+
 // An identified object of the kind, refused at the line when there is none.
 object_entry made_object(long type, long sub_type, long count, int line) {
     const int kind = find_kind_quietly(static_cast<int>(type), static_cast<int>(sub_type));
@@ -603,7 +624,7 @@ void build_level(const scenario& s) {
         const monster_line& m = s.monsters[static_cast<size_t>(k)];
         if (!m.given) continue;
         const int y = s.letter_y[static_cast<size_t>(k)], x = s.letter_x[static_cast<size_t>(k)];
-        if (!spawn_single_monster(y, x, static_cast<int>(m.race), !m.awake)) {
+        if (!place_scenario_monster(y, x, static_cast<int>(m.race), !m.awake)) {
             refuse(m.line, "race " + std::to_string(m.race) + " cannot be placed there");
         }
         dungeon_monster& d = monster_list[cave_monster_index[y][x]];

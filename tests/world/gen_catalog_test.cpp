@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,6 +115,42 @@ TEST_F(LevelCatalog, DigestsEqualTheFixture) {
     ASSERT_EQ(r.entries.size(), static_cast<size_t>(CATALOG_ENTRIES));
     for (int i = 0; i < CATALOG_ENTRIES; i++) EXPECT_EQ(r.entries[i], expected[i]);
     EXPECT_NE(r.out.find("\ncatalog "), std::string::npos);
+    // Essences formed (the invariants checked where each lies).
+    const size_t at = r.out.find("\nessences ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::stoi(r.out.substr(at + 10)), 0);
+}
+
+TEST_F(LevelCatalog, WithBoneFilesAnEntryAloneGivesTheLineOfTheFullRun) {
+    // A bone file for every number a level can ask for: each ghost race
+    // picked is fitted, and fitting changes the shared race records.
+    const std::string bones = dir + "bones/";
+    fs::create_directories(bones);
+    for (int n = 1; n <= 127; n++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "bone.%03d", n);
+        std::ofstream(bones + name) << "Dead hero " << n << "\n" << n % 2 << "\n" << n % 11 << "\n" << n % 5 << "\n"
+                                    << n % 31 << "\n";
+    }
+    constexpr int ENTRIES = 80;
+    const catalog_run full = run({"--first", std::to_string(ENTRIES), "--bones", bones});
+    ASSERT_EQ(full.status, 0) << full.out.substr(0, 2000);
+    ASSERT_EQ(full.entries.size(), static_cast<size_t>(ENTRIES));
+    const std::vector<std::string> expected = fixture();
+    std::vector<int> changed;
+    for (int k = 0; k < ENTRIES; k++)
+        if (full.entries[static_cast<size_t>(k)] != expected[static_cast<size_t>(k)]) changed.push_back(k);
+    // Ghosts were placed on some levels, and never in the town.
+    ASSERT_FALSE(changed.empty());
+    for (int k : changed) EXPECT_LT(k % 40, 38) << k;
+    EXPECT_NE(full.out.find("\nbone files failed 0\n"), std::string::npos);
+    for (int k : {changed.front(), changed.back(), changed.back() + 1, 39}) {
+        if (k >= ENTRIES) continue;
+        const catalog_run one = run({"--entry", std::to_string(k), "--bones", bones});
+        ASSERT_EQ(one.status, 0);
+        ASSERT_EQ(one.entries.size(), 1u);
+        EXPECT_EQ(one.entries[0], full.entries[static_cast<size_t>(k)]) << k;
+    }
 }
 
 TEST_F(LevelCatalog, OneEntryAloneAndBadArguments) {
