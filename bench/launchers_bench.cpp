@@ -25,6 +25,7 @@
 #include "state/level_storage.h"
 #include "world/map_draw.h"
 #include "world/view.h"
+#include "state/play_state.h"
 
 // Volleys of radius 20 from the player's grid in an open, lit 88 x 154
 // cavern holding 100 monsters scattered over it, drawn on a headless

@@ -20,6 +20,7 @@
 #include "spells/spell_menu.h"
 #include "spells/spell_routine.h"
 #include "world/view.h"
+#include "state/play_state.h"
 
 namespace {
 

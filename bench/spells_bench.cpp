@@ -27,6 +27,7 @@
 #include "spells/wizard_spells.h"
 #include "world/map_draw.h"
 #include "world/view.h"
+#include "state/play_state.h"
 
 namespace {
 

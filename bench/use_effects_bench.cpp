@@ -25,6 +25,7 @@
 #include "spells/one_shot_effects.h"
 #include "world/grids.h"
 #include "world/view.h"
+#include "state/play_state.h"
 
 // The object effects as the information screens and a player feel them:
 // describing every shipped staff, wand, rod, scroll, potion and food kind

@@ -41,8 +41,6 @@
 #include "state/player_record.h"
 #include "player/titles.h"
 
-uint8_t character_saved = 0;
-volatile std::sig_atomic_t interrupt_count = 0;
 uint8_t game_finishing = 0;
 uint8_t game_end_saved = 0;
 

@@ -4,11 +4,6 @@
 #include <csignal>
 #include <cstdint>
 
-// Set by a successful save; the key reader clears it when it waits for a key.
-// The signal handlers do nothing while it is set.
-extern uint8_t character_saved;
-// Interrupts since the last key; written by the interrupt handler.
-extern volatile std::sig_atomic_t interrupt_count;
 // Raised while finish_game runs, so that it is never entered twice.
 extern uint8_t game_finishing;
 // Raised once the end's save of a dead character has been made.

@@ -1,4 +1,5 @@
 #include "game/screenshot.h"
+#include "state/play_state.h"
 
 #include <algorithm>
 #include <array>

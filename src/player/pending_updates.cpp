@@ -23,7 +23,6 @@
 #include "world/map_draw.h"
 #include "world/map_services.h"
 
-uint8_t messages_in_subwindow = 0;
 
 namespace {
 

@@ -17,3 +17,8 @@ int request_sound_mode = 0;
 int request_graphics_mode = 1;
 const char* system_name = nullptr;
 int score_file_handle = -1;
+
+uint8_t map_in_map_window = 0;
+uint8_t messages_in_subwindow = 0;
+uint8_t character_saved = 0;
+volatile std::sig_atomic_t interrupt_count = 0;

@@ -3,6 +3,7 @@
 // game is being played, the noise of the turn, who causes the effect being
 // applied, and the requests of the command line.
 
+#include <csignal>
 #include <cstdint>
 
 // Set while a game is being played (after the character is loaded or made).
@@ -39,3 +40,16 @@ extern const char* system_name;
 
 // "scores.raw" while the score list is shown; -1 otherwise.
 extern int score_file_handle;
+
+// The map is drawn in its own window (terminal window 1) instead of the main screen.
+extern uint8_t map_in_map_window;
+
+// Set while a sub-window shows the messages, so that the message line does
+// not wait at "(+)"; recomputed by the sub-window refresh.
+extern uint8_t messages_in_subwindow;
+
+// Set by a successful save; the key reader clears it when it waits for a key.
+// The signal handlers do nothing while it is set.
+extern uint8_t character_saved;
+// Interrupts since the last key; written by the interrupt handler.
+extern volatile std::sig_atomic_t interrupt_count;

@@ -10,10 +10,9 @@
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "ui/text_output.h"
-#include "game/game_end.h"
+#include "state/play_state.h"
 #include "state/options.h"
 #include "state/player_record.h"
-#include "world/map_draw.h"
 
 std::array<char*, MACRO_SLOTS> macro_triggers{};
 std::array<char*, MACRO_SLOTS> macro_actions{};

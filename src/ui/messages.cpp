@@ -12,7 +12,6 @@
 #include "state/options.h"
 #include "state/play_state.h"
 #include "platform/display.h"
-#include "player/pending_updates.h"
 #include "state/player_record.h"
 
 // ---------------------------------------------------------------------------

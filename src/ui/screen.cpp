@@ -5,7 +5,7 @@
 #include "ui/text_output.h"
 #include "platform/display.h"
 #include "state/player_record.h"
-#include "world/map_draw.h"
+#include "state/play_state.h"
 
 int32_t screen_save_depth = 0;
 int32_t screen_overlay_state = 0;

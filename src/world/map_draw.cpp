@@ -20,7 +20,6 @@
 #include "state/grids.h"
 #include "world/map_services.h"
 
-uint8_t map_in_map_window = 0;
 int16_t map_view_rows = 0;
 int16_t map_view_cols = 0;
 int16_t hallucination_glyph_countdown = 0;

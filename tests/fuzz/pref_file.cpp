@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/input.h"
+#include "state/play_state.h"
 #include "ui/messages.h"
 #include "ui/pref_files.h"
 #include "fuzz_support.h"
