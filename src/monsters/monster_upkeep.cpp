@@ -10,7 +10,6 @@
 #include "monsters/monster_names.h"
 #include "monsters/movement.h"
 #include "monsters/placement.h"
-#include "game/scheduler.h"
 #include "monsters/monster_spells.h"
 #include "monsters/turn_stand_ins.h"
 #include "monsters/turn_support.h"
