@@ -5,7 +5,7 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "player/birth.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 // The autoroller against minimums no roll meets: the full 1,000,000 rolls
 // before it gives up, with its screen refreshes and (virtual) delays.

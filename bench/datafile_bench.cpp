@@ -7,7 +7,7 @@
 
 #include "core/strings.h"
 #include "data/datafile.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/terrain.h"
 #include "data/vaults.h"

@@ -5,14 +5,14 @@
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/terrain.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "magic/displacement.h"
 #include "monsters/monster_list.h"
 #include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/view.h"
 
 // The searches of the displacement routines on an 88 x 154 level of solid

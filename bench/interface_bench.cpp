@@ -8,14 +8,14 @@
 #include <fstream>
 #include <string>
 
-#include "core/messages.h"
-#include "core/pref_files.h"
+#include "ui/messages.h"
+#include "ui/pref_files.h"
 #include "game/message_recall.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "platform/colors.h"
 #include "platform/display.h"
 #include "platform/headless.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

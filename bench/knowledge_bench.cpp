@@ -7,14 +7,15 @@
 
 #include <string>
 
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "game/kill_count.h"
 #include "game/knowledge_menu.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "game/screenshot.h"
 #include "monsters/monster_list.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/map_panels.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/terrain.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "magic/launchers.h"
 #include "magic/projection.h"
 #include "magic/projection_kinds.h"
@@ -19,12 +19,13 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 #include "world/view.h"
+#include "state/play_state.h"
 
 // Volleys of radius 20 from the player's grid in an open, lit 88 x 154
 // cavern holding 100 monsters scattered over it, drawn on a headless

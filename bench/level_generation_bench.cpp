@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "core/random.h"
-#include "data/init.h"
-#include "data/lib_paths.h"
-#include "game/options.h"
+#include "game/init.h"
+#include "core/lib_paths.h"
+#include "state/options.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "monsters/ghost_bones.h"
 #include "monsters/monster_list.h"
 #include "monsters/race_choice.h"
@@ -20,12 +21,12 @@
 #include "platform/colors.h"
 #include "platform/display.h"
 #include "platform/headless.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/gen_support.h"
 #include "world/generate.h"
 #include "world/grids.h"
 #include "world/level_essences.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/trap_list.h"
 
 // Level generation over a fixed catalog: seeds at depths 1, 10, 20, 41, 80

@@ -11,13 +11,14 @@
 
 #include "core/random.h"
 #include "core/strings.h"
-#include "data/alloc_tables.h"
+#include "state/alloc_tables.h"
 #include "data/datafile.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/terrain.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "game/player_turn.h"
 #include "game/scheduler.h"
 #include "monsters/fleeing.h"
@@ -26,10 +27,10 @@
 #include "monsters/race_choice.h"
 #include "monsters/visibility.h"
 #include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 // A lit, open 88 x 154 cavern holding a full monster list (the shipped
 // limits and races) around a telepathic player: refreshing every monster,

@@ -6,9 +6,9 @@
 
 #include "core/random.h"
 #include "core/strings.h"
-#include "data/alloc_tables.h"
+#include "state/alloc_tables.h"
 #include "data/datafile.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/object_data.h"
 #include "data/terrain.h"
@@ -17,10 +17,10 @@
 #include "objects/item_sets.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 // Objects made per second from the shipped content at three depths, plain,
 // good and typed, with the kind-table rebuilds each costs; and dropping an

@@ -10,7 +10,7 @@
 #include "core/random.h"
 #include "core/strings.h"
 #include "data/datafile.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/object_data.h"
 #include "objects/flavors.h"
@@ -18,7 +18,7 @@
 #include "objects/object_record.h"
 #include "objects/piles.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 // Names of the shipped kinds, compaction of a full object list, and the
 // flavors of a new game, all with the shipped object data.

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <string>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/quarks.h"
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "data/datafile.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/object_data.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "objects/flavors.h"
 #include "objects/item_prompt.h"
 #include "objects/object_record.h"
@@ -23,8 +23,8 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
-#include "world/level_storage.h"
+#include "state/player_record.h"
+#include "state/level_storage.h"
 
 // The notice pass over a full pack and quiver, and one pass of the item
 // prompt with its overlay and two sub-windows on a full pack.

@@ -11,8 +11,8 @@
 #include "core/random.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "data/init.h"
-#include "data/lib_paths.h"
+#include "game/init.h"
+#include "core/lib_paths.h"
 #include "game/level_loop.h"
 #include "game/play_loop.h"
 #include "game/player_turn.h"
@@ -25,10 +25,10 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "player/birth.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/map_panels.h"
 
 // Game turns of a resting player on a generated level of about a hundred

@@ -6,7 +6,7 @@
 #include "bench_library.h"
 #include "core/random.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/object_data.h"
 #include "objects/artifact_names.h"

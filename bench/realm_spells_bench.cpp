@@ -11,15 +11,16 @@
 #include "spell_bench_support.h"
 #include "core/terminal.h"
 #include "data/object_data.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "monsters/monster_list.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/pending_updates.h"
 #include "player/skills.h"
 #include "spells/necromancer_spells.h"
 #include "spells/spell_menu.h"
 #include "spells/spell_routine.h"
 #include "world/view.h"
+#include "state/play_state.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "core/random.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "monsters/ghost_bones.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_recall.h"
 #include "monsters/visible_list.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 // The recall of a race known in full, the visible-monster list of 200
 // monsters, and a ghost fitted from its bone file or looked for in an empty

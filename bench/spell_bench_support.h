@@ -7,13 +7,14 @@
 #include <string>
 
 #include "bench_library.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/terminal.h"
 #include "platform/headless.h"
 #include "player/pending_updates.h"
 #include "world/map_draw.h"
+#include "state/play_state.h"
 
 // count monsters of races 1 and 2 by turns, each of hp hit points and
 // knowing its distance, on random free grids (the same ones every time). The

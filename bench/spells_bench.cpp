@@ -11,14 +11,14 @@
 
 #include "bench_library.h"
 #include "spell_bench_support.h"
-#include "core/messages.h"
-#include "core/input.h"
+#include "ui/messages.h"
+#include "ui/input.h"
 #include "core/random.h"
 #include "core/terminal.h"
 #include "data/object_data.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "monsters/monster_list.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/pending_updates.h"
 #include "player/skills.h"
 #include "spells/spell_failure.h"
@@ -27,6 +27,7 @@
 #include "spells/wizard_spells.h"
 #include "world/map_draw.h"
 #include "world/view.h"
+#include "state/play_state.h"
 
 namespace {
 

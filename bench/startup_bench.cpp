@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/strings.h"
-#include "data/init.h"
-#include "data/lib_paths.h"
+#include "game/init.h"
+#include "core/lib_paths.h"
 #include "platform/colors.h"
 #include "platform/display.h"
 #include "platform/headless.h"

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "bench_library.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/object_data.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/player_turn.h"
 #include "monsters/monster_list.h"
 #include "objects/creation.h"
@@ -19,12 +19,13 @@
 #include "platform/headless.h"
 #include "player/pending_updates.h"
 #include "player/recalculation.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "spells/device_effects.h"
 #include "spells/one_shot_effects.h"
 #include "world/grids.h"
 #include "world/view.h"
+#include "state/play_state.h"
 
 // The object effects as the information screens and a player feel them:
 // describing every shipped staff, wand, rod, scroll, potion and food kind

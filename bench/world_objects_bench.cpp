@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/quarks.h"
 #include "data/object_data.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "game/world_objects.h"
 #include "magic/carried_harm.h"
 #include "magic/element_tests.h"

@@ -1,5 +1,5 @@
 #include "game/play_loop.h"
-#include "platform/startup.h"
+#include "game/startup.h"
 
 int main(int argc, char** argv) {
     play_game_hook = run_game;

@@ -22,12 +22,12 @@
 
 #include "core/strings.h"
 #include "data/datafile.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/terrain.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/view.h"
 #include "test_support.h"
 

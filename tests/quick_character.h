@@ -5,9 +5,10 @@
 #include "core/strings.h"
 #include "game/option_menus.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "objects/random_artifacts.h"
 #include "player/birth.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/recalculation.h"
 #include "player/skills.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/format.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 
 #ifndef O_BINARY
 #define O_BINARY 0

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "core/random.h"
-#include "world/grids.h"
 
 int32_t roll_dice(int32_t count, int32_t sides) {
     if (count <= 0 || sides <= 0) return 0;
@@ -151,76 +150,3 @@ constexpr std::array<std::array<uint8_t, ANGLE_TABLE_SIZE>, ANGLE_TABLE_SIZE> an
 static_assert(angle_table[20][40] == 0 && angle_table[0][20] == 60 && angle_table[20][0] == 120 &&
               angle_table[40][20] == 180 && angle_table[20][20] == 255);
 static_assert(angle_table[0][40] == 30 && angle_table[40][0] == 150 && angle_table[21][40] == 238);
-
-// Row and column steps of the keypad directions 0..9.
-static constexpr int8_t direction_dy[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
-static constexpr int8_t direction_dx[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
-
-int32_t angle_between_grids(int32_t y1, int32_t x1, int32_t y2, int32_t x2, int32_t direction) {
-    if (direction >= 1 && direction <= 9 && direction != 5) {
-        return angle_table[10 * direction_dy[direction] + ANGLE_TABLE_RADIUS]
-                          [10 * direction_dx[direction] + ANGLE_TABLE_RADIUS];
-    }
-    if (y2 == 0 || x2 == 0) return -1;
-    int64_t dy = static_cast<int64_t>(y2) - y1;
-    int64_t dx = static_cast<int64_t>(x2) - x1;
-    const int64_t m = std::max(std::llabs(dy), std::llabs(dx));
-    if (m > ANGLE_TABLE_RADIUS) {
-        // Shrink the longer side to the table's radius, keeping the direction.
-        auto scale = [m](int64_t d) {
-            int64_t s = (m / 2 + std::llabs(d) * ANGLE_TABLE_RADIUS) / m;
-            return d < 0 ? -s : s;
-        };
-        dy = scale(dy);
-        dx = scale(dx);
-    }
-    if (dy < -ANGLE_TABLE_RADIUS || dy > ANGLE_TABLE_RADIUS || dx < -ANGLE_TABLE_RADIUS ||
-        dx > ANGLE_TABLE_RADIUS)
-        return -1;
-    return angle_table[dy + ANGLE_TABLE_RADIUS][dx + ANGLE_TABLE_RADIUS];
-}
-
-bool grid_near_angle(int32_t angle, int32_t y, int32_t x, int32_t* out_y, int32_t* out_x) {
-    if (angle < 0 || angle > 239) return false;
-    int32_t row_start = std::max(y - ANGLE_TABLE_RADIUS, 1);
-    int32_t row_end = std::min(y + ANGLE_TABLE_RADIUS, static_cast<int32_t>(level_height) - 1);
-    int32_t col_start = std::max(x - ANGLE_TABLE_RADIUS, 1);
-    int32_t col_end = std::min(x + ANGLE_TABLE_RADIUS, static_cast<int32_t>(level_width) - 1);
-
-    // Only the quarter that holds the angle; the row or column of (y, x) is shared.
-    const bool upper = angle < 120;
-    const bool right = angle < 60 || angle >= 180;
-    if (upper)
-        row_end = std::min(row_end, y + 1);
-    else
-        row_start = std::max(row_start, y);
-    if (right)
-        col_start = std::max(col_start, x);
-    else
-        col_end = std::min(col_end, x + 1);
-
-    int32_t best_y = y;
-    int32_t best_x = x;
-    int32_t best_diff = 240;
-    for (int32_t row = row_start; row < row_end && best_diff > 0; row++) {
-        for (int32_t col = col_start; col < col_end; col++) {
-            int32_t dy = row - y;
-            int32_t dx = col - x;
-            int32_t diff = std::abs(angle_table[dy + ANGLE_TABLE_RADIUS][dx + ANGLE_TABLE_RADIUS] - angle);
-            if (diff < best_diff) {
-                best_diff = diff;
-                best_y = row;
-                best_x = col;
-                if (diff == 0) break;
-            }
-        }
-    }
-    // No grid of the range near enough (or no range at all): the grid itself.
-    if (best_diff >= 60) {
-        best_y = y;
-        best_x = x;
-    }
-    *out_y = best_y;
-    *out_x = best_x;
-    return true;
-}

@@ -28,11 +28,3 @@ constexpr int ANGLE_TABLE_RADIUS = 20;
 constexpr int ANGLE_TABLE_SIZE = 2 * ANGLE_TABLE_RADIUS + 1;
 extern const std::array<std::array<uint8_t, ANGLE_TABLE_SIZE>, ANGLE_TABLE_SIZE> angle_table;
 
-// The angle of keypad direction 1..9 (not 5), else the angle from (y1, x1) to
-// (y2, x2); -1 when there is no target (y2 or x2 is 0).
-int32_t angle_between_grids(int32_t y1, int32_t x1, int32_t y2, int32_t x2, int32_t direction);
-
-// The grid within 20 of (y, x) on the level whose angle from it is nearest the
-// given one; (y, x) itself when none is within 60. Returns false, leaving the
-// outputs untouched, for an angle outside 0..239.
-bool grid_near_angle(int32_t angle, int32_t y, int32_t x, int32_t* out_y, int32_t* out_x);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/strings.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 
 std::array<uint32_t, RNG_TABLE_WORDS> rng_table{};
 uint16_t rng_index = 0;

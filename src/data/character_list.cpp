@@ -7,19 +7,19 @@
 
 #include "core/files.h"
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/lib_paths.h"
+#include "ui/text_output.h"
+#include "core/lib_paths.h"
 #include "data/player_files.h"
 #include "data/savefile_files.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "player/birth.h"
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/player_record.h"
+#include "state/races.h"
 
 uint8_t character_list_alive[CHARACTER_LIST_SIZE] = {};
 char character_list_names[CHARACTER_LIST_SIZE][CHARACTER_LIST_NAME_SIZE] = {};

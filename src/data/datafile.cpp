@@ -11,9 +11,9 @@
 
 #include "core/files.h"
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "platform/colors.h"
 
 int32_t edit_file_line = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 
 size_limits_record size_limits;
 

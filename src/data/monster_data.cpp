@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data/limits.h"
+#include "state/limits.h"
 #include "monsters/ghost_bones.h"
 
 monster_kind* monster_kind_list = nullptr;

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "core/format.h"
-#include "core/messages.h"
-#include "core/pref_files.h"
+#include "ui/messages.h"
+#include "ui/pref_files.h"
 #include "core/strings.h"
-#include "data/limits.h"
+#include "state/limits.h"
 
 static_assert(object_pval_flag_names.size() == 32 && object_flag1_names.size() == 32 &&
               object_flag2_names.size() == 32 && object_flag3_names.size() == 32 &&

@@ -8,12 +8,12 @@
 
 #include "core/files.h"
 #include "core/format.h"
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "core/strings.h"
-#include "core/text_output.h"
-#include "data/lib_paths.h"
-#include "game/options.h"
+#include "ui/text_output.h"
+#include "core/lib_paths.h"
+#include "state/options.h"
 
 uint8_t character_loaded = 0;
 uint8_t character_ready = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/terminal.h"
-#include "core/text_output.h"
+#include "ui/text_output.h"
 
 uint8_t savefile_direction = 0;
 byte_stream* savefile_stream = nullptr;

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "data/savefile_layout.h"
 
 #include <algorithm>
@@ -8,21 +8,20 @@
 
 #include "core/format.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "data/object_data.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/object_data.h"
 #include "data/savefile_bytes.h"
 #include "data/savefile_records.h"
-#include "game/options.h"
-#include "game/play_loop.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "monsters/monster_list.h"
 #include "objects/object_record.h"
-#include "objects/stores.h"
-#include "platform/startup.h"
-#include "player/player_record.h"
-#include "player/window_flags.h"
+#include "state/stores.h"
+#include "state/player_record.h"
+#include "state/window_flags.h"
 #include "world/generate.h"
-#include "world/trap_list.h"
+#include "state/trap_list.h"
 
 uint32_t savefile_time = 0;
 uint16_t savefile_save_count = 0;

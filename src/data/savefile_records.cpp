@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/quarks.h"
 #include "core/strings.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
 #include "data/object_data.h"
 #include "data/savefile_bytes.h"
-#include "game/options.h"
-#include "monsters/monster_list.h"
+#include "state/options.h"
+#include "state/monster_list.h"
 #include "objects/creation.h"
 #include "objects/object_prices.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
-#include "world/trap_list.h"
+#include "state/player_record.h"
+#include "state/trap_list.h"
 
 static_assert(OBJECT_FEELING_COUNT == SAVEFILE_MAX_FEELING + 1);
 static_assert(INVENTORY_SIZE == 47);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "data/limits.h"
+#include "state/limits.h"
 
 // Each flag's bit must be the place of its name in the table.
 static constexpr bool flag_named(uint32_t flag, std::string_view name) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data/limits.h"
+#include "state/limits.h"
 
 vault_plan* vault_list = nullptr;
 char* vault_names = nullptr;

@@ -3,32 +3,32 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/random.h"
 #include "core/terminal.h"
-#include "data/limits.h"
-#include "data/terrain.h"
+#include "state/limits.h"
+#include "state/terrain.h"
 #include "game/burglary.h"
-#include "game/chests.h"
+#include "objects/chests.h"
 #include "game/digging.h"
 #include "game/dispatcher.h"
 #include "game/doors.h"
 #include "game/movement.h"
 #include "game/melee.h"
 #include "game/play_stand_ins.h"
-#include "game/player_turn.h"
-#include "monsters/monster_list.h"
-#include "objects/object_record.h"
+#include "state/play_state.h"
+#include "state/monster_list.h"
+#include "state/object_record.h"
 #include "objects/piles.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/targets.h"
 #include "world/trap_list.h"
 #include "world/trap_loading.h"
@@ -39,7 +39,6 @@ bool (*set_monster_trap_hook)(int y, int x, int direction) = set_monster_trap;
 
 namespace {
 
-constexpr int MSG_SMASHED = 22;
 constexpr int HALF_TROLL = 6;
 
 bool remembered(int y, int x) { return grid_in_level(y, x) && (cave_info[y][x] & cave_flags.remembered); }
@@ -79,7 +78,7 @@ void bash_chest(int y, int x, int chest) {
     if (c <= 0) {
         message_show("Your weak blows bounce off the chest.");
     } else if (random_below(100) < c) {
-        message_print_typed(MSG_SMASHED, "You smash open the chest!");
+        message_print_typed(msg_opendoor, "You smash open the chest!");
         drop_chest_contents(false, y, x, chest);
     } else {
         o.pval1 = static_cast<int16_t>(std::max<int32_t>(level - level / 20 - 1, 0));
@@ -100,10 +99,10 @@ void bash_door(int y, int x) {
     if (random_below(100) < chance) {
         if (random_below(2) == 0) {
             set_grid_feature(y, x, feat.open_door);
-            message_print_typed(MSG_SMASHED, "The door crashes open!");
+            message_print_typed(msg_opendoor, "The door crashes open!");
         } else {
             set_grid_feature(y, x, feat.broken_door);
-            message_print_typed(MSG_SMASHED, p.race == HALF_TROLL ? "The door shatters into splinters!"
+            message_print_typed(msg_opendoor, p.race == HALF_TROLL ? "The door shatters into splinters!"
                                                                   : "The door smashes open!");
         }
         p.pending_update |= pending_update.view | pending_update.monsters;

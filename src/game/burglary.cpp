@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "core/random.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "game/play_stand_ins.h"
 #include "magic/monsters_in_view.h"
 #include "monsters/monster_stand_ins.h"
@@ -15,13 +15,13 @@
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/monster_turn.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/experience.h"
 #include "player/pending_updates.h"
 #include "player/side_panel.h"
 #include "player/timed_states.h"
 #include "world/grids.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "world/trap_list.h"
 
@@ -106,7 +106,6 @@ constexpr uint32_t DROP_GREAT = monster_flag(monster_gen_flag_names, "DROP_GREAT
 constexpr uint32_t DROP_CHEST = monster_flag(monster_gen_flag_names, "DROP_CHEST");
 constexpr uint16_t ESCAPE_POWER = 0x0004;
 constexpr int REALM_PRIEST = 2;
-constexpr int MESSAGE_CAUGHT = 211;
 constexpr int STATUS_ITEM_ESCAPE = 14;
 
 void raise_alarm(bool angry, const char* text, bool near_only) {
@@ -182,7 +181,7 @@ void steal_from_monster(int y, int x) {
         else if (d < roll)
             message_printf("You have angered %s.", name);
         else
-            message_format_typed(MESSAGE_CAUGHT, 0, "%^s reacts quickly, and you are caught red-handed!", name);
+            message_format_typed(msg_type_211, 0, "%^s reacts quickly, and you are caught red-handed!", name);
         if (theft_alert < 255) theft_alert++;
     }
     if (stolen) {

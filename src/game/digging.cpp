@@ -2,42 +2,40 @@
 
 #include <algorithm>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/terrain.h"
-#include "game/chests.h"
+#include "state/terrain.h"
+#include "objects/chests.h"
 #include "game/doors.h"
 #include "game/movement.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/melee.h"
 #include "game/play_stand_ins.h"
-#include "game/player_turn.h"
+#include "state/play_state.h"
 #include "monsters/monster_stand_ins.h"
 #include "objects/chest_traps.h"
 #include "objects/creation.h"
 #include "objects/floor_drops.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/piles.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "world/gen_support.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 #include "world/trap_list.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 bool (*salvage_disarmed_trap_hook)(int y, int x, int trap) = nullptr;
 
 namespace {
 
-constexpr int SOUND_WALL_DISSOLVES = 21;
-constexpr int MSG_CHEST_DISARMED = 86;
 constexpr int GOLDEN_PILLAR_COINS = 7;
 
 bool remembered(int y, int x) { return grid_in_level(y, x) && (cave_info[y][x] & cave_flags.remembered); }
@@ -63,7 +61,7 @@ bool can_tunnel_grid(int y, int x) {
 
 bool dissolve_wall_grid(int y, int x) {
     if (grid_feature_flags(y, x) & TF_PERMANENT) return false;
-    play_sound(SOUND_WALL_DISSOLVES);
+    play_sound(msg_dig);
     cave_info[y][x] &= static_cast<uint16_t>(~cave_flags.remembered);
     set_grid_feature(y, x, neighbor_floor_feat(y, x));
     player->pending_update |= pending_update.view | pending_update.monsters;
@@ -264,7 +262,7 @@ bool disarm_chest_at(int y, int x, int chest) {
     const int level = o->pval1;
     const int t = std::max(divided_ability(player->ability_disarm, true) - level, 1);
     if (random_below(100) < t) {
-        message_print_typed(MSG_CHEST_DISARMED, "You have disarmed the chest.");
+        message_print_typed(msg_disarm, "You have disarmed the chest.");
         award_experience(1 + random_below(level + level * level / 20), SKILL_DISARMING);
         o->pval1 = static_cast<int16_t>(-level);
         return false;

@@ -2,31 +2,31 @@
 
 #include <algorithm>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
-#include "game/chests.h"
-#include "game/options.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
+#include "objects/chests.h"
+#include "state/options.h"
 #include "game/melee.h"
 #include "game/play_stand_ins.h"
 #include "monsters/grid_swap.h"
-#include "monsters/monster_list.h"
+#include "state/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/monster_turn.h"
 #include "monsters/placement.h"
 #include "objects/chest_traps.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/piles.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/targets.h"
 
 const std::array<std::array<uint8_t, 8>, 20> push_back_order = {{
@@ -53,12 +53,6 @@ const std::array<std::array<uint8_t, 8>, 20> push_back_order = {{
 }};
 
 namespace {
-
-constexpr int SOUND_DOOR_OPENS = 22;
-constexpr int SOUND_DOOR_CLOSES = 23;
-constexpr int MSG_NOTHING_TO_OPEN = 26;
-constexpr int MSG_LOCK_PICKED = 22;
-constexpr int MSG_LOCK_FAILED = 27;
 
 bool remembered(int y, int x) { return grid_in_level(y, x) && (cave_info[y][x] & cave_flags.remembered); }
 
@@ -112,7 +106,7 @@ bool can_open_grid(int y, int x) {
         return false;
     }
     if (!is_closed_door_feature(cave_feat[y][x])) {
-        message_print_typed(MSG_NOTHING_TO_OPEN, "You see nothing there to open.");
+        message_print_typed(msg_nothing_to_open, "You see nothing there to open.");
         return false;
     }
     return true;
@@ -140,7 +134,7 @@ bool open_door_at(int y, int x) {
     }
     if (f == feat.closed_door) {
         open_grid_door(y, x);
-        play_sound(SOUND_DOOR_OPENS);
+        play_sound(msg_opendoor);
         return false;
     }
     const int s = divided_ability(player->ability_disarm + 5, false);
@@ -150,13 +144,13 @@ bool open_door_at(int y, int x) {
         return false;
     }
     if (random_below(100) < std::max(chance, 4)) {
-        message_print_typed(MSG_LOCK_PICKED, "You have picked the lock.");
+        message_print_typed(msg_opendoor, "You have picked the lock.");
         open_grid_door(y, x);
         if (skill_blend(SKILL_BURGLARY, 0, 100) <= 6) award_experience(1, SKILL_DISARMING);
         return false;
     }
     flush_on_failure();
-    message_print_typed(MSG_LOCK_FAILED, "You failed to pick the lock.");
+    message_print_typed(msg_lockpick_fail, "You failed to pick the lock.");
     return true;
 }
 
@@ -188,7 +182,7 @@ bool open_chest_at(int y, int x, int chest) {
         return false;
     }
     flush_on_failure();
-    message_print_typed(MSG_LOCK_FAILED, "You failed to pick the lock.");
+    message_print_typed(msg_lockpick_fail, "You failed to pick the lock.");
     return true;
 }
 
@@ -233,7 +227,7 @@ bool close_door_at(int y, int x) {
     }
     set_grid_feature(y, x, feat.closed_door);
     player->pending_update |= pending_update.view | pending_update.monsters;
-    play_sound(SOUND_DOOR_CLOSES);
+    play_sound(msg_shutdoor);
     return false;
 }
 

@@ -3,15 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/monster_data.h"
+#include "ui/text_output.h"
+#include "state/monster_data.h"
 #include "objects/quest_lookup.h"
 #include "game/play_stand_ins.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 #include "world/sense_tally.h"
 

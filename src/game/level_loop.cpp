@@ -1,37 +1,37 @@
 #include "game/level_loop.h"
 #include "game/invariants.h"
 
-#include "data/game_end.h"
+#include "game/game_end.h"
 
 #include <algorithm>
 #include <fcntl.h>
 
 #include "core/files.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/terminal.h"
-#include "data/lib_paths.h"
-#include "data/limits.h"
+#include "core/lib_paths.h"
+#include "state/limits.h"
 #include "data/savefile_files.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "game/interface_commands.h"
-#include "game/options.h"
-#include "game/play_loop.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "game/play_stand_ins.h"
 #include "game/scheduler.h"
 #include "monsters/monster_list.h"
 #include "monsters/placement.h"
 #include "objects/creation.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/piles.h"
 #include "objects/stores.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 #include "player/recalculation.h"
 #include "player/skills.h"
 #include "player/talents.h"
 #include "world/generate.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 #include "world/map_draw.h"
 #include "world/map_panels.h"
@@ -370,7 +370,7 @@ static void drains_and_black_breath() {
         p.unspent_exp = std::max(0, p.unspent_exp - (power - 1));
         drain_skills(1, true);
     } else {
-        message_typed_sound(12, 100, "The Black Breath attacks your skills!");
+        message_typed_sound(msg_type_12, 100, "The Black Breath attacks your skills!");
         drain_skills(100 * power, true);
     }
 }
@@ -379,9 +379,9 @@ static void theft_alert_calms() {
     if (theft_alert == 0 || turn % 3500 != 0) return;
     theft_alert--;
     if (theft_alert == skill_blend(SKILL_STEALTH, 2, 4))
-        message_typed_sound(211, 400, "You sense that the Pits are slowly beginning to calm down about your thievery.");
+        message_typed_sound(msg_type_211, 400, "You sense that the Pits are slowly beginning to calm down about your thievery.");
     else if (theft_alert == 0)
-        message_typed_sound(213, 400, "You sense that the Pits have forgotten your thievery.");
+        message_typed_sound(msg_type_213, 400, "You sense that the Pits have forgotten your thievery.");
 }
 
 void process_world() {

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/prompts.h"
-#include "game/object_commands.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
+#include "objects/object_commands.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/look_target.h"
 #include "world/map_draw.h"
 #include "world/map_panels.h"

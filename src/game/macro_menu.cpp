@@ -4,19 +4,19 @@
 #include <string>
 
 #include "core/format.h"
-#include "core/help_viewer.h"
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/pref_files.h"
-#include "core/prompts.h"
-#include "core/screen.h"
+#include "ui/help_viewer.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/pref_files.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/lib_paths.h"
+#include "ui/text_output.h"
+#include "core/lib_paths.h"
 #include "game/option_menus.h"
-#include "game/options.h"
-#include "player/player_record.h"
+#include "state/options.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -4,32 +4,32 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/monster_data.h"
-#include "game/combat_rolls.h"
+#include "state/monster_data.h"
+#include "player/combat_rolls.h"
 #include "game/melee_hooks.h"
 #include "game/play_stand_ins.h"
 #include "magic/launchers.h"
 #include "magic/projection.h"
 #include "magic/projection_hooks.h"
 #include "magic/projection_kinds.h"
-#include "game/player_turn.h"
+#include "state/play_state.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
-#include "player/char_tables.h"
+#include "state/object_record.h"
+#include "state/char_tables.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/map_services.h"
 
 void (*melee_thrust_away_hook)(int, int) = nullptr;
@@ -230,24 +230,24 @@ bool attack_monster_at(int y, int x) {
             }
         }
         if (b > random_below(r.level * 15 + 300)) {
-            message_format_typed(1, 0, "%s", "You get in a shield bash!");
+            message_format_typed(msg_hit, 0, "%s", "You get in a shield bash!");
             const int strength = player->ability_melee + player->weight / 8 + player->carried_weight / 80 +
                                  second.weight / 3;
             int damage = roll_dice(second.dice_count, second.dice_sides) * (strength / 20 + player->power / 12) +
                          stat_adj_deadliness[table_index_of(STAT_STR)] - 128;
             if (damage > 125) damage = 125;
-            if (damage > 0 && random_below(damage) + 21 < damage) message_format_typed(1, 0, "%s", "WHAMM!");
+            if (damage > 0 && random_below(damage) + 21 < damage) message_format_typed(msg_hit, 0, "%s", "WHAMM!");
             if (damage_monster(index, -1, damage < 0 ? 0 : damage, &fear, nullptr)) {
                 finish();
                 return true;
             }
             if (random_below(r.level + 200) + 1 < strength) {
-                message_format_typed(1, 0, "%^s is stunned.", name);
+                message_format_typed(msg_hit, 0, "%^s is stunned.", name);
                 const int stun = m->stun + 4 + random_below(11);
                 m->stun = static_cast<uint8_t>(stun > 24 ? 24 : stun);
             }
             if (random_below(2 * r.level + 400) + 1 < strength && !(r.kind_flags & K_FLAG("NO_CONF"))) {
-                message_format_typed(1, 0, "%^s appears confused.", name);
+                message_format_typed(msg_hit, 0, "%^s appears confused.", name);
                 const int c = m->confusion + 2 + random_below(4);
                 m->confusion = static_cast<uint8_t>(c > 255 ? 255 : c);
             }
@@ -306,8 +306,8 @@ bool attack_monster_at(int y, int x) {
         }
         sneak_bonus = 0;
         if (!landed) {
-            message_format_typed(2, 0, "You miss %s.", name);
-            play_sound(2);
+            message_format_typed(msg_miss, 0, "You miss %s.", name);
+            play_sound(msg_miss);
             continue;
         }
         int damage = 0;
@@ -357,7 +357,7 @@ bool attack_monster_at(int y, int x) {
             const bool power = random_below(100) < chance;
             if (power) damage += damage / 2;
             const int group = (style == SKILL_WRESTLING ? 6 : 0) + (power ? 3 : 0);
-            message_format_typed(1, 0, "You %s %s%c", martial_blow_names[group + random_below(3)], name,
+            message_format_typed(msg_hit, 0, "You %s %s%c", martial_blow_names[group + random_below(3)], name,
                                  power ? '!' : '.');
             const int h1 = divide_random_round(damage, 2), h2 = divide_random_round(damage, 2),
                       h3 = divide_random_round(damage, 2);
@@ -369,7 +369,7 @@ bool attack_monster_at(int y, int x) {
             apply_slay_brand_bonus(&d, nullptr, m, false);
             damage = d;
         }
-        play_sound(1);
+        play_sound(msg_hit);
         if (!landed_any) {
             int noise = player->noise / 2 + scale_by_skill_root(0, 800);
             if (barehanded) noise /= 2;
@@ -398,11 +398,11 @@ bool attack_monster_at(int y, int x) {
             } else if (random_below(player->power + 25) < r.level + 1 + random_below(10)) {
                 if (m->visibility == 2) message_printf("%^s shakes off the confusion.", name);
             } else {
-                if (m->visibility == 2) message_format_typed(1, 0, "%^s appears confused.", name);
+                if (m->visibility == 2) message_format_typed(msg_hit, 0, "%^s appears confused.", name);
                 m->confusion = 10;
             }
             if (random_below(3) == 0) {
-                message_format_typed(1, 0, "%s", "Your hands stop glowing.");
+                message_format_typed(msg_hit, 0, "%s", "Your hands stop glowing.");
                 player->melee_specials &= static_cast<uint16_t>(~melee_specials.confusing_blows);
                 player->pending_redraw |= pending_redraw.activity;
             }
@@ -415,7 +415,7 @@ bool attack_monster_at(int y, int x) {
                 if (m->visibility == 2) message_printf("%^s wards off your deadly blow.", name);
             } else if (!(m->status & monster_status.black_breath)) {
                 m->status |= monster_status.black_breath;
-                if (m->visibility == 2) message_format_typed(1, 0, "%^s is stricken with the Black Breath!", name);
+                if (m->visibility == 2) message_format_typed(msg_hit, 0, "%^s is stricken with the Black Breath!", name);
             }
             player->melee_specials &= static_cast<uint16_t>(~melee_specials.black_breath);
             player->pending_redraw |= pending_redraw.activity;
@@ -451,7 +451,7 @@ bool attack_monster_at(int y, int x) {
                 if (r.kind_flags & K_FLAG("NO_CONF")) {
                     if (m->visibility) learn_kind(m, K_FLAG("NO_CONF"));
                 } else {
-                    message_format_typed(1, 0, "%^s appears confused.", name);
+                    message_format_typed(msg_hit, 0, "%^s appears confused.", name);
                     const int c = m->confusion + 2 + random_below(skill_pct / 7 + 1);
                     m->confusion = static_cast<uint8_t>(c > 255 ? 255 : c);
                 }
@@ -460,13 +460,13 @@ bool attack_monster_at(int y, int x) {
                     if (m->visibility) learn_kind(m, K_FLAG("NO_SLEEP"));
                 } else if (m->slow == 0) {
                     m->slow = 5;
-                    message_format_typed(1, 0, "%^s is hindered.", name);
+                    message_format_typed(msg_hit, 0, "%^s is hindered.", name);
                 }
             } else if (karate_effect == 3 && !m->stun) {
                 if (r.kind_flags & K_FLAG("NO_STUN")) {
                     if (m->visibility) learn_kind(m, K_FLAG("NO_STUN"));
                 } else {
-                    message_format_typed(1, 0, "%^s is stunned.", name);
+                    message_format_typed(msg_hit, 0, "%^s is stunned.", name);
                     const int st = m->stun + 3 + random_below(skill_pct / 6 + 1);
                     m->stun = static_cast<uint8_t>(st > 255 ? 255 : st);
                 }
@@ -486,8 +486,8 @@ bool attack_monster_at(int y, int x) {
                 projection_thrust_away_hook(-1, m->y, m->x, distance);
         }
         if (fear && m->visibility) {
-            play_sound(3);
-            message_format_typed(3, 0, "%^s flees in terror!", name);
+            play_sound(msg_flee);
+            message_format_typed(msg_flee, 0, "%^s flees in terror!", name);
         }
     }
     if (landed_any && notice_object_on_use_hook) {

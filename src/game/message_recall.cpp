@@ -6,14 +6,14 @@
 #include <string>
 
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/prompts.h"
-#include "core/screen.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
+#include "ui/text_output.h"
+#include "state/options.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "core/random.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/sound_delay.h"
 #include "core/terminal.h"
-#include "data/object_data.h"
-#include "data/terrain.h"
-#include "game/options.h"
+#include "state/object_data.h"
+#include "state/terrain.h"
+#include "state/options.h"
 #include "game/pickup.h"
 #include "game/play_stand_ins.h"
 #include "game/stairs_walk.h"
@@ -27,8 +27,8 @@
 #include "objects/pack.h"
 #include "objects/piles.h"
 #include "objects/store_visit.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "world/gen_support.h"
 #include "world/grids.h"
@@ -45,9 +45,6 @@ void (*visit_store_hook)() = visit_store;
 
 namespace {
 
-constexpr int MESSAGE_TYPE_BLOCKED = 15;
-constexpr int SOUND_STEP = 13;
-constexpr int SOUND_DOOR_OPENS = 22;
 constexpr int REST_MAX = 9999;
 constexpr int REST_FULL = -1;
 constexpr int REST_AS_NEEDED = -2;
@@ -158,7 +155,7 @@ bool handle_known_door_or_trap(int d, int ty, int tx) {
 
 // Passable terrain; true when the player moves.
 bool enter_passable(int d, int ty, int tx) {
-    play_sound(SOUND_STEP);
+    play_sound(msg_walk);
     const int f = cave_feat[ty][tx];
     if (f == feat.rubble) {
         if (player_decorporeal() || player->crossing > 2) return true;
@@ -218,7 +215,7 @@ bool bump_impassable(int ty, int tx) {
     const bool remembered = (cave_info[ty][tx] & cave_flags.remembered) != 0;
     if (player_decorporeal() && (flags & TF_WALL)) {
         if (flags & TF_PERMANENT) {
-            message_print_typed(MESSAGE_TYPE_BLOCKED, "You feel a solid wall blocking your way.");
+            message_print_typed(msg_hitwall, "You feel a solid wall blocking your way.");
             player->command_energy = 0;
             return false;
         }
@@ -229,11 +226,11 @@ bool bump_impassable(int ty, int tx) {
     }
     const bool door = (flags & TF_DOOR_CLOSED) && cave_feat[ty][tx] != feat.secret_door;
     if (door) {
-        message_print_typed(MESSAGE_TYPE_BLOCKED,
+        message_print_typed(msg_hitwall,
                             remembered ? "There is a door blocking your way." : "You feel a door blocking your way.");
     } else if (flags & TF_WALL) {
         // Only the wall seen is a bump into it.
-        if (remembered) message_print_typed(MESSAGE_TYPE_BLOCKED, "There is a wall in your way.");
+        if (remembered) message_print_typed(msg_hitwall, "There is a wall in your way.");
         else message_show("You feel a wall blocking your way.");
     } else {
         message_printf("You cannot cross %s.", feature_name_of(ty, tx));
@@ -516,7 +513,7 @@ void alter_grid_stand_in(int) {
         if (f == feat.closed_door) {
             set_grid_feature(y, x, feat.open_door);
             player->pending_update |= pending_update.view | pending_update.monsters;
-            play_sound(SOUND_DOOR_OPENS);
+            play_sound(msg_opendoor);
         } else {
             if (f > feat.closed_door && f <= feat.last_jammed_door) message_show("The door appears to be stuck.");
             player->command_energy = 0;

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/quarks.h"
-#include "core/screen.h"
-#include "data/object_data.h"
-#include "game/options.h"
+#include "ui/screen.h"
+#include "state/object_data.h"
+#include "state/options.h"
 #include "objects/item_prompt.h"
 #include "objects/object_lists.h"
 #include "magic/object_senses.h"
@@ -21,10 +21,11 @@
 #include "objects/floor_drops.h"
 #include "objects/object_names.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
 #include "world/map_draw.h"
+#include "objects/object_record.h"
 
 namespace {
 

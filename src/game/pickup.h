@@ -3,7 +3,7 @@
 // ammunition to the quiver, marked objects to the pack, the rest is listed
 // or offered.
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // Whether the floor object is picked up without asking: the pack must have
 // room; then always_pickup (without query_floor) in a mode above 0, "=g" on

@@ -1,34 +1,34 @@
 #include "game/play_loop.h"
+#include "state/play_state.h"
 
 #include <cstdio>
 
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/pref_files.h"
-#include "core/prompts.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/pref_files.h"
+#include "ui/prompts.h"
 #include "core/random.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
+#include "ui/text_output.h"
 #include "data/character_list.h"
 #include "data/player_files.h"
 #include "data/savefile_files.h"
 #include "game/dispatcher.h"
 #include "world/gen_services.h"
 #include "game/level_loop.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/play_stand_ins.h"
 #include "objects/flavors.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/random_artifacts.h"
-#include "platform/clock.h"
-#include "platform/startup.h"
+#include "core/clock.h"
 #include "player/birth.h"
 #include "player/character_sheet.h"
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/player_record.h"
+#include "state/races.h"
 #include "player/recalculation.h"
 #include "player/titles.h"
 #include "world/generate.h"
@@ -36,10 +36,6 @@
 #include "world/map_panels.h"
 #include "world/sense_tally.h"
 
-uint8_t game_in_progress = 0;
-int32_t turn = 0;
-int32_t noise_total = 0;
-uint16_t lives_count = 0;
 
 namespace {
 

@@ -3,18 +3,6 @@
 
 #include <cstdint>
 
-// Set while a game is being played (after the character is loaded or made).
-extern uint8_t game_in_progress;
-
-// Game turns since the game began.
-extern int32_t turn;
-
-// The noise monsters hear this turn.
-extern int32_t noise_total;
-
-// Earlier lives of this character line (from its savefile).
-extern uint16_t lives_count;
-
 // The one entry from start-up into play: choose or create a character, bind
 // it, then one level after another until death or quitting.
 void run_game(bool new_character);

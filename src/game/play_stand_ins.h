@@ -25,7 +25,7 @@
 
 // Stores and quests, for the callers here.
 #include "objects/quests.h"
-#include "objects/stores.h"
+#include "state/stores.h"
 
 // The pending-work stages and the regeneration rates, for the callers here.
 #include "player/pending_updates.h"

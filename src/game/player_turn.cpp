@@ -4,39 +4,36 @@
 
 #include <cstring>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
+#include "ui/text_output.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
 #include "game/dispatcher.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/pickup.h"
-#include "game/play_loop.h"
+#include "state/play_state.h"
 #include "game/play_stand_ins.h"
 #include "game/scheduler.h"
-#include "monsters/monster_list.h"
+#include "state/monster_list.h"
 #include "monsters/visibility.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/object_record.h"
+#include "state/player_record.h"
 #include "player/recalculation.h"
 #include "player/skills.h"
 #include "world/flow.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/light_stencil.h"
 #include "world/map_draw.h"
 #include "world/map_services.h"
 #include "world/sense_tally.h"
 
-int32_t pending_noise = 0;
-uint8_t clear_monster_marks_next_turn = 0;
-int16_t effect_source_code = -1;
 
 // The tracked race's memory as the recall window last showed it.
 static monster_memory recall_cache{};

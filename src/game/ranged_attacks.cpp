@@ -5,18 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
 #include "core/terminal.h"
-#include "data/monster_data.h"
-#include "data/object_data.h"
-#include "data/terrain.h"
-#include "game/combat_rolls.h"
+#include "state/monster_data.h"
+#include "state/object_data.h"
+#include "state/terrain.h"
+#include "player/combat_rolls.h"
 #include "game/melee_hooks.h"
-#include "game/options.h"
-#include "game/player_turn.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "magic/launchers.h"
 #include "magic/projection.h"
 #include "magic/projection_kinds.h"
@@ -28,20 +28,21 @@
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/pack.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/experience.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/side_panel.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 #include "world/map_draw.h"
 #include "world/projection_path.h"
 #include "world/targets.h"
+#include "world/grids.h"
 
 
 namespace {
@@ -55,7 +56,6 @@ constexpr int ARTIFACT_LIGHTNING_THROWER = 152;
 constexpr int RACE_HALF_TROLL = 6;
 constexpr int STATUS_ITEM_ATTACK_MODIFIERS = 14;
 constexpr int DROP_NEAR_FLAGS = 2;
-constexpr int SOUND_FIRE = 10;
 constexpr int SKILL_THROWN_SOURCE = 6;
 
 constexpr uint32_t RACE_UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");
@@ -214,7 +214,7 @@ bool meet_monster(flight_state& f, int index) {
         const int damage = roll_attack_damage(attack_mode.thrown, f.flying, m, name, f.deadliness, power, crit,
                                               sizeof crit, 0);
         const char* text = crit[0] ? crit : hit_text;
-        if (damage > m->hit_points && text[0]) message_format_typed(1, 0, "%s.", text);
+        if (damage > m->hit_points && text[0]) message_format_typed(msg_hit, 0, "%s.", text);
         if (f.flying->artifact_idx == ARTIFACT_LIGHTNING_THROWER) {
             send_beam(-1, f.range, player->pos_y, player->pos_x, m->y, m->x, damage, projection_kind.lightning, 0);
             return true;
@@ -230,7 +230,7 @@ bool meet_monster(flight_state& f, int index) {
     char crit[ATTACK_TEXT_SIZE] = "";
     const int damage = roll_attack_damage(attack_mode.fired, f.flying, m, name, f.deadliness, power, crit, sizeof crit,
                                           f.bonus_bits);
-    if (damage > m->hit_points && crit[0]) message_format_typed(1, 0, "%s.", crit);
+    if (damage > m->hit_points && crit[0]) message_format_typed(msg_hit, 0, "%s.", crit);
     bool fear = false;
     if (damage_monster(index, -1, damage, &fear, death_note_for(r))) return !f.piercing || f.hits >= random_below(4) + 2;
     report_monster_pain(index, damage, fear, crit[0] ? crit : nullptr);
@@ -362,7 +362,7 @@ void fire_missile_command() {
     if (!prompt_aim_direction(&direction)) return;
 
     player->command_energy = static_cast<int16_t>(divide_random_round(200, std::max<int>(player->shots_per_round, 1)));
-    play_sound(SOUND_FIRE);
+    play_sound(msg_shoot);
     object_entry clean = *source;
     clean.quantity = 1;
     take_one_off(slot, 1);

@@ -5,13 +5,13 @@
 
 #include "game/running.h"
 
-#include "core/messages.h"
-#include "data/terrain.h"
+#include "ui/messages.h"
+#include "state/terrain.h"
 #include "game/movement.h"
 #include "game/stairs_walk.h"
-#include "game/options.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/options.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 #include "world/map_services.h"
 #include "world/targets.h"

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <utility>
 
-#include "data/limits.h"
-#include "data/monster_data.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
 #include "game/play_stand_ins.h"
-#include "game/play_loop.h"
+#include "state/play_state.h"
 #include "game/player_turn.h"
-#include "monsters/monster_list.h"
+#include "state/monster_list.h"
 #include "monsters/monster_turn.h"
 #include "monsters/monster_upkeep.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 #include "world/grids.h"
 
 turn_order_entry* turn_order_list = nullptr;

@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/quarks.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
 #include "game/interface_commands.h"
-#include "game/options.h"
-#include "game/play_loop.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "magic/carried_harm.h"
 #include "magic/displacement.h"
 #include "magic/element_tests.h"
@@ -27,7 +27,7 @@
 #include "objects/pack.h"
 #include "player/experience.h"
 #include "player/forecast.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/generate.h"
@@ -46,7 +46,6 @@ constexpr int TORCH_FADES = 1499;
 constexpr int RESIST_POISON = 4;
 constexpr int RESIST_FEAR = 5;
 constexpr int FEELING_DANGEROUS = 2;
-constexpr int SOUND_RECALL = 24;
 constexpr int DRUID = 3;
 constexpr int STATUS_TIME = 6;
 constexpr int MAX_DEPTH = 127;
@@ -344,7 +343,7 @@ void recall() {
     player->counter_charged_air--;
     if (player->counter_charged_air != 0) return;
     interrupt_player(0);
-    play_sound(SOUND_RECALL);
+    play_sound(msg_tplevel);
     if (player->dungeon_level > 0) {
         message_printf("%s", "You feel yourself yanked upwards!");
         player->dungeon_level = 0;

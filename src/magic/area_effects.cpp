@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "magic/projection.h"
 #include "magic/projection_kinds.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/visibility.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/recalculation.h"
 #include "objects/piles.h"
 #include "world/grids.h"

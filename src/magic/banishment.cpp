@@ -1,14 +1,14 @@
 #include "magic/banishment.h"
 
 #include "core/numeric.h"
-#include "core/prompts.h"
-#include "data/monster_data.h"
+#include "ui/prompts.h"
+#include "state/monster_data.h"
 #include "monsters/monster_list.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/quest_lookup.h"
 #include "player/experience.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 
 namespace {
 

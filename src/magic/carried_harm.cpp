@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "magic/element_tests.h"
@@ -12,9 +12,9 @@
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/pack.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/monster_data.h"
-#include "game/player_turn.h"
+#include "state/monster_data.h"
+#include "state/play_state.h"
 #include "magic/destruction.h"
 #include "magic/launchers.h"
 #include "magic/monsters_in_view.h"
@@ -16,10 +16,10 @@
 #include "monsters/monster_names.h"
 #include "monsters/placement.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/object_record.h"
+#include "state/player_record.h"
 #include "player/timed_states.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 
 namespace {
@@ -38,7 +38,6 @@ constexpr int DARK_STRIKE_ON_PLAYER = 200;
 constexpr int DARK_STRIKE_ON_LIGHT_FOES = 225;
 constexpr int DARK_STRIKE_ON_OTHERS = 150;
 
-constexpr int MESSAGE_BACKFIRE = 4;
 constexpr int BACKFIRE_PAUSE = 250;
 constexpr int BACKFIRE_NOISE = 2500;
 
@@ -121,7 +120,7 @@ void staff_backfire(bool turns_on_user, int power) {
         pending_noise += BACKFIRE_NOISE;
         return;
     }
-    message_format_typed(MESSAGE_BACKFIRE, BACKFIRE_PAUSE, "%s",
+    message_format_typed(msg_drop, BACKFIRE_PAUSE, "%s",
                          "The staff turns on you! You stare death in the face!");
     strike_grid_area(0, 5, py(), px(), damage, projection_kind.black_orb);
     if (player->dead) return;

@@ -4,13 +4,13 @@
 #include <array>
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/monster_data.h"
-#include "game/options.h"
-#include "game/player_turn.h"
+#include "state/monster_data.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "monsters/grid_swap.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
@@ -18,7 +18,7 @@
 #include "monsters/placement.h"
 #include "objects/piles.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/gen_support.h"

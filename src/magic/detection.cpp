@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
-#include "game/player_turn.h"
+#include "ui/messages.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
+#include "state/play_state.h"
 #include "monsters/monster_list.h"
 #include "monsters/visibility.h"
-#include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/object_record.h"
+#include "state/player_record.h"
 #include "world/gen_support.h"
 #include "world/grids.h"
 #include "world/map_draw.h"

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "core/numeric.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "magic/launchers.h"
 #include "magic/projection.h"
 #include "magic/projection_kinds.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 bool (*directional_launcher)(int kind, int direction, int damage, int range,
                              uint32_t extra_flags) = player_bolt_or_beam_by_flag;

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
 #include "core/terminal.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
-#include "game/options.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
+#include "state/options.h"
 #include "magic/player_effects.h"
 #include "monsters/closest_monster.h"
 #include "monsters/grid_swap.h"
@@ -21,14 +21,14 @@
 #include "player/birth.h"
 #include "player/experience.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/recalculation.h"
 #include "player/shapes.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/look_target.h"
 #include "world/map_draw.h"
 #include "world/targets.h"
@@ -37,9 +37,6 @@
 
 namespace {
 
-constexpr int SOUND_TELEPORT = 9;
-constexpr int SOUND_MONSTER_MOVE = 14;
-constexpr int MESSAGE_TYPE_LEVEL_SHIFT = 24;
 constexpr int DEEPEST_LEVEL = 127;
 
 bool landing_grid(int y, int x) {
@@ -98,7 +95,7 @@ void teleport_to(int y, int x, int spread, bool allow_vaults, int mode) {
         if (!allow_vaults && vault_grid(ny, nx)) continue;
         break;
     }
-    play_sound(SOUND_TELEPORT);
+    play_sound(msg_teleport);
     swap_grid_occupants(player->pos_y, player->pos_x, ny, nx);
     process_pending_updates();
 
@@ -165,7 +162,7 @@ void random_teleport_player(int distance, bool safe_landing, bool need_los) {
         // At least one more grid of band each round, so that the search ends.
         band = std::min(m, band + std::max(1, divide_random_round(m, 6)));
     }
-    play_sound(SOUND_TELEPORT);
+    play_sound(msg_teleport);
     swap_grid_occupants(py, px, ny, nx);
     process_pending_updates();
     flash_arrival();
@@ -440,7 +437,7 @@ void blink_monster_away(int monster, int distance, bool need_los) {
         d = std::min(std::max(1, 2 * d), 200);
         minimum /= 2;
     }
-    play_sound(SOUND_MONSTER_MOVE);
+    play_sound(msg_tpother);
     swap_grid_occupants(oy, ox, ny, nx);
     m->target_y = 0;
     m->target_x = 0;
@@ -468,7 +465,7 @@ void move_monster_beside(int occupant_y, int occupant_x, int centre_y, int centr
         span += 2;
         if (d > 5) minimum = 0;
     }
-    play_sound(SOUND_MONSTER_MOVE);
+    play_sound(msg_tpother);
     swap_grid_occupants(occupant_y, occupant_x, ny, nx);
     clear_temp_mark(ny, nx);
     process_pending_updates();
@@ -482,10 +479,10 @@ void shift_player_one_level() {
                (player->character_mode != CHARACTER_MODE_IRONMAN && random_below(2) == 0);
     }
     if (rise) {
-        message_print_typed(MESSAGE_TYPE_LEVEL_SHIFT, "You rise up through the ceiling.");
+        message_print_typed(msg_tplevel, "You rise up through the ceiling.");
         player->dungeon_level = static_cast<int16_t>(depth - 1);
     } else {
-        message_print_typed(MESSAGE_TYPE_LEVEL_SHIFT, "You sink through the floor.");
+        message_print_typed(msg_tplevel, "You sink through the floor.");
         player->dungeon_level = static_cast<int16_t>(std::min(depth + 1, DEEPEST_LEVEL));
     }
     player->leave_level = 1;

@@ -1,6 +1,6 @@
 #include "magic/effect_hooks.h"
 
-#include "game/chests.h"
+#include "objects/chests.h"
 #include "game/melee_hooks.h"
 #include "magic/carried_harm.h"
 #include "magic/destruction.h"
@@ -14,7 +14,7 @@
 #include "monsters/monster_damage.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_melee.h"
-#include "game/combat_rolls.h"
+#include "player/combat_rolls.h"
 #include "world/monster_traps.h"
 #include "world/trap_trigger.h"
 

@@ -1,8 +1,8 @@
 #include "magic/element_tests.h"
 
-#include "data/object_data.h"
+#include "state/object_data.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "magic/carried_harm.h"
 #include "magic/identifying.h"
 #include "magic/item_testers.h"
@@ -14,7 +14,7 @@
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 const int enchant_failure_table[ENCHANT_TABLE_SIZE] = {0,   10,  50,  100, 200, 250, 300, 400,
                                                        650, 950, 990, 992, 995, 997, 999, 1000};

@@ -1,12 +1,13 @@
 #include "magic/feature_projections.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "magic/launchers.h"
 #include "magic/projection.h"
 #include "magic/projection_kinds.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 
 namespace {
 

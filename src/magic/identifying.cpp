@@ -1,8 +1,8 @@
 #include "magic/identifying.h"
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/sound_delay.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "magic/item_testers.h"
 #include "objects/item_prompt.h"
 #include "objects/object_lists.h"
@@ -10,7 +10,7 @@
 #include "objects/object_prices.h"
 #include "objects/object_record.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <array>
 
 #include "core/random.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "magic/projection.h"
 #include "magic/projection_kinds.h"
 #include "monsters/monster_list.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/map_draw.h"
 #include "world/projection_path.h"
 #include "world/targets.h"

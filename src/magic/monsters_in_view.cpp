@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/strings.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "magic/launchers.h"
 #include "magic/projection.h"
 #include "magic/projection_kinds.h"
@@ -13,8 +13,8 @@
 #include "monsters/monster_names.h"
 #include "monsters/visibility.h"
 #include "player/forecast.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/view.h"
 
 bool (*in_view_launcher)(int y, int x, int damage, int kind) = affect_visible_monsters;
@@ -22,8 +22,6 @@ bool (*in_view_launcher)(int y, int x, int damage, int kind) = affect_visible_mo
 namespace {
 
 constexpr int MAX_HASTE = 200;
-constexpr int MESSAGE_ANGRY = 212;
-constexpr int MESSAGE_STIRRING = 201;
 constexpr int PLAYER_WAKING_DISTANCE = 39;
 constexpr int MONSTER_WAKING_DISTANCE = 19;
 constexpr int CHALLENGE_DISTANCE = 39;
@@ -113,9 +111,9 @@ void wake_and_anger_monsters(int source, bool angry, const char* message) {
     player->pending_redraw |= pending_redraw.health;
 
     if (message && *message) {
-        message_format_typed(angry ? MESSAGE_ANGRY : MESSAGE_STIRRING, 0, "%s", message);
+        message_format_typed(angry ? msg_type_212 : msg_type_201, 0, "%s", message);
     } else if (angry) {
-        message_format_typed(MESSAGE_ANGRY, 0, "%s", "You hear angry stirring everywhere!");
+        message_format_typed(msg_type_212, 0, "%s", "You hear angry stirring everywhere!");
     } else if (nearby) {
         message_show("You feel a sudden stirring nearby!");
     } else if (distant) {

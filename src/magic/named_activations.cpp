@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "data/monster_data.h"
-#include "game/options.h"
+#include "state/monster_data.h"
+#include "state/options.h"
 #include "magic/area_effects.h"
 #include "magic/launchers.h"
 #include "magic/monsters_in_view.h"
@@ -21,11 +21,11 @@
 #include "monsters/monster_names.h"
 #include "monsters/placement.h"
 #include "objects/floor_drops.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/timed_states.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 #include "world/map_draw.h"
 
@@ -36,8 +36,6 @@ constexpr int CAUSE_SIZE = 120;
 constexpr uint8_t COLOUR_RED = 4;
 constexpr uint8_t COLOUR_LIGHT_RED = 12;
 
-constexpr int AXE_MESSAGE_TYPE = 204;
-constexpr int STONE_MESSAGE_TYPE = 211;
 
 constexpr int RACE_LIDLESS_EYE = 767;
 constexpr int RACE_LORD_OF_DARKNESS = 768;
@@ -143,7 +141,7 @@ void throwing_axe_activation(int damage, const object_entry* axe) {
     int ty = 0, tx = 0;
     nth_closest_monster(0, py(), px(), &ty, &tx, false);
     if (ty == 0 && tx == 0) {
-        damage_player(2 * damage, AXE_MESSAGE_TYPE,
+        damage_player(2 * damage, msg_type_204,
                       "You are the only living thing in sight!  The axe satisfies its bloodlust on you!",
                       "the Throwing Axe 'Slaughterfield'");
         if (!player->dead) change_cuts(player->counter_cut + damage + random_below(4 * damage + 1));
@@ -182,8 +180,8 @@ int seeing_stone_activation() {
                             : m.race == RACE_LORD_OF_DARKNESS ? "The Lord of Darkness"
                                                                : name;
         const char* partner = dark_lord ? name : (r.gen_flags & FEMALE) ? "she" : (r.gen_flags & MALE) ? "he" : "it";
-        message_format_typed(STONE_MESSAGE_TYPE, 0, "%^s stares straight back at you!", title);
-        message_format_typed(STONE_MESSAGE_TYPE, 0, "You and %s meet in mental combat!", partner);
+        message_format_typed(msg_type_211, 0, "%^s stares straight back at you!", title);
+        message_format_typed(msg_type_211, 0, "You and %s meet in mental combat!", partner);
         if (!player_wins_duel(r.level)) return lose_the_duel(name);
 
         message_show("You regain control of the Palantir ...");

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "magic/projection.h"
@@ -12,11 +12,12 @@
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
 #include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "spells/device_effects.h"
 #include "spells/use_commands.h"
 #include "world/targets.h"
+#include "world/grids.h"
 
 int object_effect_depth = 0;
 

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/object_data.h"
-#include "data/terrain.h"
+#include "state/object_data.h"
+#include "state/terrain.h"
 #include "magic/displacement.h"
 #include "magic/element_tests.h"
 #include "magic/launchers.h"
@@ -16,17 +16,17 @@
 #include "magic/projection_hooks.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "magic/object_senses.h"
 #include "player/experience.h"
 #include "player/healing.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/shapes.h"
 #include "player/timed_states.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/projection_path.h"
 
 bool (*guardian_item_absorbs_hook)(int, int) = nullptr;
@@ -50,11 +50,6 @@ namespace {
 
 constexpr int STAT_VALUE_MIN = 3;
 constexpr int STAT_VALUE_MAX = 118;  // 18/100
-constexpr int MESSAGE_TYPE_DRAIN_STAT = 148;
-constexpr int MESSAGE_TYPE_PERMANENT_LOSS = 212;
-constexpr int MESSAGE_TYPE_ILL = 211;
-constexpr int MESSAGE_TYPE_SICK = 201;
-constexpr int MESSAGE_TYPE_SHAKE_OFF = 214;
 constexpr int RESIST_POISON = 4;
 
 bool stat_ok(int stat) { return stat >= 0 && stat < STAT_COUNT; }
@@ -299,11 +294,11 @@ bool decrease_stat(int stat, int steps, bool permanent, const char* loss_message
     }
     if (!lower_stat_value(stat, steps, permanent)) return false;
     if (loss_message)
-        message_format_typed(MESSAGE_TYPE_DRAIN_STAT, 0, "%s", loss_message);
+        message_format_typed(msg_drain_stat, 0, "%s", loss_message);
     else if (permanent)
-        message_format_typed(MESSAGE_TYPE_PERMANENT_LOSS, 0, "%s", stat_permanent_loss_messages[at(stat)]);
+        message_format_typed(msg_type_212, 0, "%s", stat_permanent_loss_messages[at(stat)]);
     else
-        message_format_typed(MESSAGE_TYPE_DRAIN_STAT, 0, "You feel very %s.", stat_loss_adjectives[at(stat)]);
+        message_format_typed(msg_drain_stat, 0, "You feel very %s.", stat_loss_adjectives[at(stat)]);
     return true;
 }
 
@@ -445,23 +440,23 @@ void disease_player(int* power) {
     if (player->counter_res_pois) r += 3;
     const int c = divide_random_round(10 * p, r);
     if (c >= 2 * p)
-        message_format_typed(MESSAGE_TYPE_ILL, 0, "%s", "You feel deathly ill!");
+        message_format_typed(msg_type_211, 0, "%s", "You feel deathly ill!");
     else if (2 * c > 3 * p)
-        message_format_typed(MESSAGE_TYPE_ILL, 0, "%s", "You feel gravely ill!");
+        message_format_typed(msg_type_211, 0, "%s", "You feel gravely ill!");
     else if (c > p)
-        message_format_typed(MESSAGE_TYPE_ILL, 0, "%s", "You feel seriously ill!");
+        message_format_typed(msg_type_211, 0, "%s", "You feel seriously ill!");
     else if (3 * c > 2 * p)
-        message_format_typed(MESSAGE_TYPE_SICK, 0, "%s", "You feel quite ill.");
+        message_format_typed(msg_type_201, 0, "%s", "You feel quite ill.");
     else if (2 * c > p)
-        message_format_typed(MESSAGE_TYPE_SICK, 0, "%s", "You feel ill.");
+        message_format_typed(msg_type_201, 0, "%s", "You feel ill.");
     else if (5 * c > 2 * p)
-        message_format_typed(MESSAGE_TYPE_SICK, 0, "%s", "You feel sick.");
+        message_format_typed(msg_type_201, 0, "%s", "You feel sick.");
     else if (3 * c < p) {
-        message_format_typed(MESSAGE_TYPE_SHAKE_OFF, 0, "%s", "You shake off the disease.");
+        message_format_typed(msg_type_214, 0, "%s", "You shake off the disease.");
         *power = p / 3;
         return;
     } else
-        message_format_typed(MESSAGE_TYPE_SICK, 0, "%s", "You feel a little sick.");
+        message_format_typed(msg_type_201, 0, "%s", "You feel a little sick.");
     if (c > 0) {
         p = std::min(p, c);
         change_disease(player->counter_diseased + p, "");

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/monster_data.h"
-#include "data/object_data.h"
-#include "data/terrain.h"
+#include "state/monster_data.h"
+#include "state/object_data.h"
+#include "state/terrain.h"
 #include "magic/element_tests.h"
 #include "magic/projection.h"
 #include "magic/projection_hooks.h"
@@ -25,9 +25,9 @@
 #include "objects/floor_drops.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/gen_support.h"
 #include "world/grids.h"
 #include "world/map_draw.h"
@@ -263,7 +263,7 @@ bool projection_hits_grid(int caster, int y, int x, int distance, int, int, int 
             if (glyph_count < 4 && (f & TF_PASSABLE) && !cave_glyph(y, x) &&
                 random_below(451) + 50 < std::min(damage, 250)) {
                 place_glyph(y, x);
-                if (cave_info[y][x] & cave_flags.seen) message_typed_sound(14, 50, "A glyph of sanctuary materializes!");
+                if (cave_info[y][x] & cave_flags.seen) message_typed_sound(msg_tpother, 50, "A glyph of sanctuary materializes!");
             }
             break;
         default: break;
@@ -361,7 +361,7 @@ bool projection_hits_objects(int, int y, int x, int damage, int kind) {
                             if (o->noticed) {
                                 char name[160];
                                 format_object_name(name, sizeof name, o, 0, 0);
-                                message_format_typed(32, 0, "The %s%s", name, plural ? " change!" : " changes!");
+                                message_format_typed(msg_destroy, 0, "The %s%s", name, plural ? " change!" : " changes!");
                                 noticed = true;
                             }
                             remove_object_by_index(static_cast<int>(o - object_list));
@@ -458,7 +458,7 @@ bool projection_hits_objects(int, int y, int x, int damage, int kind) {
         }
         if (o->noticed) {
             format_object_name(name, sizeof name, o, 0, 0);
-            message_format_typed(32, 0, "The %s%s", name, plural ? note->plural : note->singular);
+            message_format_typed(msg_destroy, 0, "The %s%s", name, plural ? note->plural : note->singular);
             noticed = true;
         }
         const object_entry copy = *o;

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "magic/player_effects.h"
-#include "data/monster_data.h"
-#include "monsters/monster_list.h"
+#include "state/monster_data.h"
+#include "state/monster_list.h"
 #include "monsters/monster_names.h"
 #include "game/movement.h"
 #include "world/monster_traps.h"
-#include "game/player_turn.h"
+#include "state/play_state.h"
 #include "objects/pack.h"
 #include "player/dodging.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 #include "monsters/monster_damage.h"
 

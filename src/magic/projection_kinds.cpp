@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "core/random.h"
-#include "magic/projection_looks.h"
+#include "state/projection_looks.h"
 #include "platform/colors.h"
 #include "world/map_services.h"
 

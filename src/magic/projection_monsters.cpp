@@ -4,11 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
-#include "game/play_loop.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
 #include "magic/projection.h"
 #include "magic/projection_hooks.h"
 #include "magic/projection_kinds.h"
@@ -19,10 +18,10 @@
 #include "monsters/race_choice.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
 #include "magic/element_tests.h"
 #include "magic/projection.h"
 #include "magic/projection_hooks.h"
@@ -15,10 +15,10 @@
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "objects/floor_drops.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/grids.h"
@@ -518,10 +518,10 @@ void handle(player_hit& h, int kind) {
             if (fires(160)) {
                 message_show("Out of the uttermost shadow leaps a perilous blade!");
                 if (!player->black_breath_afflicted) {
-                    message_typed_sound(212, 200, "You feel the Black Breath slowly draining you of life...");
+                    message_typed_sound(msg_type_212, 200, "You feel the Black Breath slowly draining you of life...");
                     player->black_breath_afflicted = 1;
                 } else {
-                    message_typed_sound(212, 200, "You feel the Black Breath sucking away your lifeforce!");
+                    message_typed_sound(msg_type_212, 200, "You feel the Black Breath sucking away your lifeforce!");
                     drain_skills(power / 20, false);
                     clamp_experience();
                 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "magic/dark_and_chaos.h"
 #include "magic/item_testers.h"
 #include "magic/player_effects.h"
@@ -16,7 +16,7 @@
 #include "objects/object_prices.h"
 #include "objects/object_record.h"
 #include "objects/pack.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 
 namespace {

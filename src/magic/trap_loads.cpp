@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "magic/area_effects.h"
 #include "magic/banishment.h"
 #include "magic/dark_and_chaos.h"
@@ -26,11 +26,11 @@
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
 #include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "spells/use_commands.h"
 #include "world/effects.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/random.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

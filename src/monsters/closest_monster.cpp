@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/map_services.h"
 #include "world/view.h"
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "core/messages.h"
-#include "data/monster_data.h"
+#include "ui/messages.h"
+#include "state/monster_data.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/view.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "monsters/familiarity.h"
 
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "monsters/monster_list.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/monster_list.h"
 #include "player/skills.h"
 
 static constexpr uint32_t UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");

@@ -3,16 +3,16 @@
 #include <array>
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/movement.h"
 #include "monsters/placement.h"
 #include "monsters/turn_support.h"
-#include "player/player_record.h"
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/player_record.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "core/format.h"
 #include "core/random.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "monsters/monster_list.h"
-#include "player/player_record.h"
+#include "core/lib_paths.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/monster_list.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 
 uint64_t ghost_bone_failed_opens = 0;

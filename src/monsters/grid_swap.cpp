@@ -5,9 +5,9 @@
 #include "monsters/monster_list.h"
 #include "monsters/monster_stand_ins.h"
 #include "monsters/visibility.h"
-#include "player/player_record.h"
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/player_record.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 
 // Puts a monster on its new grid and refreshes it; whether it was perceived

@@ -4,10 +4,10 @@
 #include <initializer_list>
 
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
 #include "monsters/monster_list.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "data/terrain.h"
-#include "game/combat_rolls.h"
-#include "game/options.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/terrain.h"
+#include "player/combat_rolls.h"
+#include "state/options.h"
 #include "magic/launchers.h"
 #include "magic/projection_hooks.h"
 #include "monsters/learned_defences.h"
@@ -21,16 +21,16 @@
 #include "monsters/turn_stand_ins.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/pack.h"
 #include "player/dodging.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 void (*quake_area_hook)(int, int, int) = nullptr;
 bool (*mushroom_burst_hook)(int, int, int, const object_entry*) = nullptr;
@@ -282,7 +282,7 @@ bool monster_melee_attack(dungeon_monster* m, int, int) {
             if (random_below(odds < 1 ? 1 : odds) == 0) {
                 message_printf("%s", "Your foe calls upon your soul!");
                 settle_message_line();
-                message_format_typed(212, 200, "%s", "You feel the Black Breath slowly draining you of life...");
+                message_format_typed(msg_type_212, 200, "%s", "You feel the Black Breath slowly draining you of life...");
                 player->black_breath_afflicted = 1;
             }
         }

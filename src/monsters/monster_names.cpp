@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/strings.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "monsters/monster_list.h"
-#include "player/player_record.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/monster_list.h"
+#include "state/player_record.h"
 #include "world/map_draw.h"
 
 namespace {

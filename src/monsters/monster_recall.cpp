@@ -5,19 +5,19 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/terminal.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "game/options.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/options.h"
 #include "monsters/familiarity.h"
-#include "monsters/monster_list.h"
+#include "state/monster_list.h"
 #include "monsters/monster_spells.h"
 #include "monsters/recall_header.h"
 #include "monsters/recall_spells.h"
 #include "monsters/recall_text.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/terrain.h"
-#include "game/options.h"
+#include "state/limits.h"
+#include "state/terrain.h"
+#include "state/options.h"
 #include "magic/area_effects.h"
 #include "magic/projection.h"
 #include "monsters/learned_defences.h"
@@ -15,10 +15,10 @@
 #include "monsters/monster_stand_ins.h"
 #include "monsters/monster_turn.h"
 #include "monsters/spell_catalogue.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/projection_path.h"
 #include "world/view.h"
 

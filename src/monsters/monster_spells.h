@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 
 struct dungeon_monster;
 

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/limits.h"
-#include "data/terrain.h"
+#include "state/limits.h"
+#include "state/terrain.h"
 #include "monsters/closest_monster.h"
 #include "monsters/fleeing.h"
 #include "monsters/monster_list.h"
@@ -14,16 +14,15 @@
 #include "monsters/movement.h"
 #include "monsters/placement.h"
 #include "monsters/random_line.h"
-#include "game/play_loop.h"
-#include "game/player_turn.h"
+#include "state/play_state.h"
 #include "game/scheduler.h"
 #include "monsters/monster_spells.h"
 #include "monsters/turn_stand_ins.h"
 #include "monsters/turn_support.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 using namespace turn_flags;
 

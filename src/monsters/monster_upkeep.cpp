@@ -2,24 +2,21 @@
 
 #include <cstring>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "game/options.h"
-#include "game/play_loop.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/movement.h"
 #include "monsters/placement.h"
-#include "game/play_loop.h"
-#include "game/player_turn.h"
-#include "game/scheduler.h"
 #include "monsters/monster_spells.h"
 #include "monsters/turn_stand_ins.h"
 #include "monsters/turn_support.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 
 using namespace turn_flags;
 

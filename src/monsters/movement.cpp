@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/terrain.h"
-#include "game/play_loop.h"
+#include "state/terrain.h"
+#include "state/play_state.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/monster_stand_ins.h"
@@ -13,9 +13,9 @@
 #include "monsters/placement.h"
 #include "monsters/turn_stand_ins.h"
 #include "monsters/turn_support.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/flow.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 using namespace turn_flags;
 

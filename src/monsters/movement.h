@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "world/grids.h"
+#include "state/grids.h"
 
 struct dungeon_monster;
 

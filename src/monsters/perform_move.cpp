@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/terrain.h"
-#include "game/options.h"
-#include "game/play_loop.h"
+#include "state/terrain.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "monsters/grid_swap.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
@@ -16,14 +16,15 @@
 #include "monsters/turn_stand_ins.h"
 #include "monsters/turn_support.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/gen_support.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/trap_list.h"
 #include "world/view.h"
+#include "world/grids.h"
 
 using namespace turn_flags;
 

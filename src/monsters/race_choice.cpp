@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/random.h"
-#include "data/alloc_tables.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
+#include "state/alloc_tables.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
 #include "objects/quest_lookup.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 race_filter_fn race_alloc_filter = nullptr;
 int16_t race_alloc_cached_level = -1;

@@ -6,7 +6,7 @@
 
 #include "core/files.h"
 #include "core/random.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 
 int get_random_line(const char* file, char* out) {
     out[0] = '\0';

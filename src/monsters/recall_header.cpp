@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "monsters/monster_list.h"
+#include "ui/text_output.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/monster_list.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/limits.h"
-#include "data/monster_data.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
 #include "monsters/familiarity.h"
-#include "monsters/monster_list.h"
+#include "state/monster_list.h"
 #include "monsters/recall_text.h"
 
 namespace {

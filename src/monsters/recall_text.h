@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/format.h"
-#include "core/text_output.h"
+#include "ui/text_output.h"
 
 constexpr uint8_t RECALL_PLAIN = 1;         // White
 constexpr uint8_t RECALL_LIGHT_BLUE = 14;

@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/monster_data.h"
-#include "game/player_turn.h"
+#include "state/monster_data.h"
+#include "state/play_state.h"
 #include "magic/area_effects.h"
 #include "magic/displacement.h"
 #include "magic/monsters_in_view.h"
@@ -21,10 +21,10 @@
 #include "monsters/monster_spells.h"
 #include "monsters/placement.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
-#include "world/grids.h"
+#include "state/grids.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "data/monster_data.h"
-#include "monsters/monster_list.h"
+#include "state/monster_data.h"
+#include "state/monster_list.h"
 
 namespace turn_flags {
 constexpr uint32_t UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <bit>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "game/options.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/options.h"
 #include "monsters/familiarity.h"
 #include "monsters/monster_list.h"
 #include "monsters/monster_names.h"
 #include "monsters/monster_stand_ins.h"
 #include "objects/creation.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include "core/format.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "monsters/monster_list.h"
+#include "ui/text_output.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/monster_list.h"
 #include "objects/nearby_objects.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cctype>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/random.h"
 #include "magic/destruction.h"
 #include "magic/objects_going_off.h"
@@ -19,7 +19,7 @@
 #include "objects/pack.h"
 #include "objects/piles.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 

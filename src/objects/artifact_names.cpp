@@ -7,7 +7,7 @@
 
 #include "core/files.h"
 #include "core/random.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 
 int32_t name_trigram_counts[NAME_SYMBOLS][NAME_SYMBOLS][NAME_SYMBOLS];
 int32_t name_pair_totals[NAME_SYMBOLS][NAME_SYMBOLS];

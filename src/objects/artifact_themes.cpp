@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/object_data.h"
-#include "objects/object_record.h"
+#include "state/limits.h"
+#include "state/object_data.h"
+#include "state/object_record.h"
 #include "objects/random_artifacts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Which trap a chest holds.
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // 0 no trap, else 1..5, the same for the same chest level. With
 // use_absolute a disarmed chest (negative level) still reports its kind.

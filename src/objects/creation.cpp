@@ -5,21 +5,22 @@
 #include <bit>
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/alloc_tables.h"
-#include "data/limits.h"
-#include "game/options.h"
+#include "state/alloc_tables.h"
+#include "state/limits.h"
+#include "state/options.h"
 #include "objects/essences.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
 #include "objects/random_artifacts.h"
 #include "player/perception.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "world/generate.h"
 #include "world/sense_tally.h"
+#include "objects/object_record.h"
 
 int16_t object_depth = 0;
 uint8_t required_object_type = 0;

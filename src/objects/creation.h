@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // The depth objects are made for.
 extern int16_t object_depth;

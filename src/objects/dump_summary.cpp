@@ -7,8 +7,9 @@
 #include "objects/object_names.h"
 #include "objects/object_texts.h"
 #include "objects/two_hands.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "spells/use_commands.h"
+#include "objects/object_record.h"
 
 namespace {
 

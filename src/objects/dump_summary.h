@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // Appends the summary of one object to the dump's text: short phrases for
 // what it does, wrapped into lines of about 60 columns indented by five

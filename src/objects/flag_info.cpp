@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "data/object_data.h"
+#include "state/object_data.h"
 
 namespace {
 

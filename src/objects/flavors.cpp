@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "core/format.h"
-#include "core/pref_files.h"
+#include "ui/pref_files.h"
 #include "core/random.h"
 #include "core/strings.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "data/object_data.h"
-#include "data/terrain.h"
-#include "objects/object_record.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/object_data.h"
+#include "state/terrain.h"
+#include "state/object_record.h"
 #include "platform/colors.h"
 
 std::array<std::array<char, SCROLL_TITLE_LENGTH + 1>, SCROLL_TITLE_COUNT> scroll_titles{};

@@ -2,18 +2,19 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "data/limits.h"
-#include "data/object_data.h"
-#include "data/terrain.h"
+#include "state/limits.h"
+#include "state/object_data.h"
+#include "state/terrain.h"
 #include "objects/creation.h"
 #include "objects/object_names.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/view.h"
+#include "objects/object_record.h"
 
 bool (*potion_smash_hook)(int who, int y, int x, const object_entry* potion) = nullptr;
 int16_t potion_shatter_source = 0;
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int COIN_KINDS_BY_DEPTH = 11;
 constexpr int PILE_LIMIT = 23;
-constexpr int SOUND_DROP = 4;
 
 bool grid_takes_objects(int y, int x) {
     return (feature_list[cave_feat[y][x]].flags & TF_OBJECT) != 0;
@@ -248,7 +248,7 @@ void place_dropped_object(const object_entry* o, int chance, int y, int x, int f
         lose_object(o, name, plural, ty, tx);
         return;
     }
-    if (grid_seen(ty, tx)) play_sound(SOUND_DROP);
+    if (grid_seen(ty, tx)) play_sound(msg_drop);
     player->pending_window |= pending_window.nearby_objects;
     if (player_at(ty, tx) && !(flags & drop_flags.player_dropped)) {
         message_show("You feel something roll beneath your feet.");

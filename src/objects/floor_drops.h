@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // Gold for object_depth (or of forced_coin_kind); 0 without a coin kind.
 int create_gold_for_depth(object_entry* o);

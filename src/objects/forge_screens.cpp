@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "core/format.h"
-#include "core/help_viewer.h"
-#include "core/input.h"
+#include "ui/help_viewer.h"
+#include "ui/input.h"
 #include "core/random.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/limits.h"
-#include "game/options.h"
+#include "ui/text_output.h"
+#include "state/limits.h"
+#include "state/options.h"
 #include "objects/creation.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/random_artifacts.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 std::array<forge_record, OBJECT_PROPERTY_COUNT> forge_records{};
 std::array<int, FORGE_BONUS_SLOTS> forge_bonuses{1, 0, 0};

@@ -4,12 +4,12 @@
 #include <cctype>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/random.h"
-#include "game/object_commands.h"
-#include "game/player_turn.h"
+#include "objects/object_commands.h"
+#include "state/play_state.h"
 #include "magic/destruction.h"
 #include "magic/launchers.h"
 #include "objects/craft_menu.h"
@@ -23,7 +23,7 @@
 #include "objects/pack.h"
 #include "objects/piles.h"
 #include "objects/random_artifacts.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 
 namespace {

@@ -5,17 +5,17 @@
 #include <climits>
 #include <cstring>
 
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "core/random.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
-#include "game/play_loop.h"
+#include "ui/text_output.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/store_visit.h"
 #include "objects/stores.h"
 

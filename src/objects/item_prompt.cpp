@@ -3,20 +3,20 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "core/quarks.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
+#include "ui/text_output.h"
+#include "state/options.h"
 #include "objects/object_lists.h"
 #include "objects/object_names.h"
 #include "objects/pack.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/grids.h"
 
 uint8_t item_filter_tval = 0;

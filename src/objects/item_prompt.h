@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // Bits of prompt_for_item's mode.
 constexpr int ITEM_FROM_EQUIP = 0x1;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/format.h"
-#include "core/messages.h"
-#include "data/limits.h"
-#include "data/object_data.h"
-#include "objects/object_record.h"
+#include "ui/messages.h"
+#include "state/limits.h"
+#include "state/object_data.h"
+#include "state/object_record.h"
 
 namespace {
 

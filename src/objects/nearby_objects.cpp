@@ -5,15 +5,15 @@
 
 #include "core/format.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/limits.h"
+#include "ui/text_output.h"
+#include "state/limits.h"
 #include "monsters/visible_list.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
-#include "objects/object_visuals.h"
-#include "player/player_record.h"
+#include "state/object_visuals.h"
+#include "state/player_record.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // A staff's, wand's or rod's effect.
 std::string device_effect_text(const object_entry& o);

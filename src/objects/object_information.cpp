@@ -8,13 +8,15 @@
 #include "core/format.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/limits.h"
+#include "ui/text_output.h"
+#include "state/limits.h"
 #include "objects/object_effect_texts.h"
 #include "objects/object_names.h"
 #include "objects/object_texts.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "spells/use_commands.h"
+#include "data/object_data.h"
+#include "objects/object_record.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // The paragraph into buffer (cut to size - 1 characters); empty when the
 // object has no description.

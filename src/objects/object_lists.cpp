@@ -6,15 +6,15 @@
 #include "core/format.h"
 #include "core/numeric.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
+#include "ui/text_output.h"
+#include "state/options.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "objects/object_record.h"
-#include "objects/object_visuals.h"
+#include "state/object_visuals.h"
 #include "objects/pack.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 
 namespace {
 

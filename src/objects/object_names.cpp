@@ -6,11 +6,12 @@
 #include "core/quarks.h"
 #include "core/random.h"
 #include "core/strings.h"
-#include "data/limits.h"
-#include "game/options.h"
+#include "state/limits.h"
+#include "state/options.h"
 #include "objects/chest_traps.h"
 #include "objects/flavors.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
+#include "objects/object_record.h"
 
 int16_t name_quantity_override = 0;
 int16_t name_flavor_override = 0;

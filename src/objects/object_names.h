@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // The pval that carries a property: the first non-zero pval whose flag word
 // shares a bit with the mask. Mask 0: 1 when any pval is in use.

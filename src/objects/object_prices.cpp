@@ -4,8 +4,9 @@
 #include <limits>
 
 #include "objects/object_names.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
+#include "objects/object_record.h"
 
 // ---------------------------------------------------------------------------
 // Knowledge

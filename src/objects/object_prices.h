@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // Clears the feeling and the sensed and empty bits, sets known.
 void set_object_identified(object_entry* o);

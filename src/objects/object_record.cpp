@@ -4,9 +4,9 @@
 
 #include "core/quarks.h"
 #include "core/strings.h"
-#include "data/limits.h"
+#include "state/limits.h"
 #include "objects/piles.h"
-#include "world/grids.h"
+#include "state/grids.h"
 
 static_assert(sizeof(tval_values) == 43);
 static_assert(object_flags3.LIT == 1u << 12 && object_flags3.HIDDEN_CURSE == 1u << 28);

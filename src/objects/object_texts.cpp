@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "objects/object_names.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
+#include "objects/object_record.h"
 
 namespace {
 

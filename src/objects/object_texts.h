@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 constexpr int PVAL_FLAG_COUNT = 32;
 

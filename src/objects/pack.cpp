@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/quarks.h"
 #include "core/strings.h"
 #include "objects/creation.h"
@@ -14,9 +14,10 @@
 #include "objects/object_prices.h"
 #include "magic/object_senses.h"
 #include "objects/piles.h"
-#include "objects/stores.h"
-#include "player/player_record.h"
+#include "state/stores.h"
+#include "state/player_record.h"
 #include "player/skills.h"
+#include "objects/object_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // Every 99 units of quiver load take one pack slot.
 constexpr int QUIVER_LOAD_PER_SLOT = 99;

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/messages.h"
-#include "core/screen.h"
-#include "data/limits.h"
-#include "game/options.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+#include "state/limits.h"
+#include "state/options.h"
 #include "objects/object_prices.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 #include "world/view.h"
+#include "objects/object_record.h"
 
 int16_t* (*monster_chain_head_hook)(int monster) = nullptr;
 int16_t* (*trap_chain_head_hook)(int trap) = nullptr;

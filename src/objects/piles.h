@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // The address of the chain head of a monster (holder > 0) or of a trap
 // (holder < 0, the trap number negated is passed as a positive number), or

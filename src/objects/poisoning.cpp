@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/format.h"
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"

@@ -1,7 +1,7 @@
 #include "objects/quest_lookup.h"
 
-#include "data/limits.h"
-#include "data/monster_data.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
 
 int quest_slot_at_depth(int level) {
     if (level <= 0 || !quest_list) return 0;

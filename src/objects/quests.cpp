@@ -6,35 +6,35 @@
 #include <vector>
 
 #include "core/format.h"
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "core/random.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "game/options.h"
+#include "ui/text_output.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/options.h"
 #include "monsters/monster_list.h"
 #include "monsters/placement.h"
 #include "objects/creation.h"
 #include "objects/floor_drops.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/pack.h"
 #include "objects/quest_lookup.h"
 #include "objects/store_visit.h"
 #include "objects/stores.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/forecast.h"
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/player_record.h"
+#include "state/races.h"
 #include "player/side_panel.h"
 #include "player/skills.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 const std::array<const char*, 11> inn_names = {
     "",
@@ -441,7 +441,7 @@ void tick_quest_deadline(int mode) {
 
     if (q.deadline != 0) q.deadline--;
     if (q.deadline != 0) {
-        message_typed_sound(211, 500, "You are in danger of failing in your quest!");
+        message_typed_sound(msg_type_211, 500, "You are in danger of failing in your quest!");
         return;
     }
     for (quest_memory& m : p.quest_memories) {
@@ -457,7 +457,7 @@ void tick_quest_deadline(int mode) {
     q.reward_kind = 0;
     p.current_quest = 0;
     bell_with_message(nullptr);
-    message_typed_sound(203, 500, "You have failed in your quest!");
+    message_typed_sound(msg_type_203, 500, "You have failed in your quest!");
     p.fame = clamp16(static_cast<int64_t>(p.fame) - (divide_random_round(p.fame, 10) + 5));
     refresh_status_item(5, false);
     refresh_status_item(9, false);

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/object_data.h"
+#include "state/limits.h"
+#include "state/object_data.h"
 #include "data/savefile_records.h"
 #include "monsters/random_line.h"
 #include "objects/artifact_names.h"
 #include "objects/artifact_themes.h"
 #include "objects/creation.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/piles.h"
 
 int32_t artifact_budget = 0;

@@ -5,18 +5,18 @@
 #include <string>
 
 #include "core/format.h"
-#include "core/prompts.h"
-#include "core/screen.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
+#include "ui/text_output.h"
+#include "state/options.h"
 #include "objects/object_names.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/object_texts.h"
 #include "objects/two_hands.h"
 #include "player/innate.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/titles.h"
 
 namespace {

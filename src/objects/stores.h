@@ -1,54 +1,19 @@
 #pragma once
-// The stores, the home and the inn: their records and owners, what an object
-// costs in a store, which objects a store buys, the stock array, and how
-// stock comes and goes (the first stocking, the daily upkeep, a new owner).
+// The stores' stock, prices, owners and restocking.
 
-#include <cstddef>
-#include <cstdint>
+#include "state/stores.h"
 
-#include "data/store_data.h"  // STORE_COUNT
-
-struct object_entry;
-
-constexpr int STORE_STOCK_SIZE = 24;
-
-// One town building; stock holds stock_size entries, of which 0..stock_count-1
-// are in use.
-struct store_record {
-    uint8_t owner = 0;              // 0..5 among the six owners of this store number
-    int16_t insults = 0;
-    int16_t investment_level = 0;
-    int16_t price_level = 0;
-    int32_t closed_until = 0;       // game turn the store stays shut until; 0 open
-    int32_t invested_gold = 0;
-    int16_t stock_table_first = -1; // this store's entries of store_stock_table, -1 none
-    int16_t stock_table_last = -1;
-    uint8_t stock_count = 0;
-    int16_t stock_size = 0;
-    object_entry* stock = nullptr;  // owned; allocated at start-up
-};
-
-extern store_record store_list[STORE_COUNT];
-
-// The store being worked on (7 until first set), its record and its owner.
-// Every routine here that takes a store number sets all three first.
-extern int current_store_num;
-extern store_record* current_store;
-extern const store_owner* current_owner;
 void set_current_store(int store);
-
 // Gives every store its zeroed stock array of STORE_STOCK_SIZE entries and its
 // section of the stock table (the store file must be read first).
 void allocate_store_list();
 void free_store_list();
-
 // The entries in use: stock_count, but never more than the array holds.
 int store_used_count(const store_record& s);
 // The store's name: that of its entrance feature ("" without the terrain).
 const char* store_name(int store);
 // A gold amount computed wide, cut to the signed 32-bit range.
 int32_t saturate_gold(int64_t amount);
-
 // The price of the object in the current store: factor is the owner's greed
 // (opening prices) or best greed (the limit), extra the markup in percent;
 // store_buys when the player sells. 0 for an object of no value, else at least 1.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/object_record.h"
+#include "state/player_record.h"
 
 bool needs_two_hands(uint32_t flags1, int weight) {
     if (flags1 & object_flags1.TWO_HANDED_REQ) return true;

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/strings.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "platform/codepage.h"
 #include "platform/machine.h"
 #include "platform/machine_backend.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/player_record.h"
+#include "state/races.h"
 
 // Clears the player record for a new character: every field zero, then the
 // starting values that are not zero (luck 100, Normal mode); beginner_play is

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "objects/object_record.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/object_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 namespace {
 constexpr int FEATURE_WATER = 11;

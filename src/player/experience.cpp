@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
-#include "game/options.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/options.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/state_requests.h"
 #include "world/level_mapping.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/side_panel.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
-#include "game/options.h"
-#include "player/player_record.h"
+#include "ui/messages.h"
+#include "state/options.h"
+#include "state/player_record.h"
 #include "world/map_draw.h"
 
 bool heal_player(int32_t amount)

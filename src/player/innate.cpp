@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "objects/object_record.h"
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/object_record.h"
+#include "state/player_record.h"
+#include "state/races.h"
 #include "player/skills.h"
 
 namespace {

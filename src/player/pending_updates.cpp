@@ -6,24 +6,23 @@
 
 #include <string>
 
-#include "core/messages.h"
-#include "core/screen.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "game/options.h"
-#include "game/play_loop.h"
+#include "ui/text_output.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "monsters/monster_recall.h"
 #include "monsters/visible_list.h"
 #include "player/character_sheet.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/recalculation.h"
 #include "player/side_panel.h"
 #include "spells/spell_menu.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 #include "world/map_services.h"
 
-uint8_t messages_in_subwindow = 0;
 
 namespace {
 

@@ -3,9 +3,6 @@
 
 #include <cstdint>
 
-// Set while a sub-window shows the messages, so that the message line does
-// not wait at "(+)"; recomputed by the sub-window refresh.
-extern uint8_t messages_in_subwindow;
 
 // The recalculation, then the redraws, then the sub-windows, each only when
 // its word has bits set. Notices are left to handle_notice_flags.

@@ -4,11 +4,11 @@
 
 #include "core/format.h"
 #include "core/numeric.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "game/options.h"
-#include "monsters/monster_list.h"
-#include "player/player_record.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/options.h"
+#include "state/monster_list.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/messages.h"
-#include "core/prompts.h"
-#include "player/player_record.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
+#include "state/player_record.h"
 #include "player/state_requests.h"
 #include "player/timed_states.h"
 #include "world/level_mapping.h"

@@ -3,19 +3,19 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/help_viewer.h"
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/prompts.h"
-#include "core/screen.h"
+#include "ui/help_viewer.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/lib_paths.h"
+#include "ui/text_output.h"
+#include "core/lib_paths.h"
 #include "data/player_files.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "player/character_dump.h"
 #include "player/character_sheet.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/recalculation.h"
 
 void character_sheet_command() {

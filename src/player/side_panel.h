@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/options.h"
+#include "state/options.h"
 
 // Kinds of status_row_kinds entries.
 enum status_item : uint8_t {
@@ -32,7 +32,7 @@ enum status_item : uint8_t {
 constexpr int STATUS_ITEM_KIND_COUNT = 22;
 constexpr int STATUS_ROW_FIRST = 18;
 
-// status_row_kinds (game/options.h) holds one kind per configurable row;
+// status_row_kinds (state/options.h) holds one kind per configurable row;
 // row i is main-window row 18 + i, for the rows 18 .. h - 2.
 // Labels of the kinds; "" for 12, 13 and 19.
 extern const std::array<const char*, STATUS_ITEM_KIND_COUNT> status_row_kind_names;

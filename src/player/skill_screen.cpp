@@ -5,20 +5,20 @@
 #include <cstring>
 
 #include "core/format.h"
-#include "core/help_viewer.h"
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/pref_files.h"
-#include "core/prompts.h"
-#include "core/screen.h"
+#include "ui/help_viewer.h"
+#include "ui/input.h"
+#include "ui/messages.h"
+#include "ui/pref_files.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
 #include "core/sound_delay.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
+#include "ui/text_output.h"
 #include "game/melee.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/player_record.h"
+#include "state/races.h"
 #include "player/skill_raise.h"
 #include "player/skill_screen_hooks.h"
 #include "player/skills.h"
@@ -421,7 +421,7 @@ bool confirm_forfeit_realm(int realm)
 void skill_screen()
 {
     if (player->winner) {
-        message_print_typed(214, "You have won the game!  You need learn nothing more!");
+        message_print_typed(msg_type_214, "You have won the game!  You need learn nothing more!");
         return;
     }
     display_change(0x455, 80, 0);

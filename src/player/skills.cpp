@@ -1,16 +1,16 @@
 #include "player/skills.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/object_data.h"
+#include "state/limits.h"
+#include "state/object_data.h"
 #include "objects/piles.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 #include "player/skill_raise.h"
 #include "player/talents.h"
 

@@ -1,6 +1,6 @@
 #include "player/state_requests.h"
 
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "world/map_services.h"
 
 void request_pending_updates()

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/sound_delay.h"
-#include "data/terrain.h"
-#include "game/options.h"
+#include "state/terrain.h"
+#include "state/options.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/state_requests.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/format.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
-#include "objects/object_record.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "ui/messages.h"
+#include "state/object_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 #include "player/recalculation.h"
 #include "player/skills.h"
 

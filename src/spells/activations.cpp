@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/monster_data.h"
-#include "game/combat_rolls.h"
+#include "state/monster_data.h"
+#include "player/combat_rolls.h"
 #include "magic/area_effects.h"
 #include "magic/banishment.h"
 #include "magic/destruction.h"
@@ -27,7 +27,7 @@
 #include "objects/object_record.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/activation_rows.h"

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/sound_delay.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "magic/area_effects.h"
 #include "magic/carried_harm.h"
 #include "magic/dark_and_chaos.h"
@@ -25,7 +25,7 @@
 #include "objects/object_record.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "world/level_mapping.h"
@@ -38,10 +38,6 @@ constexpr int LAST_STAFF = 32;
 constexpr int LAST_WAND = 31;
 constexpr int LAST_ROD = 31;
 constexpr int WAND_OF_WONDER = 23;
-constexpr int SOUND_USE_STAFF = 155;
-constexpr int SOUND_AIM_WAND = 156;
-constexpr int SOUND_ZAP_ROD = 157;
-constexpr int SOUND_SUMMON_MONSTER = 110;
 constexpr int TARGET_DIRECTION = 5;
 constexpr uint32_t EVIL_RACES = monster_flag(monster_kind_flag_names, "EVIL");
 constexpr size_t RESIST_DARK = 7;
@@ -95,7 +91,7 @@ bool aim(device_context& c) {
         }
         c.have_direction = true;
     }
-    play_sound(c.object->tval == tval.wand ? SOUND_AIM_WAND : SOUND_ZAP_ROD);
+    play_sound(c.object->tval == tval.wand ? msg_aim_wand : msg_zap_rod);
     return true;
 }
 
@@ -134,7 +130,7 @@ effect_description staff_row(device_context& c) {
             return {};
         case 3:
             if (use) {
-                play_sound(SOUND_SUMMON_MONSTER);
+                play_sound(msg_summon_monster);
                 identify_if(c, summon_monsters(py(), px(), false, p.dungeon_level + 3, summon_kind.monster,
                                                roll_range(1, 4)) > 0);
             }
@@ -707,7 +703,7 @@ effect_description rod_figures(device_context& c) {
 effect_description rod_row(device_context& c) {
     const int sval = c.object->sval;
     if (sval < 0 || sval > LAST_ROD) return {};
-    if (c.use && !rod_aims(sval)) play_sound(SOUND_ZAP_ROD);
+    if (c.use && !rod_aims(sval)) play_sound(msg_zap_rod);
     const effect_description figures = rod_figures(c);
     if (inert_rod(sval)) return {};
     char every[32];
@@ -758,7 +754,7 @@ effect_description device_object_effect(int mode, object_entry* o, bool* identif
     effect_description d;
     if (o->tval == tval.staff) {
         if (c.use) {
-            play_sound(SOUND_USE_STAFF);
+            play_sound(msg_use_staff);
             log_use("You use %s.", o);
         }
         d = staff_row(c);

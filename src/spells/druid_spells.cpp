@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "magic/area_effects.h"
@@ -19,11 +19,11 @@
 #include "magic/weather.h"
 #include "objects/creation.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/pack.h"
 #include "player/forecast.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/spell_conventions.h"

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/monster_data.h"
+#include "state/monster_data.h"
 #include "magic/area_effects.h"
 #include "magic/destruction.h"
 #include "magic/detection.h"
@@ -23,7 +23,7 @@
 #include "objects/object_record.h"
 #include "objects/self_knowledge.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/shapes.h"
 #include "player/side_panel.h"
 #include "player/skills.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "magic/area_effects.h"
@@ -21,15 +21,15 @@
 #include "magic/projection.h"
 #include "monsters/monster_list.h"
 #include "monsters/placement.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/spell_conventions.h"
 #include "world/effects.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 #include "world/targets.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/pref_files.h"
-#include "core/screen.h"
+#include "ui/pref_files.h"
+#include "ui/screen.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
 #include "magic/detection.h"
@@ -23,8 +23,8 @@
 #include "player/experience.h"
 #include "player/healing.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
-#include "player/races.h"
+#include "state/player_record.h"
+#include "state/races.h"
 #include "player/shapes.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
@@ -42,7 +42,6 @@ constexpr int LAST_SCROLL = 53;
 constexpr int RACE_HALF_ORC = 5;
 constexpr int RACE_HALF_TROLL = 6;
 constexpr int DEATH_MUSIC = 106;
-constexpr int FATE_MESSAGE_TYPE = 214;
 constexpr int FATE_PAUSE = 500;
 
 // Indices of player_record.resist_flags.
@@ -447,7 +446,7 @@ void sham_death(bool first) {
     if (!first) return;
     choose_music_for_danger(true);
     settle_message_line();
-    message_typed_sound(FATE_MESSAGE_TYPE, FATE_PAUSE, "You are, apparently, reserved for a different fate.");
+    message_typed_sound(msg_type_214, FATE_PAUSE, "You are, apparently, reserved for a different fate.");
 }
 
 void potion_of_death(const one_shot_context& c) {

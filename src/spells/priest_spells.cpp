@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "magic/area_effects.h"
@@ -23,11 +23,11 @@
 #include "objects/self_knowledge.h"
 #include "player/experience.h"
 #include "player/healing.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/spell_conventions.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 #include "world/targets.h"
 #include "world/trap_list.h"
@@ -108,7 +108,6 @@ constexpr int KIND_HOLY_ORB = 54;
 
 // Race kind flags of Banishment: demons, undead and evil.
 constexpr uint32_t BANISHED_RACES = 112;
-constexpr int MESSAGE_TYPE_CALL_ON_VARDA = 211;
 constexpr int DESTRUCTION_RADIUS = 15;
 constexpr int LIGHT_BOLT_TEXT = 32;
 
@@ -360,7 +359,7 @@ void cast(int index, spell_cast_context& c) {
         if (aim_spell(c, &dir)) drain_life_bolt(dir, 3 * p / 2 + random_below(p + 1));
         break;
     case 53:
-        message_typed_sound(MESSAGE_TYPE_CALL_ON_VARDA, 0, "Gilthoniel A Elbereth!");
+        message_typed_sound(msg_type_211, 0, "Gilthoniel A Elbereth!");
         player_ball_extra(KIND_LIGHT, 0, 2 * p, p / 14 + 2, 0, 20);
         scare_monsters_in_view(p);
         heal_player(500);

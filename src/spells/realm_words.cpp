@@ -1,6 +1,6 @@
 #include "spells/realm_words.h"
 
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 const char* realm_spell_noun() {
     switch (player->realm) {

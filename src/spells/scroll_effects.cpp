@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/sound_delay.h"
 #include "magic/area_effects.h"
 #include "magic/banishment.h"
@@ -24,7 +24,7 @@
 #include "monsters/placement.h"
 #include "objects/floor_drops.h"
 #include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/side_panel.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
@@ -35,10 +35,6 @@
 
 namespace {
 
-constexpr int SOUND_SUMMON_MONSTER = 110;
-constexpr int SOUND_SUMMON_UNDEAD = 112;
-constexpr int MESSAGE_SUMMON_DEMON = 117;
-constexpr int MESSAGE_LIGHT = 214;
 constexpr int LIGHT_PAUSE = 4;
 constexpr int GLYPHS_ALLOWED = 4;
 constexpr int GLOWING_HANDS_STATUS = 14;
@@ -112,7 +108,7 @@ void infernal_gate() {
         message_show("The lights go out!");
         use_effect_noticed = 1;
     }
-    message_format_typed(MESSAGE_SUMMON_DEMON, 0, "%s", "Fiery, twisted forms emerge from the darkness!");
+    message_format_typed(msg_summon_demon, 0, "%s", "Fiery, twisted forms emerge from the darkness!");
     const int level = std::max(player->dungeon_level, player->deepest_level) + 3;
     notice(summon_monsters(py(), px(), false, level, summon_kind.hi_demon, 6) > 0);
     if (!resists(RESIST_FEAR) && random_below(100) >= player->ability_save) {
@@ -152,13 +148,13 @@ effect_description scroll_row(const one_shot_context& c) {
             return {};
         case 4:
             if (use) {
-                play_sound(SOUND_SUMMON_MONSTER);
+                play_sound(msg_summon_monster);
                 notice(summon_monsters(py(), px(), false, p.dungeon_level + 2, summon_kind.monster, roll_range(3, 5)) > 0);
             }
             return {};
         case 5:
             if (use) {
-                play_sound(SOUND_SUMMON_UNDEAD);
+                play_sound(msg_summon_undead);
                 notice(summon_monsters(py(), px(), false, p.dungeon_level + 3, summon_kind.undead, roll_range(2, 3)) > 0);
             }
             return {};
@@ -272,7 +268,7 @@ effect_description scroll_row(const one_shot_context& c) {
                 use_effect_noticed = 1;
                 if (c.first) {
                     settle_message_line();
-                    message_typed_sound(MESSAGE_LIGHT, LIGHT_PAUSE, "Out of darkness, light!        ");
+                    message_typed_sound(msg_type_214, LIGHT_PAUSE, "Out of darkness, light!        ");
                 }
                 light_area(roll_dice(2, 8), 2);
             }

@@ -4,7 +4,7 @@
 #include "core/numeric.h"
 #include "core/random.h"
 #include "magic/area_effects.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/targets.h"
 
 spell_duration timed_pair(int counter, int a, int b, int c, int d) {

@@ -3,7 +3,7 @@
 // browser and the browse command, and the book listing of the object
 // sub-window. All of them work on the character's realm.
 
-#include "objects/object_record.h"
+#include "state/object_record.h"
 
 // 0..95; 100 without a realm.
 int spell_fail_percent(int index);

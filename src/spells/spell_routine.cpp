@@ -3,20 +3,20 @@
 #include <algorithm>
 
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "game/options.h"
-#include "game/player_turn.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "magic/player_effects.h"
 #include "objects/item_prompt.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "player/experience.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/shapes.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
@@ -50,8 +50,6 @@ constexpr realm_words words_by_realm[REALM_COUNT] = {
 
 constexpr int PRIEST_REALM = 2;
 constexpr int NECROMANCER_REALM = 4;
-constexpr int SOUND_CAST_SPELL = 144;
-constexpr int SOUND_PRAY_PRAYER = 145;
 
 int character_realm() { return player->realm < REALM_COUNT ? player->realm : 0; }
 
@@ -119,7 +117,7 @@ const char* cast_spell(int* chosen) {
         if (!prompt_yes_no("Attempt it anyway?")) return "";
     }
 
-    play_sound(realm == PRIEST_REALM ? SOUND_PRAY_PRAYER : SOUND_CAST_SPELL);
+    play_sound(realm == PRIEST_REALM ? msg_pray_prayer : msg_cast_spell);
     message_add_quiet(format_static("You %s %s.", w.verb, s.name));
 
     effect_source_code = SPELL_EFFECT_SOURCE;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 
 // Modes of run_spell.
 constexpr int SPELL_MODE_CAST = 1;

@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
-#include "game/options.h"
-#include "game/player_turn.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "magic/dark_and_chaos.h"
 #include "magic/player_effects.h"
 #include "monsters/placement.h"
@@ -21,7 +21,7 @@
 #include "objects/pack.h"
 #include "objects/piles.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/activations.h"
@@ -39,9 +39,6 @@ constexpr int NAME_SIZE = 160;
 constexpr int FULL_TURN = 100;
 constexpr int DEVICE_SOURCE = SKILL_MAGICAL_DEVICE;
 constexpr int FAILURE_DELAY = 250;
-constexpr int SOUND_EAT = 16;
-constexpr int SOUND_QUAFF = 11;
-constexpr int SOUND_ACTIVATE = 30;
 constexpr int BACKFIRING_STAFF = 31;
 constexpr int SUMMONING_ROD = 17;
 constexpr int ONE_RING_ACTIVATION = 14;
@@ -346,8 +343,8 @@ void use_object(int type) {
     const object_kind* k = kind_of(o);
     if (!k) return;
 
-    if (o->tval == tval.food) play_sound(SOUND_EAT);
-    if (o->tval == tval.potion) play_sound(SOUND_QUAFF);
+    if (o->tval == tval.food) play_sound(msg_eat);
+    if (o->tval == tval.potion) play_sound(msg_quaff);
 
     const bool aware_before = has_memory(*k, object_memory.aware);
     const object_entry before = *o;
@@ -558,7 +555,7 @@ void activate_command() {
         return;
     }
 
-    message_format_typed(SOUND_ACTIVATE, 0, "%s", "You activate it...");
+    message_format_typed(msg_act_artifact, 0, "%s", "You activate it...");
     effect_source_code = DEVICE_SOURCE;
     int now_slot = slot;
     object_entry* now = nullptr;

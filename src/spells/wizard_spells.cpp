@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/format.h"
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/random.h"
 #include "core/strings.h"
 #include "magic/area_effects.h"
@@ -20,7 +20,7 @@
 #include "magic/player_effects.h"
 #include "magic/projection.h"
 #include "magic/recharging.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 #include "player/timed_states.h"
 #include "spells/spell_conventions.h"

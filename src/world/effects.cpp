@@ -3,23 +3,24 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/terrain.h"
-#include "game/options.h"
-#include "game/player_turn.h"
+#include "state/limits.h"
+#include "state/terrain.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "magic/projection.h"
 #include "monsters/closest_monster.h"
 #include "monsters/monster_stand_ins.h"
-#include "player/player_record.h"
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/player_record.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 #include "world/map_services.h"
 #include "world/projection_path.h"
 #include "world/view.h"
+#include "world/grids.h"
 
 effect_record* effect_list = nullptr;
 int16_t effect_grid_count = 0;

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/terrain.h"
-#include "player/player_record.h"
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/terrain.h"
+#include "state/player_record.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 #include "world/view.h"
 
 flow_grid flow_centre{0, 0};

@@ -5,7 +5,7 @@
 
 #include "core/numeric.h"
 #include "core/random.h"
-#include "data/terrain.h"
+#include "state/terrain.h"
 #include "world/gen_services.h"
 #include "world/gen_support.h"
 #include "world/grids.h"

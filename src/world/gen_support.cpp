@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cassert>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/terrain.h"
+#include "state/terrain.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
-#include "monsters/monster_list.h"
+#include "state/player_record.h"
+#include "state/monster_list.h"
 #include "objects/creation.h"
 #include "world/gen_services.h"
 #include "world/map_draw.h"

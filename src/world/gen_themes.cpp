@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "player/player_record.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/player_record.h"
 #include "world/gen_services.h"
 
 active_monster_theme monster_theme;

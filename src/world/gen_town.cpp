@@ -3,12 +3,12 @@
 #include <array>
 
 #include "core/random.h"
-#include "data/terrain.h"
-#include "game/play_loop.h"
+#include "state/terrain.h"
+#include "state/play_state.h"
 #include "world/gen_services.h"
 #include "world/gen_support.h"
 #include "world/generate.h"
-#include "world/grids.h"
+#include "state/grids.h"
 
 bool town_is_daytime() { return turn % 100000 <= 49999; }
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "core/random.h"
-#include "data/terrain.h"
+#include "state/terrain.h"
 #include "world/gen_support.h"
-#include "world/grids.h"
+#include "state/grids.h"
 
 void correct_dir(int* dy, int* dx, int y1, int x1, int y2, int x2) {
     if (std::abs(x1 - x2) < std::abs(y1 - y2)) {

@@ -3,15 +3,15 @@
 #include <cstring>
 #include <vector>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/terrain.h"
-#include "data/vaults.h"
-#include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/limits.h"
+#include "state/terrain.h"
+#include "state/vaults.h"
+#include "state/object_record.h"
+#include "state/player_record.h"
 #include "world/gen_rooms.h"
-#include "monsters/monster_list.h"
+#include "state/monster_list.h"
 #include "objects/creation.h"
 #include "world/gen_services.h"
 #include "world/map_draw.h"
@@ -19,7 +19,7 @@
 #include "world/gen_support.h"
 #include "world/gen_themes.h"
 #include "world/generate.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/trap_list.h"
 
 int16_t last_vault_plan = -1;

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/terrain.h"
-#include "game/options.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/limits.h"
+#include "state/terrain.h"
+#include "state/options.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/map_services.h"
 
 namespace {

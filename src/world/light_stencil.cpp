@@ -1,7 +1,7 @@
 #include "world/light_stencil.h"
 
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 
 int player_lit_grid_count = 0;

@@ -2,25 +2,24 @@
 
 #include <algorithm>
 
-#include "core/input.h"
+#include "ui/input.h"
 #include "core/random.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "data/object_data.h"
-#include "data/terrain.h"
-#include "game/options.h"
-#include "game/play_loop.h"
+#include "ui/text_output.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/object_data.h"
+#include "state/terrain.h"
+#include "state/options.h"
+#include "state/play_state.h"
 #include "platform/colors.h"
-#include "player/player_record.h"
-#include "player/skills.h"
-#include "world/glyphs.h"
-#include "world/grids.h"
+#include "state/player_record.h"
+#include "state/skills.h"
+#include "state/glyphs.h"
+#include "state/grids.h"
 #include "world/map_services.h"
 
-uint8_t map_in_map_window = 0;
 int16_t map_view_rows = 0;
 int16_t map_view_cols = 0;
 int16_t hallucination_glyph_countdown = 0;

@@ -5,8 +5,6 @@
 #include <array>
 #include <cstdint>
 
-// The map is drawn in its own window (terminal window 1) instead of the main screen.
-extern uint8_t map_in_map_window;
 
 // The panel size in grids (the panel's top-left grid is
 // player->map_panel_top, player->map_panel_left).

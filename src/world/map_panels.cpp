@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/terminal.h"
-#include "game/options.h"
-#include "player/player_record.h"
-#include "world/grids.h"
+#include "state/options.h"
+#include "state/player_record.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
 #include "world/map_draw.h"
 

@@ -5,35 +5,36 @@
 
 #include <cstdio>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/sound_delay.h"
-#include "game/combat_rolls.h"
-#include "game/player_turn.h"
+#include "player/combat_rolls.h"
+#include "state/play_state.h"
 #include "monsters/cunning.h"
 #include "monsters/monster_damage.h"
 #include "monsters/monster_names.h"
 #include "monsters/turn_support.h"
 #include "objects/object_names.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/skills.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "game/chests.h"
+#include "state/limits.h"
+#include "objects/chests.h"
 #include "game/digging.h"
 #include "magic/projection_hooks.h"
 #include "objects/chest_traps.h"
 #include "objects/creation.h"
 #include "objects/floor_drops.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/player_record.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 #include "world/trap_list.h"
 #include "world/trap_trigger.h"
-#include "world/traps.h"
+#include "state/traps.h"
+#include "monsters/monster_list.h"
 
 bool (*trap_scroll_effect_hook)(int, int, const object_entry*) = nullptr;
 void (*trap_potion_smash_hook)(int, int, const object_entry*) = nullptr;
@@ -45,7 +46,6 @@ namespace {
 constexpr uint32_t EVASIVE = monster_flag(monster_behaviour_flag_names, "EVASIVE");
 constexpr int16_t BURGLARY_SOURCE = 16;
 constexpr int NAME_SIZE = 80;
-constexpr int SOUND_FLEE = 3;
 
 bool melee_type(int t) { return tval_is_weapon(t); }
 
@@ -403,7 +403,7 @@ void monster_triggers_player_trap(int mode, int y, int x, const object_entry* ob
     if (!m) return;
     if (m->visibility) {
         if (afraid) {
-            play_sound(SOUND_FLEE);
+            play_sound(msg_flee);
             message_printf("%^s flees in terror!", monster_name);
         }
         return;

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "data/terrain.h"
+#include "state/terrain.h"
 #include "magic/projection.h"
-#include "player/player_record.h"
-#include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/player_record.h"
+#include "state/grids.h"
+#include "state/level_storage.h"
 #include "world/view.h"
 
 std::array<uint16_t, PROJECTION_PATH_MAX> projection_path;

@@ -4,17 +4,17 @@
 #include <cstdio>
 
 #include "core/format.h"
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"
-#include "data/limits.h"
-#include "data/monster_data.h"
-#include "player/player_record.h"
+#include "state/limits.h"
+#include "state/monster_data.h"
+#include "state/player_record.h"
 #include "world/generate.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/map_services.h"
 
 std::array<int16_t, SENSE_TALLY_KINDS> sense_tally{};

@@ -2,16 +2,16 @@
 
 #include <cstdlib>
 
-#include "core/input.h"
-#include "core/messages.h"
+#include "ui/input.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/random.h"
-#include "data/limits.h"
-#include "data/terrain.h"
-#include "game/options.h"
+#include "state/limits.h"
+#include "state/terrain.h"
+#include "state/options.h"
 #include "monsters/closest_monster.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/grids.h"
 #include "world/level_mapping.h"
 #include "world/map_draw.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/messages.h"
-#include "core/prompts.h"
-#include "core/screen.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
 #include "core/terminal.h"
-#include "core/text_output.h"
-#include "data/limits.h"
-#include "game/object_commands.h"
+#include "ui/text_output.h"
+#include "state/limits.h"
+#include "objects/object_commands.h"
 #include "objects/item_prompt.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
@@ -17,8 +17,8 @@
 #include "objects/pack.h"
 #include "objects/piles.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
-#include "world/trap_list.h"
+#include "state/player_record.h"
+#include "state/trap_list.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/numeric.h"
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/random.h"
 #include "monsters/grid_swap.h"
 #include "magic/launchers.h"
@@ -14,18 +14,18 @@
 #include "objects/creation.h"
 #include "objects/floor_drops.h"
 #include "objects/object_prices.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "player/dodging.h"
 #include "player/experience.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/timed_states.h"
 #include "world/gen_support.h"
-#include "world/grids.h"
+#include "state/grids.h"
 #include "world/level_mapping.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 #include "world/trap_list.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 void (*trap_element_damage_player_hook)(int, int, const char*, const char*) = nullptr;
 void (*trap_lower_stat_value_hook)(int, int, bool) = nullptr;
@@ -47,8 +47,6 @@ constexpr int RESIST_BLINDNESS = 8;
 constexpr int RESIST_CONFUSION = 9;
 constexpr int RESIST_NEXUS = 12;
 
-constexpr int MESSAGE_TYPE_SUMMON_TRAP = 110;
-constexpr int MESSAGE_TYPE_BLACK_BREATH = 212;
 constexpr int PROJECTION_TIME = 44;
 constexpr int DEPTH_LIMIT = 127;
 
@@ -179,7 +177,7 @@ void pit(int slot, int y, int x) {
             damage_player(d, "A single coldly gleaming dagger pierces you deeply!", "a Blade of Morgul");
             if (!player->dead) {
                 player->black_breath_afflicted = 1;
-                message_typed_sound(MESSAGE_TYPE_BLACK_BREATH, 200, "You feel the Black Breath infecting your soul...");
+                message_typed_sound(msg_type_212, 200, "You feel the Black Breath infecting your soul...");
                 if (chance_in(1, 2)) {
                     message_show("Undead appear and call you to them!");
                     summon_monsters(player->pos_y, player->pos_x, false, depth(), summon_kind.undead,
@@ -279,14 +277,14 @@ void gas() {
 void summoning_rune(int slot, int y, int x) {
     const int d = depth();
     if (d < 9 || random_below(5) != 0) {
-        message_print_typed(MESSAGE_TYPE_SUMMON_TRAP, "You are enveloped in a cloud of smoke!");
+        message_print_typed(msg_summon_monster, "You are enveloped in a cloud of smoke!");
         if (chance_in(7, 8)) {
             summon_monsters(y, x, false, d + 2, summon_kind.monster, 3 + random_below(3));
         } else {
             summon_monsters(y, x, false, d + 5, summon_kind.unique, 1);
         }
     } else {
-        message_print_typed(MESSAGE_TYPE_SUMMON_TRAP, "You have aroused a den of thieves!");
+        message_print_typed(msg_summon_monster, "You have aroused a den of thieves!");
         summon_monsters(y, x, false, d + 2, summon_kind.thief, 3 + random_below(3));
     }
     remove_trap(y, x, slot);

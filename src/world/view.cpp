@@ -4,9 +4,9 @@
 
 #include "core/format.h"
 #include "core/strings.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/map_draw.h"
 
 std::array<view_table_entry, VIEW_TABLE_ENTRIES> view_table;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/format.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 
 // Each test works in a fresh directory of its own, removed afterwards.
 class FilesTest : public ::testing::Test {

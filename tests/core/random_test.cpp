@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/strings.h"
-#include "platform/clock.h"
+#include "core/clock.h"
 
 // Keeps every test's generator state and hooks to itself.
 class RandomTest : public ::testing::Test {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "../test_support.h"
 
 namespace {

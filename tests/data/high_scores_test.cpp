@@ -15,10 +15,10 @@
 #include "core/format.h"
 #include "core/strings.h"
 #include "data/high_scores.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "core/terminal.h"
-#include "game/options.h"
-#include "platform/startup.h"
+#include "state/options.h"
+#include "game/startup.h"
 #include "display_support.h"
 #include "test_support.h"
 

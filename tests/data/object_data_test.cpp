@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/pref_files.h"
+#include "ui/pref_files.h"
 #include "data_fixture.h"
 
 namespace {

@@ -171,7 +171,7 @@ TEST_F(SavefileBytes, PlainStreamsSkipTheChain) {
 }
 
 #include "core/format.h"
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 
 class SavefileNotes : public OutputTest {};
 

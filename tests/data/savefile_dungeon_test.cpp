@@ -4,7 +4,7 @@
 
 #include "savefile_fixture.h"
 
-#include "data/alloc_tables.h"
+#include "state/alloc_tables.h"
 #include "objects/creation.h"
 #include "world/view.h"
 #include "monsters/race_choice.h"

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/input.h"
+#include "ui/input.h"
 #include "objects/piles.h"
-#include "player/races.h"
+#include "state/races.h"
 #include "core/terminal.h"
 #include "data/character_list.h"
-#include "data/game_end.h"
+#include "game/game_end.h"
 #include "data/player_files.h"
 #include "data/savefile_files.h"
 #include "platform/display.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/output_fixture.h"
-#include "core/screen_pictures.h"
+#include "ui/output_fixture.h"
+#include "ui/screen_pictures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/random.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "fuzz_support.h"
 #include "monsters/random_line.h"
 #include "objects/artifact_names.h"

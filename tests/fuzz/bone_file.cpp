@@ -5,13 +5,13 @@
 #include <cstring>  // strnlen
 #include <string>
 
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "fuzz_support.h"
 #include "monsters/ghost_bones.h"
 #include "monsters/monster_list.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 
 namespace {

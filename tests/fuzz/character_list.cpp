@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "data/character_list.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/player_files.h"
 #include "fuzz_support.h"
-#include "game/options.h"
-#include "player/player_record.h"
+#include "state/options.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <string>
 
-#include "core/help_viewer.h"
-#include "core/messages.h"
-#include "core/screen.h"
+#include "ui/help_viewer.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "fuzz_support.h"
 #include "platform/headless.h"
 

@@ -2,19 +2,20 @@
 // real records. Each input starts from the state start-up leaves.
 #include <string>
 
-#include "core/input.h"
-#include "core/messages.h"
-#include "core/pref_files.h"
+#include "ui/input.h"
+#include "state/play_state.h"
+#include "ui/messages.h"
+#include "ui/pref_files.h"
 #include "fuzz_support.h"
-#include "game/options.h"
-#include "magic/projection_looks.h"
-#include "objects/object_visuals.h"
+#include "state/options.h"
+#include "state/projection_looks.h"
+#include "state/object_visuals.h"
 #include "platform/colors.h"
 #include "platform/headless.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
-#include "world/traps.h"
+#include "state/player_record.h"
+#include "state/traps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_game_start();

@@ -1,7 +1,7 @@
 // Screen pictures (the news screen, the tombstone) drawn from any text.
 #include <string>
 
-#include "core/screen_pictures.h"
+#include "ui/screen_pictures.h"
 #include "core/terminal.h"
 #include "fuzz_support.h"
 

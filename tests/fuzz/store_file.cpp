@@ -5,7 +5,7 @@
 
 #include "core/strings.h"
 #include "data/datafile.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/store_data.h"
 #include "fuzz_support.h"
 

@@ -5,6 +5,7 @@
 
 #include "game/burglary.h"
 #include "game/player_turn.h"
+#include "state/play_state.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/colors_menu.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "platform/colors.h"
 #include "platform/headless.h"
 

@@ -9,7 +9,7 @@
 #include "../monsters/turn_fixture.h"
 #include "core/random.h"
 #include "data/object_data.h"
-#include "game/combat_rolls.h"
+#include "player/combat_rolls.h"
 #include "game/melee.h"
 #include "monsters/grid_swap.h"
 #include "monsters/monster_damage.h"

@@ -2,7 +2,8 @@
 // at death and of the key set.
 #include "play_fixture.h"
 
-#include "platform/startup.h"
+#include "game/startup.h"
+#include "state/play_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "game/bash_alter.h"
-#include "game/chests.h"
+#include "objects/chests.h"
 #include "game/digging.h"
 #include "game/dispatcher.h"
 #include "game/doors.h"
@@ -19,7 +19,7 @@
 #include "objects/object_prices.h"
 #include "objects/piles.h"
 #include "player/skills.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 class grid_commands_test : public movement_test {
 protected:

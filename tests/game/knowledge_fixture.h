@@ -10,7 +10,7 @@
 
 #include "data/monster_data.h"
 #include "data/object_data.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "monsters/monster_list.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 #include "data/savefile_fixture.h"
 #include "test_support.h"
 
-#include "core/messages.h"
-#include "core/pref_files.h"
+#include "ui/messages.h"
+#include "ui/pref_files.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/object_data.h"
 #include "data/terrain.h"
-#include "magic/projection_looks.h"
+#include "state/projection_looks.h"
 #include "objects/flavors.h"
 
 inline look_slot shipped_race_look(int index) {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 #include "test_support.h"
 
-#include "core/pref_files.h"
+#include "ui/pref_files.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "display_support.h"
 #include "test_support.h"
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "game/message_recall.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "platform/headless.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "movement_fixture.h"
 
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "world/level_mapping.h"
 
 namespace {

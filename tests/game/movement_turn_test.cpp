@@ -4,7 +4,7 @@
 #include "play_fixture.h"
 
 #include "data/terrain.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "platform/headless.h"
 #include "world/grids.h"
 

@@ -5,10 +5,11 @@
 
 #include <string>
 
-#include "core/output_fixture.h"
-#include "game/options.h"
+#include "ui/output_fixture.h"
+#include "state/options.h"
 #include "game/play_loop.h"
-#include "player/player_record.h"
+#include "state/play_state.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 #include "level_picture.h"
 #include "objects/objects_fixture.h"
 
-#include "core/messages.h"
-#include "core/prompts.h"
+#include "ui/messages.h"
+#include "ui/prompts.h"
 #include "game/dispatcher.h"
 #include "game/level_loop.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "game/play_stand_ins.h"
 #include "monsters/monster_turn.h"
 #include "game/player_turn.h"
@@ -24,7 +25,7 @@
 #include "monsters/monster_list.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 #include "world/light_stencil.h"
 

@@ -2,7 +2,7 @@
 // and the light of the player and of lights lying on the floor.
 #include "play_fixture.h"
 
-#include "core/input.h"
+#include "ui/input.h"
 #include "world/grids.h"
 
 namespace {

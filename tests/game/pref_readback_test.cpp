@@ -7,7 +7,7 @@
 #include "game/macro_menu.h"
 #include "game/option_menus.h"
 #include "game/visuals_menu.h"
-#include "player/window_flags.h"
+#include "state/window_flags.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "core/terminal.h"
 #include "data/monster_data.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/screenshot.h"
-#include "magic/projection_looks.h"
-#include "objects/object_visuals.h"
+#include "state/projection_looks.h"
+#include "state/object_visuals.h"
 #include "platform/colors.h"
-#include "world/glyphs.h"
+#include "state/glyphs.h"
 #include "world/map_draw.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 namespace {
 

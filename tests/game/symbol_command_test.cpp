@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../monsters/monster_fixture.h"
-#include "core/input.h"
+#include "ui/input.h"
 #include "core/terminal.h"
 #include "game/symbol_command.h"
 #include "player/pending_updates.h"

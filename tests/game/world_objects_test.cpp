@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "game/world_objects.h"
 #include "magic/element_tests.h"
 #include "magic/object_magic_fixture.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <tuple>
 
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "player/skills.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "core/random.h"
 #include "game/player_turn.h"
+#include "state/play_state.h"
 #include "monsters/monster_names.h"
 #include "named_effects_fixture.h"
 #include "objects/object_record.h"

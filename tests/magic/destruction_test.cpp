@@ -7,6 +7,7 @@
 
 #include "area_fixture.h"
 #include "game/player_turn.h"
+#include "state/play_state.h"
 #include "magic/destruction.h"
 #include "platform/headless.h"
 

@@ -15,7 +15,7 @@
 #include "player/skills.h"
 #include "projection_fixture.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/input.h"
+#include "ui/input.h"
 #include "magic/banishment.h"
 #include "magic/directional_spells.h"
 #include "magic/launchers.h"

@@ -5,7 +5,7 @@
 
 #include "named_effects_fixture.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/terminal.h"
-#include "magic/projection_looks.h"
+#include "state/projection_looks.h"
 #include "platform/colors.h"
 #include "platform/headless.h"
 #include "projection_fixture.h"

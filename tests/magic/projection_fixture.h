@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
-#include "game/options.h"
+#include "ui/messages.h"
+#include "state/options.h"
 #include "magic/projection.h"
 #include "magic/projection_hooks.h"
 #include "magic/projection_kinds.h"

@@ -12,7 +12,7 @@
 #include "world/map_services.h"
 #include "world/trap_list.h"
 #include "world/trap_trigger.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 namespace {
 

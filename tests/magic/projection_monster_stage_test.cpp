@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pref_files.h"
+#include "ui/pref_files.h"
 #include "projection_fixture.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "core/strings.h"
-#include "core/text_output.h"
-#include "data/game_end.h"
-#include "data/lib_paths.h"
+#include "ui/text_output.h"
+#include "game/game_end.h"
+#include "core/lib_paths.h"
 #include "monster_fixture.h"
 #include "monsters/monster_recall.h"
 #include "test_support.h"

@@ -7,7 +7,7 @@
 
 #include "monster_fixture.h"
 #include "monsters/grid_swap.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "core/quarks.h"
 #include "core/random.h"
-#include "game/combat_rolls.h"
-#include "game/options.h"
+#include "player/combat_rolls.h"
+#include "state/options.h"
 #include "magic/projection.h"
 #include "magic/projection_hooks.h"
 #include "magic/projection_kinds.h"

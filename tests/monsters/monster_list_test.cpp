@@ -9,7 +9,7 @@
 #include "monster_fixture.h"
 #include "monsters/monster_list.h"
 #include "objects/piles.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 using namespace monster_test_flags;
 

@@ -10,6 +10,7 @@
 
 #include "data/terrain.h"
 #include "game/player_turn.h"
+#include "state/play_state.h"
 #include "magic/projection_fixture.h"
 #include "monsters/learned_defences.h"
 #include "monsters/monster_spells.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "monsters/grid_swap.h"
 #include "monsters/monster_stand_ins.h"
 #include "turn_fixture.h"

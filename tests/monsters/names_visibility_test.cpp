@@ -11,7 +11,7 @@
 #include "monsters/monster_names.h"
 #include "monsters/visibility.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 using namespace monster_test_flags;
 

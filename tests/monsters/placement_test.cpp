@@ -9,7 +9,7 @@
 
 #include "data/terrain.h"
 #include "monster_fixture.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 using namespace monster_test_flags;
 

@@ -11,7 +11,7 @@
 
 #include "core/random.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "monsters/random_line.h"
 #include "test_support.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/terminal.h"
-#include "core/text_output.h"
+#include "ui/text_output.h"
 #include "monster_fixture.h"
 #include "test_window.h"
 #include "player/pending_updates.h"
-#include "player/window_flags.h"
+#include "state/window_flags.h"
 
 using namespace monster_test_flags;
 

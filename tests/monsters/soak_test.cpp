@@ -9,7 +9,7 @@
 #include "monsters/grid_swap.h"
 #include "monsters/visibility.h"
 #include "objects/piles.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 using namespace monster_test_flags;
 

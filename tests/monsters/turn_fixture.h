@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "game/player_turn.h"
 #include "monster_fixture.h"
 #include "monsters/monster_turn.h"
 #include "monsters/movement.h"
 #include "monsters/visibility.h"
 #include "world/flow.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/trap_list.h"
 
 namespace turn_test_flags {

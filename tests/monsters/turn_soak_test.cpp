@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 
 #include <filesystem>
 
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "game/scheduler.h"
 #include "objects/objects_fixture.h"
 #include "turn_fixture.h"

@@ -5,7 +5,7 @@
 #include "core/random.h"
 #include "objects/alchemy.h"
 #include "objects/craft_menu.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 
 namespace {
 

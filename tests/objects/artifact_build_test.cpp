@@ -15,7 +15,7 @@
 
 #include "core/random.h"
 #include "core/strings.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "objects/artifact_names.h"
 #include "objects/random_artifacts.h"
 #include "spells/activations.h"

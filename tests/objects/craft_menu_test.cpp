@@ -3,7 +3,7 @@
 
 #include "crafting_fixture.h"
 
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "objects/craft_menu.h"
 #include "objects/creation.h"
 

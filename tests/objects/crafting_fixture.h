@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "game_script.h"
 #include "magic/object_magic_fixture.h"
 #include "objects/item_prompt.h"

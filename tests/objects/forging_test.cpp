@@ -9,7 +9,7 @@
 #include "objects/forging.h"
 #include "objects/object_prices.h"
 #include "objects/random_artifacts.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "objects/craft_menu.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/terminal.h"
-#include "core/text_output.h"
+#include "ui/text_output.h"
 #include "display_support.h"
 
 class information_test : public objects_test {

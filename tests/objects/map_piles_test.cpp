@@ -4,7 +4,7 @@
 #include "objects_fixture.h"
 #include "level_picture.h"
 
-#include "world/glyphs.h"
+#include "state/glyphs.h"
 #include "world/level_mapping.h"
 #include "world/map_draw.h"
 #include "world/map_services.h"

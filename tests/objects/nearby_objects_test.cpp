@@ -9,9 +9,9 @@
 #include "core/terminal.h"
 #include "display_support.h"
 #include "objects/nearby_objects.h"
-#include "objects/object_visuals.h"
+#include "state/object_visuals.h"
 #include "player/pending_updates.h"
-#include "player/window_flags.h"
+#include "state/window_flags.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/quarks.h"
 #include "core/random.h"
 #include "objects/pack.h"
-#include "game/object_commands.h"
+#include "objects/object_commands.h"
 #include "objects/creation.h"
 #include "objects/object_prices.h"
 #include "objects/tval_descriptions.h"

@@ -7,7 +7,7 @@
 #include "objects/object_lists.h"
 #include "objects/pack.h"
 #include "pack_fixture.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 
 namespace {
 

@@ -10,21 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/quarks.h"
 #include "core/strings.h"
 #include "data/datafile.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/object_data.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "objects/flavors.h"
 #include "objects/object_names.h"
 #include "objects/object_prices.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/generate.h"
 #include "test_support.h"
 

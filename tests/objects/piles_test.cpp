@@ -7,7 +7,7 @@
 
 #include "level_picture.h"
 #include "objects_fixture.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 namespace {
 

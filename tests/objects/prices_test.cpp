@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "objects_fixture.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 
 namespace {
 

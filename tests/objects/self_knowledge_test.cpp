@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "objects/self_knowledge.h"
-#include "player/races.h"
+#include "state/races.h"
 #include "player/skills.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/prompts.h"
+#include "ui/prompts.h"
 #include "core/quarks.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "data/monster_data.h"
 #include "data/store_data.h"
 #include "game/movement_fixture.h"
@@ -24,7 +24,7 @@
 #include "objects/quests.h"
 #include "objects/store_visit.h"
 #include "objects/stores.h"
-#include "player/races.h"
+#include "state/races.h"
 #include "player/recalculation.h"
 #include "test_support.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "platform/codepage.h"
 #include "platform/headless.h"
 #include "platform/keys.h"

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 #include "test_support.h"
 #include "core/random.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/object_data.h"
 #include "data/player_files.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "monsters/monster_list.h"
 #include "objects/object_record.h"
 #include "objects/piles.h"
-#include "player/races.h"
+#include "state/races.h"
 #include "player/skills.h"
 #include "player/stat_values.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include "display_support.h"
 #include "objects/objects_fixture.h"
 
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/terminal.h"
 #include "monsters/monster_list.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/pending_updates.h"
 #include "player/recalculation.h"
-#include "player/races.h"
-#include "world/level_storage.h"
+#include "state/races.h"
+#include "state/level_storage.h"
 
 class derived_test : public objects_test {
 protected:

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "core/messages.h"
-#include "core/text_output.h"
-#include "game/options.h"
+#include "ui/messages.h"
+#include "ui/text_output.h"
+#include "state/options.h"
 #include "platform/headless.h"
 #include "player/side_panel.h"
 #include "world/grids.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/random.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 
 TEST(PerceptionChance, ThresholdAndChance) {

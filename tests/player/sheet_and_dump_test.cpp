@@ -10,13 +10,14 @@
 #include <sstream>
 #include <vector>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/strings.h"
 #include "core/terminal.h"
 #include "data/high_scores.h"
-#include "data/lib_paths.h"
+#include "core/lib_paths.h"
 #include "data/monster_data.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "monsters/monster_list.h"
 #include "player/character_dump.h"
 #include "player/score.h"

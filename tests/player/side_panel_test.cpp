@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "game/options.h"
-#include "core/text_output.h"
+#include "state/options.h"
+#include "ui/text_output.h"
 #include "monsters/map_view.h"
 #include "world/grids.h"
 #include "world/generate.h"

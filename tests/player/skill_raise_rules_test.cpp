@@ -2,7 +2,7 @@
 // milestones of a new maximum, realm colours, forecasts and race plurals.
 #include "player/derived_fixture.h"
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "platform/colors.h"
 #include "platform/headless.h"
 #include "player/forecast.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/messages.h"
-#include "game/options.h"
+#include "ui/messages.h"
+#include "state/options.h"
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "monsters/monster_list.h"

@@ -1,5 +1,5 @@
 #include "player/skills.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +42,10 @@ TEST(Skills, NumbersNameTheirRows) {
 }
 
 #include "core/numeric.h"
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 #include "core/random.h"
-#include "player/char_tables.h"
-#include "player/player_record.h"
+#include "state/char_tables.h"
+#include "state/player_record.h"
 
 namespace {
 

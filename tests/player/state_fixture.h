@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "core/random.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "core/sound_delay.h"
 #include "core/terminal.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "game/play_loop.h"
+#include "state/play_state.h"
 #include "player/birth.h"
 #include "player/pending_updates.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/map_services.h"
 
 struct display_request {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "player/skills.h"
 
 namespace {

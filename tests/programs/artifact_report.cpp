@@ -10,7 +10,7 @@
 // does not load exits with 1, wrong arguments with 2.
 #include <cstdio>
 
-#include "data/init.h"
+#include "game/init.h"
 #include "data/limits.h"
 #include "data/object_data.h"
 

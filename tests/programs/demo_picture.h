@@ -12,9 +12,9 @@
 #include "data/limits.h"
 #include "data/monster_data.h"
 #include "data/terrain.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 [[noreturn]] inline void demo_stop(const std::string& why) { quit_with(why.c_str()); }
 

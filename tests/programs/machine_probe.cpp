@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/clock.h"
+#include "core/clock.h"
 #include "platform/machine.h"
 
 static void put_text(int row, const char* text, uint8_t attr) {

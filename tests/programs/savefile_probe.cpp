@@ -8,12 +8,12 @@
 // arguments with 2.
 #include <cstdio>
 
-#include "data/init.h"
+#include "game/init.h"
 #include "data/terrain.h"
 #include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 #include "savefile_program.h"
 

@@ -9,11 +9,11 @@
 
 #include "core/format.h"
 #include "core/strings.h"
-#include "data/init.h"
-#include "data/lib_paths.h"
+#include "game/init.h"
+#include "core/lib_paths.h"
 #include "data/player_files.h"
 #include "data/savefile_files.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "platform/display.h"
 
 // 0 with the savefile loaded; otherwise the program's exit status: 2 for

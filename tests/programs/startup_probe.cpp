@@ -9,16 +9,17 @@
 #include "core/format.h"
 #include "core/strings.h"
 #include "core/terminal.h"
-#include "data/alloc_tables.h"
-#include "data/init.h"
-#include "data/lib_paths.h"
+#include "state/alloc_tables.h"
+#include "game/init.h"
+#include "core/lib_paths.h"
 #include "data/limits.h"
 #include "data/object_data.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "objects/item_sets.h"
 #include "objects/object_record.h"
 #include "platform/display.h"
-#include "platform/startup.h"
+#include "game/startup.h"
+#include "state/play_state.h"
 
 static void report_scores(int start, int count, int highlight) {
     for (int y = 1; y <= 3; y++) terminal_erase(0, y, -1);

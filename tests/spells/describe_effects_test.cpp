@@ -8,7 +8,7 @@
 
 #include "spells/device_effects.h"
 #include "spells/one_shot_effects.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/trap_list.h"
 
 namespace {

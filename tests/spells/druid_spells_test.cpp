@@ -5,7 +5,7 @@
 #include "core/random.h"
 #include "magic/weather.h"
 #include "objects/piles.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "world/targets.h"
 
 namespace {

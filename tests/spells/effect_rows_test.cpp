@@ -2,7 +2,7 @@
 // food, potion, scroll and device tables.
 #include "use_fixture.h"
 
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "spells/device_effects.h"
 #include "spells/one_shot_effects.h"
 #include "world/effects.h"

@@ -2,7 +2,7 @@
 // browse command and the object sub-window's book listing.
 #include "spell_fixture.h"
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "game/dispatcher.h"
 #include "platform/colors.h"
 

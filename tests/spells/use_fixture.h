@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "data/alloc_tables.h"
+#include "state/alloc_tables.h"
 #include "game/player_turn.h"
+#include "state/play_state.h"
 #include "magic/object_magic_fixture.h"
 #include "objects/flavors.h"
 #include "objects/piles.h"

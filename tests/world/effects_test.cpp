@@ -10,9 +10,10 @@
 
 #include "data/limits.h"
 #include "game/player_turn.h"
+#include "state/play_state.h"
 #include "magic/projection_fixture.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "data/limits.h"
 #include "data/terrain.h"
 #include "data/vaults.h"
-#include "game/options.h"
+#include "state/options.h"
 #include "level_picture.h"
 #include "objects/object_record.h"
-#include "player/player_record.h"
+#include "state/player_record.h"
 #include "world/gen_rooms.h"
 #include "monsters/monster_list.h"
 #include "objects/creation.h"
@@ -21,7 +21,7 @@
 #include "world/gen_themes.h"
 #include "world/generate.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/trap_list.h"
 
 // The shipped vault file, loaded once into this process's own cache directory.

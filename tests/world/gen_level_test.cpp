@@ -17,7 +17,8 @@
 #include "monsters/monster_list.h"
 #include <vector>
 #include "game/play_loop.h"
-#include "core/messages.h"
+#include "state/play_state.h"
+#include "ui/messages.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "objects/creation.h"
 #include "objects/objects_fixture.h"
 #include "objects/piles.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 
 using namespace monster_test_flags;
 

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/input.h"
-#include "core/prompts.h"
+#include "ui/input.h"
+#include "ui/prompts.h"
 #include "game/look_commands.h"
 #include "objects/piles.h"
 #include "platform/headless.h"
@@ -20,7 +20,7 @@
 #include "world/map_services.h"
 #include "world/targets.h"
 #include "world/trap_list.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cctype>
 #include <string>
 
-#include "core/messages.h"
+#include "ui/messages.h"
 #include "level_picture.h"
 #include "monsters/monster_names.h"
-#include "player/char_tables.h"
+#include "state/char_tables.h"
 #include "player/pending_updates.h"
 #include "monsters/monster_fixture.h"
 #include "objects/creation_fixture.h"
@@ -22,10 +22,10 @@
 #include <vector>
 #include "monsters/turn_support.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/trap_list.h"
 #include "world/trap_trigger.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 namespace {
 

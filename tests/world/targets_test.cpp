@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "core/input.h"
+#include "ui/input.h"
 #include "core/random.h"
 #include "core/sound_delay.h"
 #include "core/strings.h"

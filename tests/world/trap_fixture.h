@@ -21,9 +21,9 @@
 #include "platform/headless.h"
 #include "world/generate.h"
 #include "world/grids.h"
-#include "world/level_storage.h"
+#include "state/level_storage.h"
 #include "world/trap_list.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 
 using strings = std::vector<std::string>;

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core/output_fixture.h"
+#include "ui/output_fixture.h"
 #include "platform/headless.h"
 #include "core/random.h"
 #include "data/monster_data.h"
 #include "level_picture.h"
 #include "objects/object_record.h"
 #include "world/generate.h"
-#include "world/traps.h"
+#include "state/traps.h"
 
 namespace {
 
