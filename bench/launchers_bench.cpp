@@ -26,6 +26,8 @@
 #include "world/map_draw.h"
 #include "world/view.h"
 
+#include "bench_display.h"
+
 // Volleys of radius 20 from the player's grid in an open, lit 88 x 154
 // cavern holding 100 monsters scattered over it, drawn on a headless
 // display at delay factor 0. Budget: 100 ms a volley.
@@ -74,11 +76,7 @@ static void BM_VolleyRadius20(benchmark::State& state) {
         state.SkipWithError("no shipped data");
         return;
     }
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) {
+    if (!open_bench_display()) {
         state.SkipWithError("no headless display");
         return;
     }
