@@ -27,6 +27,8 @@
 #include "world/map_draw.h"
 #include "world/view.h"
 
+#include "cavern_support.h"
+
 // Activations and the chaos and darkness effects on the open, lit 88 x 154
 // cavern with 150 monsters in view, at power 255 and delay factor 0, the
 // level rebuilt (untimed) before each call. Budgets: activation 154 (40
@@ -38,30 +40,8 @@ namespace {
 
 constexpr int MONSTERS = 150;
 constexpr int16_t MONSTER_HP = 30000;
-constexpr uint32_t UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");
 constexpr int SWORD_TYPE = 23;
 constexpr int SWORD_SUB_TYPE = 4;
-
-bool started() {
-    static int ready = 0;
-    if (ready) return ready > 0;
-    ready = -1;
-    if (!start_game_on_library_copy()) return false;
-    map_view_rows = 80;
-    map_view_cols = 160;
-    ready = 1;
-    return true;
-}
-
-std::array<int16_t, 64> races{};
-
-void choose_races() {
-    if (races[0]) return;
-    size_t n = 0;
-    for (int r = 1; r < size_limits.monster_races && n < races.size(); r++)
-        if (monster_kind_list[r].name && !(monster_kind_list[r].gen_flags & UNIQUE))
-            races[n++] = static_cast<int16_t>(r);
-}
 
 // The cavern with its monsters within 12 grids of the player, the same every
 // time, and the character's messages kept from waiting for keys.
@@ -72,21 +52,9 @@ void build_cavern() {
     put_player_in_cavern();
     player->power = 255;
     player->counter_decorporeal = 1;  // the player's own harm stays out of the rock
-    choose_races();
-    for (int16_t r : races) monster_kind_list[r].population = 0;
     rng_seed_table(45);
     rng_quick_mode = 0;
-    const int py = player->pos_y, px = player->pos_x;
-    int placed = 0;
-    for (int i = 0; placed < MONSTERS && i < 100000; i++) {
-        const int y = py - 12 + random_below(25), x = px - 12 + random_below(25);
-        if (cave_monster_index[y][x]) continue;
-        dungeon_monster m{};
-        m.race = races[static_cast<size_t>(placed) % races.size()];
-        m.hit_points = m.max_hit_points = MONSTER_HP;
-        m.sleep = 40;
-        if (place_monster_copy(y, x, m)) placed++;
-    }
+    crowd_round_player(ordinary_races(), MONSTERS, 12, MONSTER_HP);
     recompute_view_and_light();
     pending_noise = 0;
     player_settings.delay_factor = 0;
@@ -125,7 +93,7 @@ void activate_sword(int activation) {
 // prepare runs untimed after the cavern is built, before each call.
 template <typename Prepare, typename Effect>
 void run_on_fresh_cavern(benchmark::State& state, Prepare prepare, Effect effect) {
-    if (!started()) {
+    if (!start_game_for_cavern()) {
         state.SkipWithError("no shipped library");
         return;
     }

@@ -31,6 +31,8 @@
 #include "world/map_draw.h"
 #include "world/view.h"
 
+#include "cavern_support.h"
+
 // The area effects on the open, lit 88 x 154 cavern with 300 monsters and
 // 1000 floor objects at delay factor 0, the level rebuilt (untimed) before
 // each call. Budgets: destruction, quake and wreck 1 ms each, the extended
@@ -43,29 +45,13 @@ constexpr int MONSTERS = 300;
 constexpr int NEAR_MONSTERS = 100;  // within 12 of the player, so in view
 constexpr int OBJECTS = 1000;
 constexpr int16_t MONSTER_HP = 30000;
-constexpr uint32_t UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");
 
-bool started() {
-    static int ready = 0;
-    if (ready) return ready > 0;
-    ready = -1;
-    if (!start_game_on_library_copy()) return false;
-    map_view_rows = 80;
-    map_view_cols = 160;
-    ready = 1;
-    return true;
-}
-
-// Races and kinds in use, chosen once.
-std::array<int16_t, 64> races{};
+// Kinds in use, chosen once.
 std::array<int16_t, 64> kinds{};
 
-void choose_races_and_kinds() {
-    if (races[0]) return;
+void choose_kinds() {
+    if (kinds[0]) return;
     size_t n = 0;
-    for (int r = 1; r < size_limits.monster_races && n < races.size(); r++)
-        if (monster_kind_list[r].name && !(monster_kind_list[r].gen_flags & UNIQUE)) races[n++] = static_cast<int16_t>(r);
-    n = 0;
     for (int k = 1; k < size_limits.object_kinds && n < kinds.size(); k += 7)
         if (object_kind_list[k].name && object_kind_list[k].tval) kinds[n++] = static_cast<int16_t>(k);
 }
@@ -81,32 +67,20 @@ void build_cavern(int room_rows = 0, int room_columns = 0) {
     // Out of the rock's way: the player's own harm would refresh the windows
     // through the setters, which is not what is measured.
     player->counter_decorporeal = 1;
-    choose_races_and_kinds();
-    // Emptying the list leaves the races' counts: start them afresh.
-    for (int16_t r : races) monster_kind_list[r].population = 0;
+    choose_kinds();
+    const std::vector<int16_t>& races = ordinary_races();
     rng_seed_table(45);
     rng_quick_mode = 0;
     const int py = player->pos_y, px = player->pos_x;
     for (int y = py - room_rows / 2; y < py - room_rows / 2 + room_rows; y++)
         for (int x = px - room_columns / 2; x < px - room_columns / 2 + room_columns; x++)
             cave_info[y][x] |= cave_flags.room;
-    int placed = 0;
+    // The near ones first, then the rest farther than 25 grids.
+    int placed = crowd_round_player(races, NEAR_MONSTERS, 12, MONSTER_HP);
     for (int i = 0; placed < MONSTERS && i < 100000; i++) {
-        int y, x;
-        if (placed < NEAR_MONSTERS) {
-            y = py - 12 + random_below(25);
-            x = px - 12 + random_below(25);
-        } else {
-            y = 1 + random_below(LEVEL_MAX_ROWS - 2);
-            x = 1 + random_below(LEVEL_MAX_COLUMNS - 2);
-            if (grid_distance(py, px, y, x) <= 25) continue;
-        }
-        if (cave_monster_index[y][x]) continue;
-        dungeon_monster m{};
-        m.race = races[static_cast<size_t>(placed) % races.size()];
-        m.hit_points = m.max_hit_points = MONSTER_HP;
-        m.sleep = 40;
-        if (place_monster_copy(y, x, m)) placed++;
+        const int y = 1 + random_below(LEVEL_MAX_ROWS - 2), x = 1 + random_below(LEVEL_MAX_COLUMNS - 2);
+        if (grid_distance(py, px, y, x) <= 25) continue;
+        if (place_sleeping_monster(y, x, races[static_cast<size_t>(placed) % races.size()], MONSTER_HP)) placed++;
     }
     for (int i = 0; i < OBJECTS; i++) {
         object_entry o{};
@@ -130,7 +104,7 @@ int monsters_in_line_of_fire() {
 
 template <typename Effect>
 void run_on_fresh_cavern(benchmark::State& state, Effect effect, int room_rows = 0, int room_columns = 0) {
-    if (!started()) {
+    if (!start_game_for_cavern()) {
         state.SkipWithError("no shipped library");
         return;
     }

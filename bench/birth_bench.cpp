@@ -7,14 +7,12 @@
 #include "player/birth.h"
 #include "state/player_record.h"
 
+#include "bench_display.h"
+
 // The autoroller against minimums no roll meets: the full 1,000,000 rolls
 // before it gives up, with its screen refreshes and (virtual) delays.
 static void BM_AutorollerGivesUp(benchmark::State& state) {
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) {
+    if (!open_bench_display()) {
         state.SkipWithError("no headless display");
         return;
     }

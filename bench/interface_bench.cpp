@@ -17,18 +17,14 @@
 #include "platform/headless.h"
 #include "state/player_record.h"
 
+#include "bench_display.h"
+
 namespace {
 
 bool open_display(benchmark::State& state) {
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) {
-        state.SkipWithError("no headless display");
-        return false;
-    }
-    return true;
+    if (open_bench_display()) return true;
+    state.SkipWithError("no headless display");
+    return false;
 }
 
 }  // namespace

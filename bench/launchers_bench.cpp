@@ -27,6 +27,8 @@
 #include "world/view.h"
 #include "state/play_state.h"
 
+#include "bench_display.h"
+
 // Volleys of radius 20 from the player's grid in an open, lit 88 x 154
 // cavern holding 100 monsters scattered over it, drawn on a headless
 // display at delay factor 0. Budget: 100 ms a volley.
@@ -75,11 +77,7 @@ static void BM_VolleyRadius20(benchmark::State& state) {
         state.SkipWithError("no shipped data");
         return;
     }
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) {
+    if (!open_bench_display()) {
         state.SkipWithError("no headless display");
         return;
     }

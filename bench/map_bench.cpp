@@ -38,6 +38,8 @@
 #include "world/map_panels.h"
 #include "world/view.h"
 
+#include "bench_display.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -78,14 +80,6 @@ bool load_terrain_once() {
     build_view_tables();
     state = 1;
     return true;
-}
-
-bool open_headless_screen() {
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    return init_dos_display(1, argv) == 0;
 }
 
 // '#' granite, '.' floor, ',' lit room floor (walls beside it lit), '@' the player.
@@ -132,7 +126,7 @@ std::vector<std::string> framed(int rows, int cols, char inside) {
 
 // A lit cavern, everything remembered, the player in the middle.
 bool set_up_cavern() {
-    if (!load_terrain_once() || !open_headless_screen()) return false;
+    if (!load_terrain_once() || !open_bench_display()) return false;
     *player = player_record{};
     set_option_defaults();
     player->light_radius = 1;
@@ -181,7 +175,7 @@ BENCHMARK(BM_map_reduced_map)->Unit(benchmark::kMicrosecond);
 // Steps back and forth through a doorway between a dark corridor and a lit
 // room: the view with every remember and redraw it does, and the two player grids.
 void BM_map_view_step_into_lit_room(benchmark::State& state) {
-    if (!load_terrain_once() || !open_headless_screen()) {
+    if (!load_terrain_once() || !open_bench_display()) {
         state.SkipWithError("no terrain or display");
         return;
     }

@@ -21,6 +21,8 @@
 #include "objects/object_prices.h"
 #include "objects/piles.h"
 
+#include "object_files.h"
+
 namespace {
 
 constexpr int LISTED_OBJECTS = 200;
@@ -29,11 +31,7 @@ constexpr int DUMPED_OBJECTS = 12 + 23 + 24;
 bool set_up_objects() {
     if (!open_lit_cavern(cave_flags.in_view)) return false;
     if (!object_kind_list) {
-        load_object_file();
-        mark_self_evident_kinds();
-        load_artifact_file();
-        load_ego_item_file();
-        load_flavor_file();
+        load_shipped_object_files();
         flavor_seed = 1;
         assign_all_flavors();
     }

@@ -20,6 +20,8 @@
 #include "world/grids.h"
 #include "state/level_storage.h"
 
+#include "object_files.h"
+
 // Names of the shipped kinds, compaction of a full object list, and the
 // flavors of a new game, all with the shipped object data.
 
@@ -30,11 +32,7 @@ static bool load_objects() {
     if (ready) return true;
     if (!use_shipped_edit_files("object.txt")) return false;
     load_limits_file();
-    load_object_file();
-    mark_self_evident_kinds();
-    load_artifact_file();
-    load_ego_item_file();
-    load_flavor_file();
+    load_shipped_object_files();
     allocate_level_storage();
     flavor_seed = 1;
     assign_all_flavors();

@@ -26,6 +26,9 @@
 #include "state/player_record.h"
 #include "state/level_storage.h"
 
+#include "bench_display.h"
+#include "object_files.h"
+
 // The notice pass over a full pack and quiver, and one pass of the item
 // prompt with its overlay and two sub-windows on a full pack.
 
@@ -38,11 +41,7 @@ bool load_pack_objects() {
     if (ready) return true;
     if (!use_shipped_edit_files("object.txt")) return false;
     load_limits_file();
-    load_object_file();
-    mark_self_evident_kinds();
-    load_artifact_file();
-    load_ego_item_file();
-    load_flavor_file();
+    load_shipped_object_files();
     allocate_level_storage();
     allocate_object_list();
     set_up_quark_table();
@@ -109,11 +108,7 @@ static void BM_PromptPassWithOverlayAndWindows(benchmark::State& state) {
         state.SkipWithError("shipped object data missing");
         return;
     }
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) {
+    if (!open_bench_display()) {
         state.SkipWithError("no headless display");
         return;
     }

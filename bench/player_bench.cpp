@@ -26,6 +26,9 @@
 #include "player/recalculation.h"
 #include "player/skills.h"
 
+#include "bench_display.h"
+#include "object_files.h"
+
 // The bonus pass on a fully equipped character, the pending-update work of a
 // typical turn, and an unchanged full redraw of the side panel and status line.
 
@@ -36,11 +39,7 @@ static bool load_objects() {
     if (ready) return true;
     if (!use_shipped_edit_files("object.txt")) return false;
     load_limits_file();
-    load_object_file();
-    mark_self_evident_kinds();
-    load_artifact_file();
-    load_ego_item_file();
-    load_flavor_file();
+    load_shipped_object_files();
     ready = true;
     return true;
 }
@@ -115,17 +114,9 @@ static void BM_BonusPassFullGear(benchmark::State& state) {
 }
 BENCHMARK(BM_BonusPassFullGear);
 
-static bool open_display() {
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    return init_dos_display(1, argv) == 0;
-}
-
 // Bonuses, hit points, experience and the status line, as after a blow.
 static void BM_TypicalTurnUpdates(benchmark::State& state) {
-    if (!equipped_character() || !open_display()) {
+    if (!equipped_character() || !open_bench_display()) {
         state.SkipWithError("no data or display");
         return;
     }
@@ -146,7 +137,7 @@ BENCHMARK(BM_TypicalTurnUpdates);
 
 // Counts the rows copied to video memory by a second, unchanged full redraw.
 static void BM_UnchangedFullRedraw(benchmark::State& state) {
-    if (!equipped_character() || !open_display()) {
+    if (!equipped_character() || !open_bench_display()) {
         state.SkipWithError("no data or display");
         return;
     }

@@ -27,6 +27,8 @@
 #include "world/map_draw.h"
 #include "world/view.h"
 
+#include "bench_display.h"
+
 // Projections over an open, lit 88 x 154 cave holding 100 monsters of 30000
 // hit points that the player does not see, at delay 0 unless noted.
 
@@ -96,11 +98,7 @@ static void BM_ProjectionBallDrawn(benchmark::State& state) {
         state.SkipWithError("no shipped data");
         return;
     }
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) {
+    if (!open_bench_display()) {
         state.SkipWithError("no headless display");
         return;
     }

@@ -55,21 +55,7 @@ void list_redraws(benchmark::State& state, int realm, int book) {
         state.SkipWithError("no shipped data");
         return;
     }
-    term_window w;
-    open_list_window(&w);
-    const int tval = realm_table[static_cast<size_t>(realm)].book_tval;
-    list_book_spells(tval, book, 1, 13);
-    terminal_refresh();
-    list_cells_sent = 0;
-    for (auto _ : state) {
-        list_book_spells(tval, book, 1, 13);
-        terminal_refresh();
-    }
-    // The estimate is the same on every redraw: nothing changes on the screen.
-    state.counters["cells_sent_unchanged"] =
-        benchmark::Counter(static_cast<double>(list_cells_sent), benchmark::Counter::kAvgIterations);
-    terminal_destroy(&w);
-    current_terminal = nullptr;
+    measure_list_redraws(state, realm_table[static_cast<size_t>(realm)].book_tval, book);
 }
 
 }  // namespace
@@ -89,12 +75,7 @@ static void BM_spell_cast_mana_frenzy_100_monsters(benchmark::State& state) {
     state.counters["monsters"] = monster_count;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 1; i < monster_list_size; i++) {
-            dungeon_monster* m = monster_at_slot(i);
-            if (m) m->hit_points = MONSTER_HP;
-        }
-        player->hp_now = player->hp_max;
-        answer_spell_messages();
+        ready_for_another_cast(MONSTER_HP);
         spell_cast_context context = spell_context_for(MANA_FRENZY);
         state.ResumeTiming();
         realm_spell_cases[NECROMANCER](SPELL_MODE_CAST, MANA_FRENZY, context);

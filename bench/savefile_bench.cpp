@@ -38,6 +38,8 @@
 #include "world/effects.h"
 #include "world/trap_list.h"
 
+#include "object_files.h"
+
 // Saving and loading the fullest state outside the level block (a full
 // message log, every race's memory, every artifact, a full pack and nine
 // full stores) on a one-grid level; then with the fullest level the limits
@@ -67,11 +69,7 @@ static bool load_content() {
     data_file_message_hook = [](const char*) {};
     load_limits_file();
     load_terrain_file();
-    load_object_file();
-    mark_self_evident_kinds();
-    load_artifact_file();
-    load_ego_item_file();
-    load_flavor_file();
+    load_shipped_object_files();
     load_monster_file();
     load_quest_file();
     parse_store_file();

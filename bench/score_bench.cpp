@@ -34,6 +34,9 @@
 #include "player/score.h"
 #include "player/skills.h"
 
+#include "bench_display.h"
+#include "object_files.h"
+
 // The score formula over every shipped race, each sheet page drawn headless,
 // one insertion into a full score file (and its fsync on its own), and one
 // Hall of Fame page.
@@ -46,23 +49,11 @@ static bool load_shipped_data() {
     tried = true;
     if (!use_shipped_edit_files("monster.txt")) return false;
     load_limits_file();
-    load_object_file();
-    mark_self_evident_kinds();
-    load_artifact_file();
-    load_ego_item_file();
-    load_flavor_file();
+    load_shipped_object_files();
     load_monster_file();
     allocate_monster_lists();
     ready = true;
     return true;
-}
-
-static bool open_display() {
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    return init_dos_display(1, argv) == 0;
 }
 
 static void wear(int slot, int type) {
@@ -132,7 +123,7 @@ static void BM_TotalPointsShippedRaces(benchmark::State& state) {
 BENCHMARK(BM_TotalPointsShippedRaces);
 
 static void BM_SheetPage(benchmark::State& state) {
-    if (!scored_character() || !open_display()) {
+    if (!scored_character() || !open_bench_display()) {
         state.SkipWithError("no data or display");
         return;
     }
@@ -185,7 +176,7 @@ static std::vector<uint8_t> full_score_file() {
 }
 
 static void BM_ScoreInsertionFullFile(benchmark::State& state) {
-    if (!open_display() || full_score_file().empty()) {
+    if (!open_bench_display() || full_score_file().empty()) {
         state.SkipWithError("no display or apex directory");
         return;
     }
@@ -225,7 +216,7 @@ static void BM_ScoreFileSyncAlone(benchmark::State& state) {
 BENCHMARK(BM_ScoreFileSyncAlone)->Unit(benchmark::kMicrosecond);
 
 static void BM_HallOfFamePage(benchmark::State& state) {
-    if (!load_shipped_data() || !open_display() || full_score_file().empty()) {
+    if (!load_shipped_data() || !open_bench_display() || full_score_file().empty()) {
         state.SkipWithError("no data, display or apex directory");
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // What the spell benchmarks share: monsters scattered over the cavern of
 // bench_library.h, the headless display a cast draws on, keys for the "(+)"
-// of its messages, and a window for spell lists that counts what it sends.
+// of its messages, the level made ready for the next cast, and a window for
+// spell lists that counts what it sends, with the redraws of a list on it.
 
 #include <algorithm>
 #include <string>
@@ -15,6 +16,11 @@
 #include "player/pending_updates.h"
 #include "world/map_draw.h"
 #include "state/play_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include "bench_display.h"
+#include "spells/spell_menu.h"
 
 // count monsters of races 1 and 2 by turns, each of hp hit points and
 // knowing its distance, on random free grids (the same ones every time). The
@@ -38,11 +44,7 @@ inline void place_bench_monsters(int count, int16_t hp) {
 
 // The headless display with a map panel as large as the cavern.
 inline bool open_spell_display() {
-    reset_color_table();
-    headless_reset();
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    if (init_dos_display(1, argv) != 0) return false;
+    if (!open_bench_display()) return false;
     map_view_rows = 80;
     map_view_cols = 160;
     messages_in_subwindow = 1;  // many messages: none waits for a key
@@ -56,6 +58,17 @@ inline void answer_spell_messages() {
     headless_load_keys(std::string(40, ' '), &error);
     message_line_busy = 0;
     message_column = 0;
+}
+
+// Every monster and the caster back at full hit points, and keys for the
+// messages of the next cast.
+inline void ready_for_another_cast(int16_t monster_hp) {
+    for (int i = 1; i < monster_list_size; i++) {
+        dungeon_monster* m = monster_at_slot(i);
+        if (m) m->hit_points = monster_hp;
+    }
+    player->hp_now = player->hp_max;
+    answer_spell_messages();
 }
 
 // Cells sent to the display of the list window since it was opened.
@@ -77,4 +90,23 @@ inline void open_list_window(term_window* w) {
     terminal_activate(w);
     terminal_clear();
     list_cells_sent = 0;
+}
+
+// Redraws of the list of one book (of the book type) on the list window,
+// counting the cells each sends once the first has drawn it.
+inline void measure_list_redraws(benchmark::State& state, int tval, int book) {
+    term_window w;
+    open_list_window(&w);
+    list_book_spells(tval, book, 1, 13);
+    terminal_refresh();
+    list_cells_sent = 0;
+    for (auto _ : state) {
+        list_book_spells(tval, book, 1, 13);
+        terminal_refresh();
+    }
+    // The estimate is the same on every redraw: nothing changes on the screen.
+    state.counters["cells_sent_unchanged"] =
+        benchmark::Counter(static_cast<double>(list_cells_sent), benchmark::Counter::kAvgIterations);
+    terminal_destroy(&w);
+    current_terminal = nullptr;
 }

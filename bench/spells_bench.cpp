@@ -61,19 +61,7 @@ static void BM_spell_list_last_wizard_book(benchmark::State& state) {
         state.SkipWithError("no shipped data");
         return;
     }
-    term_window w;
-    open_list_window(&w);
-    list_book_spells(90, 6, 1, 13);
-    terminal_refresh();
-    list_cells_sent = 0;
-    for (auto _ : state) {
-        list_book_spells(90, 6, 1, 13);
-        terminal_refresh();
-    }
-    state.counters["cells_sent_unchanged"] =
-        benchmark::Counter(static_cast<double>(list_cells_sent), benchmark::Counter::kAvgIterations);
-    terminal_destroy(&w);
-    current_terminal = nullptr;
+    measure_list_redraws(state, 90, 6);
 }
 BENCHMARK(BM_spell_list_last_wizard_book)->Unit(benchmark::kMicrosecond);
 
@@ -94,12 +82,7 @@ static void BM_spell_cast_prismatic_100_monsters(benchmark::State& state) {
     place_bench_monsters(MONSTER_COUNT, MONSTER_HP);
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 1; i < monster_list_size; i++) {
-            dungeon_monster* m = monster_at_slot(i);
-            if (m) m->hit_points = MONSTER_HP;
-        }
-        player->hp_now = player->hp_max;
-        answer_spell_messages();
+        ready_for_another_cast(MONSTER_HP);
         spell_cast_context context = spell_context_for(PRISMATIC_ARMAGEDDON);
         state.ResumeTiming();
         wizard_spell_case(SPELL_MODE_CAST, PRISMATIC_ARMAGEDDON, context);

@@ -27,6 +27,8 @@
 #include "world/view.h"
 #include "state/play_state.h"
 
+#include "cavern_support.h"
+
 // The object effects as the information screens and a player feel them:
 // describing every shipped staff, wand, rod, scroll, potion and food kind
 // (budget 1 ms in all), and one player turn using the staff of power
@@ -36,7 +38,6 @@ namespace {
 
 constexpr int NEAR_MONSTERS = 100;
 constexpr int16_t MONSTER_HP = 30000;
-constexpr uint32_t UNIQUE = monster_flag(monster_gen_flag_names, "UNIQUE");
 
 bool effect_type(int t) { return t == 55 || t == 65 || t == 66 || t == 70 || t == 75 || t == 80; }
 
@@ -68,22 +69,7 @@ void crowd_the_player() {
     recalculate_player();
     rng_seed_table(49);
     rng_quick_mode = 0;
-    std::vector<int16_t> races;
-    for (int r = 1; r < size_limits.monster_races && races.size() < 64; r++)
-        if (monster_kind_list[r].name && !(monster_kind_list[r].gen_flags & UNIQUE)) races.push_back(static_cast<int16_t>(r));
-    // Emptying the list leaves the races' counts: start them afresh.
-    for (int16_t r : races) monster_kind_list[r].population = 0;
-    const int py = player->pos_y, px = player->pos_x;
-    int placed = 0;
-    for (int i = 0; placed < NEAR_MONSTERS && i < 100000; i++) {
-        const int y = py - 10 + random_below(21), x = px - 10 + random_below(21);
-        if (cave_monster_index[y][x]) continue;
-        dungeon_monster m{};
-        m.race = races[static_cast<size_t>(placed) % races.size()];
-        m.hit_points = m.max_hit_points = MONSTER_HP;
-        m.sleep = 40;
-        if (place_monster_copy(y, x, m)) placed++;
-    }
+    crowd_round_player(ordinary_races(), NEAR_MONSTERS, 10, MONSTER_HP);
     for (object_entry& o : inventory) o = object_entry{};
     player->pack_count = 0;
     object_entry staff{};

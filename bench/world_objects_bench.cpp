@@ -17,6 +17,8 @@
 #include "objects/object_record.h"
 #include "objects/piles.h"
 
+#include "object_files.h"
+
 // The world processing of objects for one tick on a full inventory and a
 // full level, and elements hitting a pack of 23 stacks. No screen is open,
 // so messages go to the log only.
@@ -30,11 +32,7 @@ bool load_objects_once() {
     load_limits_file();
     // Slot 0 is never used: one more slot holds 1024 objects.
     size_limits.objects = std::max<int>(size_limits.objects, 1025);
-    load_object_file();
-    mark_self_evident_kinds();
-    load_artifact_file();
-    load_ego_item_file();
-    load_flavor_file();
+    load_shipped_object_files();
     allocate_level_storage();
     allocate_object_list();
     set_up_quark_table();

@@ -178,6 +178,14 @@ inline std::vector<std::string> rows_of(const std::string& dump) {
     return rows;
 }
 
+// The top row of a dump (the message line), trailing blanks removed.
+inline std::string top_row(const std::string& dump) {
+    const std::vector<std::string> rows = rows_of(dump);
+    std::string s = rows.empty() ? "" : rows[0];
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 inline char cell(const std::vector<std::string>& rows, int y, int x) {
     if (y < 0 || y >= static_cast<int>(rows.size()) || x < 0 || x >= static_cast<int>(rows[y].size())) return ' ';
     return rows[y][x];

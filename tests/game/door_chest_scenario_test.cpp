@@ -21,14 +21,6 @@ int trapped_chest_level() {
     return 0;
 }
 
-// The top row of a dump, without its trailing blanks.
-std::string top_row(const std::string& dump) {
-    const std::vector<std::string> rows = rows_of(dump);
-    std::string s = rows.empty() ? "" : rows[0];
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 TEST_F(ScenarioPlay, CountedRepeatsOpenTheLockAndClearTheRubbleThenTheChestIsOpenedAndTrapless) {

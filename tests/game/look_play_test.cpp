@@ -6,14 +6,6 @@ namespace {
 
 using LookPlay = GameScriptTest;
 
-std::string top_row(const std::string& dump) {
-    std::istringstream in(dump);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
-
 const std::string& creation = bob_creation_keys;
 
 }  // namespace

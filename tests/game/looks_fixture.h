@@ -26,13 +26,15 @@
 #include "state/projection_looks.h"
 #include "objects/flavors.h"
 
+#include "private_lib_dirs.h"
+
 inline look_slot shipped_race_look(int index) {
     if (!monster_kind_list || index <= 0 || index >= size_limits.monster_races || monster_kind_list[index].name == 0)
         return {nullptr, nullptr};
     return {&monster_kind_list[index].attr, &monster_kind_list[index].char_};
 }
 
-class LooksTest : public OutputTest {
+class LooksTest : public OutputTest, protected private_lib_dirs {
 protected:
     std::vector<monster_kind> races;
     std::vector<object_kind> kinds;
@@ -40,9 +42,6 @@ protected:
     std::vector<feature_type> features;
     std::array<std::array<glyph_pair, LOOK_SHAPE_COUNT>, PROJECTION_LOOK_ROWS> projections{};
     std::array<color_entry, COLOR_TABLE_ROWS> colours{};
-    char* saved_user = nullptr;
-    char* saved_pref = nullptr;
-    std::string user_dir;
 
     void SetUp() override {
         OutputTest::SetUp();
@@ -58,15 +57,7 @@ protected:
         features.assign(feature_list, feature_list + size_limits.features);
         projections = projection_graphics;
         colours = color_table;
-        static int serial = 0;
-        const std::string root = test_temp_dir() + "looks" + std::to_string(++serial);
-        user_dir = root + "/user";
-        std::filesystem::create_directories(user_dir);
-        std::filesystem::create_directories(root + "/pref");
-        saved_user = lib_dir_user;
-        saved_pref = lib_dir_pref;
-        lib_dir_user = string_duplicate(user_dir.c_str());
-        lib_dir_pref = string_duplicate((root + "/pref").c_str());
+        use_private_lib_dirs("looks");
         copy_bounded(player_settings.base_name, "Ann", sizeof player_settings.base_name);
     }
     void TearDown() override {
@@ -76,10 +67,7 @@ protected:
         std::copy(features.begin(), features.end(), feature_list);
         projection_graphics = projections;
         color_table = colours;
-        string_release(lib_dir_user);
-        string_release(lib_dir_pref);
-        lib_dir_user = saved_user;
-        lib_dir_pref = saved_pref;
+        restore_lib_dirs();
         monster_race_look_hook = nullptr;
         free_message_log();
         OutputTest::TearDown();

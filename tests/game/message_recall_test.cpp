@@ -18,6 +18,8 @@
 #include "platform/headless.h"
 #include "state/player_record.h"
 
+#include "written_screen.h"
+
 namespace {
 
 class message_recall_test : public ::testing::Test {
@@ -42,18 +44,7 @@ protected:
         EXPECT_TRUE(headless_load_keys(script, &error)) << error;
         message_recall_screen();
         headless_set_screen_file("", false);
-        std::ifstream in(file);
-        std::vector<std::vector<std::string>> out(1);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.rfind("--------------------", 0) == 0) {
-                out.emplace_back();
-                continue;
-            }
-            out.back().push_back(line);
-        }
-        if (out.back().empty()) out.pop_back();
-        return out;
+        return screens_in_file(file);
     }
     static std::string trimmed(std::string s) {
         while (!s.empty() && s.back() == ' ') s.pop_back();

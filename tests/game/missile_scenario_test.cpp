@@ -5,13 +5,6 @@
 
 namespace {
 
-std::string top_row(const std::string& dump) {
-    const std::vector<std::string> rows = rows_of(dump);
-    std::string s = rows.empty() ? "" : rows[0];
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // Race 39, the Ash mold ('m', NEVER_MOVE), at 1 hit point; full Slings skill,
 // so that the outcome does not hang on one seeded roll of the shots.
 const std::string mold_room =

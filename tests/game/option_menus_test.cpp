@@ -16,37 +16,25 @@
 #include "core/strings.h"
 #include "core/lib_paths.h"
 
+#include "private_lib_dirs.h"
+
 namespace {
 
-class OptionMenusTest : public OutputTest {
+class OptionMenusTest : public OutputTest, protected private_lib_dirs {
 protected:
-    char* saved_user = nullptr;
-    char* saved_pref = nullptr;
-    std::string user_dir;
     player_settings_record saved{};
     void SetUp() override {
         OutputTest::SetUp();
         set_up_message_log();
         game_in_progress = 1;
         saved = player_settings;
-        static int serial = 0;
-        const std::string root = test_temp_dir() + "options" + std::to_string(++serial);
-        user_dir = root + "/user";
-        std::filesystem::create_directories(user_dir);
-        std::filesystem::create_directories(root + "/pref");
-        saved_user = lib_dir_user;
-        saved_pref = lib_dir_pref;
-        lib_dir_user = string_duplicate(user_dir.c_str());
-        lib_dir_pref = string_duplicate((root + "/pref").c_str());
+        use_private_lib_dirs("options");
         autosave_frequency = 0;
     }
     void TearDown() override {
         player_settings = saved;
         autosave_frequency = 0;
-        string_release(lib_dir_user);
-        string_release(lib_dir_pref);
-        lib_dir_user = saved_user;
-        lib_dir_pref = saved_pref;
+        restore_lib_dirs();
         free_message_log();
         OutputTest::TearDown();
     }

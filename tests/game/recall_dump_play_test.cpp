@@ -21,12 +21,6 @@ protected:
 
 using AutosavePlay = ScenarioPlay;
 
-std::string top_row(const std::string& dump) {
-    std::string line = dump.substr(0, dump.find('\n'));
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
-
 int count_of(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;

@@ -25,12 +25,6 @@ protected:
         EXPECT_EQ(screens[0], screens[1]);
         return dumps(screens[0]);
     }
-    static std::string top_row(const std::string& dump) {
-        const std::vector<std::string> rows = rows_of(dump);
-        std::string s = rows.empty() ? "" : rows[0];
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
 };
 
 const std::string start_keys = " {wait:10} {wait:10}\\e\\e{dump}";

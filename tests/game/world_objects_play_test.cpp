@@ -6,13 +6,6 @@
 
 namespace {
 
-std::string top_row(const std::string& dump) {
-    const std::vector<std::string> rows = rows_of(dump);
-    std::string s = rows.empty() ? "" : rows[0];
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // A lit room at depth 5 with the given extra lines.
 std::string room(const std::string& extra) {
     return "###########\n"

@@ -14,48 +14,22 @@
 #include "world/trap_trigger.h"
 #include "state/traps.h"
 
+#include "area_fixture.h"
+
 namespace {
 
 constexpr uint32_t BALL = projection_flags.explode;
 constexpr uint32_t ALL = projection_flags.affect_grids | projection_flags.affect_objects |
                          projection_flags.affect_monsters | projection_flags.affect_player;
 
-class projection_map_stages : public projection_test {
+// The area fixture; its floor objects noticed unless asked otherwise.
+class projection_map_stages : public area_test {
 protected:
-    void SetUp() override {
-        projection_test::SetUp();
-        load_shipped_content();
-        // The shipped limits came with the objects; the monster fixture's sizes stay.
-        size_limits.monsters = SLOTS;
-        size_limits.monster_races = RACES;
-        size_limits.objects = OBJECTS;
-        reset_creation_state();
-        player->dungeon_level = 1;
-        allocate_trap_list();
-        install_trap_list_hooks();
-    }
-    void TearDown() override {
-        free_trap_list();
-        trap_chain_head_hook = nullptr;
-        visible_trap_look_hook = nullptr;
-        hide_all_traps_hook = nullptr;
-        reset_creation_state();
-        projection_test::TearDown();
-    }
     // A floor object of the type on the grid; the list index.
     static int drop(int type, int sub, int y, int x, bool noticed = true) {
-        const int k = find_kind_quietly(type, sub);
-        EXPECT_GT(k, 0) << type << "/" << sub;
-        object_entry o{};
-        fill_object_from_kind(&o, k);
-        const int i = pile_object_at_grid(y, x, &o);
+        const int i = area_test::drop(type, sub, y, x);
         if (i) object_list[i].noticed = noticed ? 1 : 0;
         return i;
-    }
-    static int pile_size(int y, int x) {
-        int n = 0;
-        for (object_entry* o = grid_pile_top(y, x); o; o = pile_next(o)) n++;
-        return n;
     }
 };
 

@@ -41,12 +41,7 @@ protected:
     // A known and fully known object of the first kind of (type, sub-type),
     // the kind stripped of its flags and pvals.
     static object_entry plain(int type, int sub_type) {
-        const int k = kind(type, sub_type);
-        object_kind& r = kind_record(k);
-        r.flags1 = r.flags2 = r.flags3 = 0;
-        r.pval = 0;
-        r.pval_flags = 0;
-        object_entry o = make(k);
+        object_entry o = make(stripped_kind(type, sub_type));
         o.knowledge = static_cast<uint8_t>(object_knowledge.known | object_knowledge.fully_known);
         return o;
     }

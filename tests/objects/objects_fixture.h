@@ -123,6 +123,16 @@ protected:
         return 0;
     }
     static object_kind& kind_record(int k) { return object_kind_list[k]; }
+    // The first kind of (type, sub-type), stripped of its flags and pvals so
+    // that only what a test gives its objects shows.
+    static int stripped_kind(int type, int sub_type) {
+        const int k = kind(type, sub_type);
+        object_kind& r = kind_record(k);
+        r.flags1 = r.flags2 = r.flags3 = 0;
+        r.pval = 0;
+        r.pval_flags = 0;
+        return k;
+    }
 
     // A fresh object of a kind, as object creation would start it.
     static object_entry make(int k, int quantity = 1) {

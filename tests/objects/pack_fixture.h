@@ -21,6 +21,8 @@
 #include "player/pending_updates.h"
 #include "platform/headless.h"
 
+#include "written_screen.h"
+
 class pack_test : public objects_test {
 protected:
     void SetUp() override {
@@ -112,14 +114,7 @@ protected:
     }
 
     // A row of the main window as written, trailing blanks removed.
-    static std::string row_text(int row) {
-        term_window* t = terminal_windows[0];
-        std::string s;
-        if (!t || row < 0 || row >= t->height) return s;
-        for (int x = 0; x < t->width; ++x) s += static_cast<char>(t->written_grid->char_rows[row][x]);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
+    static std::string row_text(int row) { return written_row_text(row); }
     static uint8_t cell_color(int row, int col) { return terminal_windows[0]->written_grid->color_rows[row][col]; }
     static std::string screen_text() {
         std::string all;

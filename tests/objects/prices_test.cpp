@@ -19,7 +19,7 @@ protected:
     }
     // A melee weapon kind with fixed numbers: 1d4, weight 12, cost 1500, no stacks.
     int plain_dagger() {
-        const int k = kind(tval.sword, 1);
+        const int k = stripped_kind(tval.sword, 1);
         object_kind& r = kind_record(k);
         r.dice_count = 1;
         r.dice_sides = 4;
@@ -27,9 +27,6 @@ protected:
         r.cost = 1500;
         r.to_skill = r.to_deadliness = r.to_armor = 0;
         r.stack_dice_count = r.stack_dice_sides = 0;
-        r.flags1 = r.flags2 = r.flags3 = 0;
-        r.pval = 0;
-        r.pval_flags = 0;
         return k;
     }
 };

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "realm_scenario.h"
+
 namespace {
 
 class CastPlay : public ScenarioPlay {};
@@ -12,29 +14,9 @@ class CastPlay : public ScenarioPlay {};
 // The news screen, a female human rolled and named, the key past the sheet.
 const std::string creation = " {wait:10}ba{wait:10}\\r{wait:10}Ann Marie Smith\\r{wait:10} {wait:10}\\e";
 
-// A creation-default character with Spellcasting 1, the realm's skill 40,
-// its stat at 18/100, full mana and the first book, in a lit room; an Ash
-// mold at 1 hit point four grids east.
-std::string scenario(int realm) {
-    static const char* stat_words[] = {"", "int", "wis", "wis", "int"};
-    return "###############\n"
-           "#.............#\n"
-           "#.............#\n"
-           "#...@...m.....#\n"
-           "#.............#\n"
-           "#.............#\n"
-           "###############\n"
-           "m 39 awake 1\n"
-           "lit\n"
-           "realm " + std::to_string(realm) + "\n"
-           "skill 9 1\n"
-           "skill " + std::to_string(10 + realm) + " 40\n" +
-           stat_words[realm] + " 18/100\n"
-           "item " + std::to_string(89 + realm) + " 0\n";
-}
-
-// The news screen, the sheet and the arrival.
-const std::string arrival = " {wait:10} {wait:10}\\e\\e";
+// A creation-default caster of the realm with the first book (see
+// realm_scenario.h); an Ash mold at 1 hit point four grids east.
+std::string scenario(int realm) { return realm_caster_scenario(realm, mold_room(4), "m 39 awake 1\n"); }
 
 }  // namespace
 

@@ -4,38 +4,11 @@
 // lists the spell as untried.
 #include "scenario_support.h"
 
+#include "realm_scenario.h"
+
 namespace {
 
 class RealmCastPlay : public ScenarioPlay {};
-
-// A creation-default character with Spellcasting 1, the realm's skill 40,
-// its stat at 18/100, full mana and the first book, in a lit room; the
-// rest of the picture is the caller's.
-std::string scenario(int realm, const std::string& map, const std::string& monsters) {
-    static const char* stat_words[] = {"", "int", "wis", "wis", "int"};
-    return map + monsters +
-           "lit\n"
-           "realm " + std::to_string(realm) + "\n"
-           "skill 9 1\n"
-           "skill " + std::to_string(10 + realm) + " 40\n" +
-           stat_words[realm] + " 18/100\n"
-           "item " + std::to_string(89 + realm) + " 0\n";
-}
-
-// An Ash mold at 1 hit point that many grids east of the caster.
-std::string mold_room(int distance) {
-    std::string row = "#...@.........#\n";
-    row[static_cast<size_t>(4 + distance)] = 'm';
-    return "###############\n"
-           "#.............#\n"
-           "#.............#\n" + row +
-           "#.............#\n"
-           "#.............#\n"
-           "###############\n";
-}
-
-// The news screen, the sheet and the arrival.
-const std::string arrival = " {wait:10} {wait:10}\\e\\e";
 
 // The letter row of the first spell in the book list.
 constexpr int FIRST_SPELL_ROW = 3;
@@ -59,9 +32,9 @@ TEST_F(RealmCastPlay, EachRealmCastsItsFirstSpell) {
                                   "#.......#...........#\n"
                                   "#####################\n";
     const realm_case cases[] = {
-        {2, scenario(2, next_door, "k 29 asleep\n"), "paa", "You sense the presence of evil!", false},
-        {3, scenario(3, mold_room(2), "m 39 awake 1\n"), "paa6", "The Ash mold dies.", true},
-        {4, scenario(4, mold_room(4), "m 39 awake 1\n"), "maa6", "The Ash mold dies.", true},
+        {2, realm_caster_scenario(2, next_door, "k 29 asleep\n"), "paa", "You sense the presence of evil!", false},
+        {3, realm_caster_scenario(3, mold_room(2), "m 39 awake 1\n"), "paa6", "The Ash mold dies.", true},
+        {4, realm_caster_scenario(4, mold_room(4), "m 39 awake 1\n"), "maa6", "The Ash mold dies.", true},
     };
     for (const realm_case& c : cases) {
         SCOPED_TRACE(c.realm);

@@ -108,12 +108,7 @@ TEST_F(RealmCasts, EverySpellCastsAndEveryPromptCancels) {
                         EXPECT_NE(inventory[1].knowledge & (object_knowledge.known | object_knowledge.sensed), 0);
                     }
                 }
-                EXPECT_LE(player->hp_now, player->hp_max);
-                EXPECT_GE(player->mana_now, 0);
-                EXPECT_LE(player->mana_now, player->mana_max);
-                EXPECT_TRUE(grid_in_interior(player->pos_y, player->pos_x));
-                EXPECT_EQ(cave_monster_index[player->pos_y][player->pos_x], -1);
-                for (int s = 0; s < STAT_COUNT; s++) EXPECT_GE(player->stat_now[static_cast<size_t>(s)], 3);
+                expect_caster_in_bounds();
                 for (int16_t w : player->weather) {
                     EXPECT_GE(w, -7);
                     EXPECT_LE(w, 7);

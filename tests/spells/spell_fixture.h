@@ -32,6 +32,8 @@
 #include "spells/spell_routine.h"
 #include "world/effects.h"
 
+#include "written_screen.h"
+
 class spell_test : public projection_test {
 protected:
     std::array<spell_case_routine, REALM_COUNT> saved_cases{};
@@ -143,14 +145,7 @@ protected:
     }
 
     // The text of a row of the main window as written, trailing blanks removed.
-    static std::string row_text(int row) {
-        term_window* t = terminal_windows[0];
-        std::string s;
-        if (!t || row < 0 || row >= t->height) return s;
-        for (int x = 0; x < t->width; ++x) s += static_cast<char>(t->written_grid->char_rows[row][x]);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
+    static std::string row_text(int row) { return written_row_text(row); }
     static uint8_t cell_colour(int row, int col) { return terminal_windows[0]->written_grid->color_rows[row][col]; }
 
     // The screens dumped to the headless screen file since watch_screens, each as its rows.
@@ -173,6 +168,17 @@ protected:
         }
         out.pop_back();
         return out;
+    }
+
+    // After any cast: hit points and mana within their bounds, the caster on
+    // an interior grid that knows it, and no stat below 3.
+    static void expect_caster_in_bounds() {
+        EXPECT_LE(player->hp_now, player->hp_max);
+        EXPECT_GE(player->mana_now, 0);
+        EXPECT_LE(player->mana_now, player->mana_max);
+        EXPECT_TRUE(grid_in_interior(player->pos_y, player->pos_x));
+        EXPECT_EQ(cave_monster_index[player->pos_y][player->pos_x], -1);
+        for (int s = 0; s < STAT_COUNT; s++) EXPECT_GE(player->stat_now[static_cast<size_t>(s)], 3);
     }
 
     static int count_said(const std::string& text) {

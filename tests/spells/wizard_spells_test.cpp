@@ -206,12 +206,7 @@ TEST_F(WizardSpells, EverySpellCastsWithItsPromptsAnswered) {
         EXPECT_TRUE(said(std::string("You cast ") + realm_table[1].spells[i].name + "."));
         EXPECT_EQ(player->command_energy, 100);
         for (const std::string& m : messages()) EXPECT_EQ(m.find('%'), std::string::npos) << m;
-        EXPECT_LE(player->hp_now, player->hp_max);
-        EXPECT_GE(player->mana_now, 0);
-        EXPECT_LE(player->mana_now, player->mana_max);
-        EXPECT_TRUE(grid_in_interior(player->pos_y, player->pos_x));
-        EXPECT_EQ(cave_monster_index[player->pos_y][player->pos_x], -1);
-        for (int s = 0; s < STAT_COUNT; s++) EXPECT_GE(player->stat_now[static_cast<size_t>(s)], 3);
+        expect_caster_in_bounds();
         expect_sound_list();
     }
 }

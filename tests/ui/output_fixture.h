@@ -25,6 +25,8 @@
 #include "platform/headless.h"
 #include "state/player_record.h"
 
+#include "written_screen.h"
+
 class OutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,14 +71,7 @@ protected:
 
     // The text of a row of the main window as written (not yet refreshed),
     // trailing blanks removed.
-    static std::string row_text(int row) {
-        term_window* t = terminal_windows[0];
-        std::string s;
-        if (!t || row < 0 || row >= t->height) return s;
-        for (int x = 0; x < t->width; ++x) s += static_cast<char>(t->written_grid->char_rows[row][x]);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
+    static std::string row_text(int row) { return written_row_text(row); }
     static uint8_t cell_color(int row, int col) { return terminal_windows[0]->written_grid->color_rows[row][col]; }
 
     // The messages logged since the log was set up, oldest first.
@@ -101,16 +96,6 @@ protected:
         load_keys(keys);
         routine();
         headless_set_screen_file("", false);
-        std::ifstream in(file);
-        std::vector<std::vector<std::string>> out(1);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("--------------------", 0) == 0) {
-                out.emplace_back();
-                continue;
-            }
-            out.back().push_back(line);
-        }
-        if (out.back().empty()) out.pop_back();
-        return out;
+        return screens_in_file(file);
     }
 };
