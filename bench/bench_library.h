@@ -77,14 +77,20 @@ inline const std::string* shipped_library_copy() {
 // program; false when either cannot be had.
 inline bool start_game_on_library_copy() {
     static int ready = 0;
+    char name[] = "quelmire";
+    char* argv[] = {name, nullptr};
+    // Other benchmarks of the same process close the display after them.
+    if (ready > 0 && !terminal_windows[0]) {
+        reset_color_table();
+        headless_reset();
+        if (init_dos_display(1, argv) != 0) ready = -1;
+    }
     if (ready) return ready > 0;
     ready = -1;
     const std::string* lib = shipped_library_copy();
     if (!lib) return false;
     reset_color_table();
     headless_reset();
-    char name[] = "quelmire";
-    char* argv[] = {name, nullptr};
     if (init_dos_display(1, argv) != 0) return false;
     set_lib_paths(lib->c_str());
     game_data_init();
