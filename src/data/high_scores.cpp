@@ -21,7 +21,6 @@
 #include "core/lib_paths.h"
 #include "state/options.h"
 #include "state/play_state.h"
-#include "game/startup.h"
 #include "state/player_record.h"
 #include "state/races.h"
 #include "player/score.h"
@@ -472,12 +471,4 @@ void build_living_score_entry() {
     if (r < 0) return;
     if (r > 5) show_hall_of_fame(r - 2, r + 17, r, &e);
     else show_hall_of_fame(0, 20, r, &e);
-}
-
-void install_high_score_hooks() {
-    // A probe program may have its own listing in place.
-    if (show_hall_of_fame_hook) return;
-    show_hall_of_fame_hook = [](int start, int count, int highlight) {
-        show_hall_of_fame(start, count, highlight, nullptr);
-    };
 }

@@ -77,5 +77,3 @@ int player_uid();
 // it cannot be opened.
 int open_score_file(bool writable);
 void close_score_file();
-// Fills the start-up hook that lists the scores.
-void install_high_score_hooks();

@@ -15,15 +15,14 @@
 #include "state/terrain.h"
 #include "monsters/ghost_bones.h"
 #include "monsters/monster_list.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "objects/piles.h"
 #include "state/play_state.h"
 #include "state/player_record.h"
-#include "world/generate.h"
 #include "world/grids.h"
 #include "state/level_storage.h"
-#include "world/effects.h"
-#include "world/trap_list.h"
+#include "state/effects.h"
+#include "state/trap_list.h"
 
 namespace {
 

@@ -26,16 +26,13 @@
 #include "data/savefile_dungeon.h"
 #include "data/savefile_layout.h"
 #include "state/options.h"
-#include "game/game_end.h"
 #include "state/play_state.h"
 #include "state/monster_list.h"
 #include "objects/item_sets.h"
-#include "objects/object_record.h"
+#include "state/object_record.h"
 #include "platform/machine.h"
-#include "player/birth.h"
 #include "player/pending_updates.h"
 #include "state/player_record.h"
-#include "world/generate.h"
 #include "world/level_mapping.h"
 
 bool (*savefile_fault_hook)(savefile_step step) = nullptr;
@@ -305,31 +302,4 @@ void retire_or_suicide() {
     p.dead = 1;
     p.game_running = 0;
     p.leave_level = 1;
-}
-
-namespace {
-
-void input_lost(const char* why) {
-    // A living character is saved as the save command does; a dead one
-    // finishes its game unattended. The quit says why, and that the game
-    // is safe.
-    bool saved = false;
-    if (game_in_progress && !character_saved) {
-        if (player->dead) finish_game_unattended();
-        else saved = save_game(false);
-    }
-    if (!why) why = "The terminal has gone away.";
-    if (!saved) quit_with(why);
-    char text[320];
-    format_bounded(text, sizeof text, "%s The game was saved.", why);
-    quit_with(text);
-}
-
-}  // namespace
-
-void install_savefile_hooks() {
-    // A closed terminal reaches the machine's lost-input path; the hang-up
-    // signal itself is ignored by install_signal_handlers.
-    machine_input_lost_hook = input_lost;
-    quick_start_load_hook = [] { return savefile_load(true) == 0; };
 }

@@ -31,8 +31,3 @@ extern bool (*savefile_fault_hook)(savefile_step step);
 // Microseconds the last save waited for the disk (the two syncs).
 extern int64_t savefile_sync_microseconds;
 
-// Ignores hang-up and fills two hooks: the machine's lost input (a game in
-// progress that was not saved since the last key is saved as at its end,
-// then the program quits with the machine's reason, adding "The game was
-// saved." after a save) and the quick start's load of the previous character.
-void install_savefile_hooks();

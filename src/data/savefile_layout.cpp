@@ -15,12 +15,11 @@
 #include "data/savefile_records.h"
 #include "state/options.h"
 #include "state/play_state.h"
-#include "monsters/monster_list.h"
-#include "objects/object_record.h"
+#include "state/monster_list.h"
+#include "state/object_record.h"
 #include "state/stores.h"
 #include "state/player_record.h"
 #include "state/window_flags.h"
-#include "world/generate.h"
 #include "state/trap_list.h"
 
 uint32_t savefile_time = 0;

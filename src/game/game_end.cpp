@@ -35,6 +35,7 @@
 #include "state/stores.h"
 #include "core/clock.h"
 #include "platform/machine.h"
+#include "player/birth.h"
 #include "player/character_dump.h"
 #include "player/character_sheet.h"
 #include "player/pending_updates.h"
@@ -491,4 +492,31 @@ void fatal_signal_handler(int signal) {
     terminal_refresh();
     alarm(0);
     quit_unattended("software bug");
+}
+
+namespace {
+
+void input_lost(const char* why) {
+    // A living character is saved as the save command does; a dead one
+    // finishes its game unattended. The quit says why, and that the game
+    // is safe.
+    bool saved = false;
+    if (game_in_progress && !character_saved) {
+        if (player->dead) finish_game_unattended();
+        else saved = save_game(false);
+    }
+    if (!why) why = "The terminal has gone away.";
+    if (!saved) quit_with(why);
+    char text[320];
+    format_bounded(text, sizeof text, "%s The game was saved.", why);
+    quit_with(text);
+}
+
+}  // namespace
+
+void install_savefile_hooks() {
+    // A closed terminal reaches the machine's lost-input path; the hang-up
+    // signal itself is ignored by install_signal_handlers.
+    machine_input_lost_hook = input_lost;
+    quick_start_load_hook = [] { return savefile_load(true) == 0; };
 }

@@ -26,3 +26,9 @@ void install_signal_handlers();
 void service_pending_signals();
 void interrupt_handler(int signal);
 void fatal_signal_handler(int signal);
+
+// Fills two hooks: the machine's lost input (a game in progress that was not
+// saved since the last key is saved as at its end, then the program quits with
+// the machine's reason, adding "The game was saved." after a save) and the
+// quick start's load of the previous character.
+void install_savefile_hooks();

@@ -30,6 +30,14 @@
 void (*show_hall_of_fame_hook)(int start, int count, int highlight) = nullptr;
 void (*play_game_hook)(bool new_character) = nullptr;
 
+static void install_high_score_hooks() {
+    // A probe program may have its own listing in place.
+    if (show_hall_of_fame_hook) return;
+    show_hall_of_fame_hook = [](int start, int count, int highlight) {
+        show_hall_of_fame(start, count, highlight, nullptr);
+    };
+}
+
 static constexpr const char* program_name = "Quelmire";
 static constexpr size_t lib_path_size = 1024;
 static constexpr int default_score_count = 10;

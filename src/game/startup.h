@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Shows the high-score list from entry start, count entries, highlighting
-// entry highlight (-1 none), reading score_file_handle. Filled by the
-// high-score code; unset, -s shows only its closing prompt.
+// entry highlight (-1 none), reading score_file_handle. Filled at start-up
+// with the high-score list; unset, -s shows only its closing prompt.
 extern void (*show_hall_of_fame_hook)(int start, int count, int highlight);
 
 // What runs after the start-up key wait, given the "-n" request: the game

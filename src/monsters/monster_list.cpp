@@ -66,12 +66,6 @@ void free_monster_lists() {
     remove_monster_map_hooks();
 }
 
-dungeon_monster* monster_at_slot(int index) {
-    if (!monster_list || index <= 0 || index >= monster_list_size) return nullptr;
-    dungeon_monster* m = &monster_list[index];
-    return m->race ? m : nullptr;
-}
-
 int16_t* monster_held_chain_head(int index) {
     if (!monster_list || index <= 0 || index >= size_limits.monsters) return nullptr;
     return &monster_list[index].held_object;

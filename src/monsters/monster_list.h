@@ -17,8 +17,6 @@ void remove_monster_at(int y, int x);
 void clear_monster_list();
 // Removes up to `wanted` monsters by importance, then packs the list; 0 only packs.
 void compact_monster_list(int wanted);
-// The monster at a slot, or null for slot 0, a slot past the high-water mark or a free slot.
-dungeon_monster* monster_at_slot(int index);
 // Puts a copy of the object into the monster's carried chain (it may merge);
 // the object index that holds it, 0 when the object list is full.
 int16_t give_object_to_monster(int index, const object_entry& object);

@@ -116,3 +116,6 @@ extern uint8_t theft_alert;
 extern uint16_t notice_roll_base;
 // The depth used to choose races for the current level (level generation sets it).
 extern int16_t monster_level;
+
+// The monster at a slot, or null for slot 0, a slot past the high-water mark or a free slot.
+dungeon_monster* monster_at_slot(int index);

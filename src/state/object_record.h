@@ -1,7 +1,8 @@
 #pragma once
 // The object record, the object type catalogue, knowledge and feeling codes,
 // the named flag bits, and the storage of objects: the level's object list,
-// the player's inventory and the flavor seed.
+// the player's inventory and the flavor seed; clearing and copying a record
+// and the lookups of its kind, artifact and ego.
 
 #include <array>
 #include <cstdint>
@@ -308,3 +309,14 @@ extern std::array<object_entry, INVENTORY_SIZE> inventory;
 
 // The seed of this game's flavors; drawn at birth, kept in the savefile.
 extern uint32_t flavor_seed;
+
+void clear_object_entry(object_entry* o);
+void copy_object_entry(object_entry* destination, const object_entry* source);
+// The kind of an object when its index is in range and names a kind, else null.
+const object_kind* object_kind_of(const object_entry& o);
+const object_kind* kind_at(int k_idx);
+// The artifact or ego of an object when in range and present, else null.
+const artifact_record* object_artifact_of(const object_entry& o);
+const ego_kind* object_ego_of(const object_entry& o);
+// Identified: the known bit, or a recognised kind that is known on sight.
+bool object_is_known(const object_entry& o);

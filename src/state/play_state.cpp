@@ -22,3 +22,9 @@ uint8_t map_in_map_window = 0;
 uint8_t messages_in_subwindow = 0;
 uint8_t character_saved = 0;
 volatile std::sig_atomic_t interrupt_count = 0;
+
+uint8_t level_is_live = 0;
+uint8_t level_feeling = 0;
+uint8_t feeling_pending = 0;
+int32_t level_start_turn = 0;
+uint32_t town_seed = 0;

@@ -53,3 +53,15 @@ extern uint8_t messages_in_subwindow;
 extern uint8_t character_saved;
 // Interrupts since the last key; written by the interrupt handler.
 extern volatile std::sig_atomic_t interrupt_count;
+
+// The level being played: 0 while a level is built or loaded (terrain changes
+// are neither remembered nor drawn), 1 once it is complete.
+extern uint8_t level_is_live;
+// 0..10, an index into level_feeling_text.
+extern uint8_t level_feeling;
+// Set when a build starts; the level loop announces the feeling and clears it.
+extern uint8_t feeling_pending;
+// The game turn at the end of the last build.
+extern int32_t level_start_turn;
+// The character's town layout seed (below 2 to the 28th).
+extern uint32_t town_seed;

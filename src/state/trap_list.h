@@ -41,3 +41,6 @@ extern uint8_t monster_trap_count;
 // (install_trap_list_hooks points it at the object code); unset, a removed
 // trap's load is simply lost.
 extern void (*drop_object_near_hook)(const object_entry* o, int breakage, int y, int x);
+
+// Empties the list and the counts of glyphs and monster traps.
+void wipe_trap_list();

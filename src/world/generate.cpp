@@ -34,13 +34,8 @@
 #include "world/effects.h"
 #include "world/trap_list.h"
 
-uint8_t level_is_live = 0;
 int16_t level_rating = 0;
-uint8_t level_feeling = 0;
 uint8_t ghost_on_level = 0;
-uint8_t feeling_pending = 0;
-int32_t level_start_turn = 0;
-uint32_t town_seed = 0;
 
 generation_report last_generation;
 

@@ -38,7 +38,6 @@ void mark_traps_near(int y, int x);
 bool remove_trap(int y, int x, int index);
 void remove_trap_kind(int y, int x, int kind);
 void remove_trap_entry(trap_record* record, int y, int x);
-void wipe_trap_list();
 // The player picks one of the grid's visible traps; false when there is none
 // or the choice was cancelled.
 bool choose_trap_at(int y, int x, int* index);
