@@ -119,21 +119,7 @@ void convert_old_artifact_stats(object_entry* o, const savefile_version& v) {
     if (!version_older(v, 0, 9, 9, 11) || o->artifact_idx == 0 || !artifact_list) return;
     if (o->artifact_idx >= size_limits.artifacts) return;
     const artifact_record& a = artifact_list[o->artifact_idx];
-    o->pval1 = a.pval1;
-    o->pval1_flags = a.pval1_flags;
-    o->pval2 = a.pval2;
-    o->pval2_flags = a.pval2_flags;
-    o->pval3 = a.pval3;
-    o->pval3_flags = a.pval3_flags;
-    o->flags1 = a.flags1;
-    o->flags2 = a.flags2;
-    o->flags3 = a.flags3;
-    o->to_skill = a.to_skill;
-    o->to_deadliness = a.to_deadliness;
-    o->to_armor = a.to_armor;
-    o->base_armor = a.base_armor;
-    o->dice_count = a.dice_count;
-    o->dice_sides = a.dice_sides;
+    copy_artifact_stats(o, a);
     o->weight = a.weight;
 }
 

@@ -137,22 +137,8 @@ int bonus_sum(int to_skill, int to_deadliness, int to_armor) { return to_skill +
 // The artifact's fields over an object filled from its kind.
 void take_artifact_fields(object_entry* o, const artifact_record& a) {
     o->quantity = a.quantity ? a.quantity : 1;
-    o->base_armor = a.base_armor;
-    o->dice_count = a.dice_count;
-    o->dice_sides = a.dice_sides;
-    o->to_skill = a.to_skill;
-    o->to_deadliness = a.to_deadliness;
-    o->to_armor = a.to_armor;
+    copy_artifact_stats(o, a);
     o->weight = a.weight;
-    o->pval1 = a.pval1;
-    o->pval1_flags = a.pval1_flags;
-    o->pval2 = a.pval2;
-    o->pval2_flags = a.pval2_flags;
-    o->pval3 = a.pval3;
-    o->pval3_flags = a.pval3_flags;
-    o->flags1 = a.flags1;
-    o->flags2 = a.flags2;
-    o->flags3 = a.flags3;
     o->base_value = a.cost;
     o->activation = a.activation;
 }

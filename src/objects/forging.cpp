@@ -157,21 +157,7 @@ int16_t forged_weight(int weight, int component_sub_type)
 void copy_forged_design(object_entry* o, int artifact)
 {
     const artifact_record& a = artifact_list[artifact];
-    o->pval1 = a.pval1;
-    o->pval1_flags = a.pval1_flags;
-    o->pval2 = a.pval2;
-    o->pval2_flags = a.pval2_flags;
-    o->pval3 = a.pval3;
-    o->pval3_flags = a.pval3_flags;
-    o->flags1 = a.flags1;
-    o->flags2 = a.flags2;
-    o->flags3 = a.flags3;
-    o->to_skill = a.to_skill;
-    o->to_deadliness = a.to_deadliness;
-    o->to_armor = a.to_armor;
-    o->base_armor = a.base_armor;
-    o->dice_count = a.dice_count;
-    o->dice_sides = a.dice_sides;
+    copy_artifact_stats(o, a);
     if (a.flags3 & object_flags3.LIGHT_CURSE) o->knowledge |= object_knowledge.cursed;
 }
 

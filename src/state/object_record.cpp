@@ -23,6 +23,24 @@ const artifact_record* object_artifact_of(const object_entry& o) {
     return a->name ? a : nullptr;
 }
 
+void copy_artifact_stats(object_entry* o, const artifact_record& a) {
+    o->base_armor = a.base_armor;
+    o->dice_count = a.dice_count;
+    o->dice_sides = a.dice_sides;
+    o->to_skill = a.to_skill;
+    o->to_deadliness = a.to_deadliness;
+    o->to_armor = a.to_armor;
+    o->pval1 = a.pval1;
+    o->pval1_flags = a.pval1_flags;
+    o->pval2 = a.pval2;
+    o->pval2_flags = a.pval2_flags;
+    o->pval3 = a.pval3;
+    o->pval3_flags = a.pval3_flags;
+    o->flags1 = a.flags1;
+    o->flags2 = a.flags2;
+    o->flags3 = a.flags3;
+}
+
 const ego_kind* object_ego_of(const object_entry& o) {
     if (!ego_item_list || o.ego_idx == 0 || o.ego_idx >= size_limits.ego_items) return nullptr;
     return &ego_item_list[o.ego_idx];

@@ -318,5 +318,7 @@ const object_kind* kind_at(int k_idx);
 // The artifact or ego of an object when in range and present, else null.
 const artifact_record* object_artifact_of(const object_entry& o);
 const ego_kind* object_ego_of(const object_entry& o);
+// The artifact's armour, dice, bonuses, pvals and flags over the object's.
+void copy_artifact_stats(object_entry* o, const artifact_record& a);
 // Identified: the known bit, or a recognised kind that is known on sight.
 bool object_is_known(const object_entry& o);
